@@ -22,6 +22,7 @@ enum class SendStatus {
     Delivered,     // the receiver handled the message; result is its answer
     NoReceiver,    // nobody listens on that handle (0 included): not delivered, returned at once
     ReceiverDied,  // the receiver went away before it answered
+    TimedOut,      // no answer within the time given; the receiver may still handle it later
 };
 
 struct SendResult {
@@ -30,7 +31,9 @@ struct SendResult {
     bool delivered() const { return status == SendStatus::Delivered; }
 };
 
-// Blocks until the receiver answered or is gone. timeoutMs < 0 waits without limit.
+// Blocks until the receiver answered or is gone. timeoutMs < 0 waits without limit. Sent from the
+// main thread to a handle of this process, the handler runs at once by a direct call; from any
+// other thread it goes through the socket, so the handler still runs on the main thread.
 SendResult sendMessage(WindowHandle handle, uint32_t message, intptr_t wParam, intptr_t lParam,
                        int timeoutMs = -1);
 
