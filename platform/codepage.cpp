@@ -60,7 +60,7 @@ private:
     iconv_t m_cd;
 };
 
-constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";  // U+FFFD
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD"; // U+FFFD
 
 bool ansiIsUtf8()
 {
@@ -77,7 +77,7 @@ std::string sanitizeUtf8(std::string_view bytes)
     return conv.convert(bytes, kReplacementUtf8);
 }
 
-}  // namespace
+} // namespace
 
 bool isValidUtf8(std::string_view bytes)
 {
@@ -101,7 +101,7 @@ bool isValidUtf8(std::string_view bytes)
             extra = 3;
             cp = c & 0x07;
         } else {
-            return false;  // continuation byte at the start, overlong lead 0xC0/0xC1, or > U+10FFFF
+            return false; // continuation byte at the start, overlong lead 0xC0/0xC1, or > U+10FFFF
         }
         if (end - p <= extra)
             return false;
@@ -153,4 +153,4 @@ std::string fileTextToUtf8(std::string_view bytes)
     return isValidUtf8(bytes) ? std::string(bytes) : gb18030ToUtf8(bytes);
 }
 
-}  // namespace platform
+} // namespace platform

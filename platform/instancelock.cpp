@@ -31,7 +31,7 @@ void clearFile(int fd)
     }
 }
 
-}  // namespace
+} // namespace
 
 InstanceLock::InstanceLock(std::string name) : m_name(std::move(name)) {}
 
@@ -39,7 +39,7 @@ InstanceLock::~InstanceLock()
 {
     if (m_fd >= 0) {
         clearFile(m_fd);
-        ::close(m_fd);  // releases the flock
+        ::close(m_fd); // releases the flock
     }
 }
 
@@ -100,8 +100,8 @@ uint32_t InstanceLock::publishedHandle() const
     char* end = nullptr;
     unsigned long value = std::strtoul(buf, &end, 10);
     if (end == buf || *end != '\n' || value > 0xFFFFFFFFul)
-        return 0;  // empty, or caught half written
+        return 0; // empty, or caught half written
     return static_cast<uint32_t>(value);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -58,7 +58,7 @@ void makePath(const std::string& path, mode_t mode)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string runtimeDir()
 {
@@ -148,4 +148,4 @@ std::string appDir()
     return dir == "/" ? dir : dir + "/";
 }
 
-}  // namespace platform
+} // namespace platform

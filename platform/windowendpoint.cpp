@@ -14,7 +14,7 @@ namespace {
 
 constexpr qint64 kRequestSize = 3 * sizeof(int64_t);
 
-}  // namespace
+} // namespace
 
 WindowEndpoint::WindowEndpoint(MessageHandler handler, QObject* parent)
     : QObject(parent), m_handler(std::move(handler))
@@ -49,7 +49,7 @@ WindowEndpoint::~WindowEndpoint()
     if (m_handle != 0)
         unregisterLocalHandler(m_handle);
     if (m_server)
-        m_server->close();  // removes the socket file; waiting senders see the end of the stream
+        m_server->close(); // removes the socket file; waiting senders see the end of the stream
 }
 
 void WindowEndpoint::acceptConnections()
@@ -69,10 +69,10 @@ void WindowEndpoint::acceptConnections()
                     break;
                 *busy = true;
                 MessageHandler handler = m_handler;
-                int64_t answer = handler ? handler(static_cast<uint32_t>(request[0]),
-                                                   static_cast<intptr_t>(request[1]),
-                                                   static_cast<intptr_t>(request[2]))
-                                         : 0;
+                int64_t answer =
+                    handler ? handler(static_cast<uint32_t>(request[0]), static_cast<intptr_t>(request[1]),
+                                      static_cast<intptr_t>(request[2]))
+                            : 0;
                 *busy = false;
                 if (!guard)
                     break;
@@ -85,4 +85,4 @@ void WindowEndpoint::acceptConnections()
     }
 }
 
-}  // namespace platform
+} // namespace platform

@@ -20,7 +20,10 @@ std::mutex g_registryMutex;
 std::map<WindowHandle, MessageHandler> g_handlers;
 uint32_t g_nextCounter = 1;
 
-bool onMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
+bool onMainThread()
+{
+    return ::syscall(SYS_gettid) == ::getpid();
+}
 
 class Fd {
 public:
@@ -49,7 +52,7 @@ int remainingMs(bool hasDeadline, Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-}  // namespace
+} // namespace
 
 std::string endpointSocketPath(WindowHandle handle)
 {
@@ -66,7 +69,7 @@ WindowHandle allocateWindowHandle()
         if (h != 0 && !g_handlers.contains(h))
             return h;
     }
-    return 0;  // all 256 handles of this process are in use
+    return 0; // all 256 handles of this process are in use
 }
 
 void registerLocalHandler(WindowHandle handle, MessageHandler handler)
@@ -81,8 +84,7 @@ void unregisterLocalHandler(WindowHandle handle)
     g_handlers.erase(handle);
 }
 
-SendResult sendMessage(WindowHandle handle, uint32_t message, intptr_t wParam, intptr_t lParam,
-                       int timeoutMs)
+SendResult sendMessage(WindowHandle handle, uint32_t message, intptr_t wParam, intptr_t lParam, int timeoutMs)
 {
     SendResult res;
     if (handle == 0)
@@ -93,7 +95,7 @@ SendResult sendMessage(WindowHandle handle, uint32_t message, intptr_t wParam, i
         {
             std::lock_guard lock(g_registryMutex);
             if (auto it = g_handlers.find(handle); it != g_handlers.end())
-                local = it->second;  // a copy: the handler may unregister itself while it runs
+                local = it->second; // a copy: the handler may unregister itself while it runs
         }
         if (local) {
             res.status = SendStatus::Delivered;
@@ -109,7 +111,7 @@ SendResult sendMessage(WindowHandle handle, uint32_t message, intptr_t wParam, i
     try {
         path = endpointSocketPath(handle);
     } catch (const std::exception&) {
-        return res;  // no usable runtime folder: nobody can listen
+        return res; // no usable runtime folder: nobody can listen
     }
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -125,7 +127,7 @@ SendResult sendMessage(WindowHandle handle, uint32_t message, intptr_t wParam, i
         rc = ::connect(sock.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0)
-        return res;  // ENOENT: never registered; ECONNREFUSED: its owner is gone
+        return res; // ENOENT: never registered; ECONNREFUSED: its owner is gone
 
     // Request: message, wParam, lParam as three signed 64-bit numbers in host order (both ends
     // run on this machine). Answer: the result as one signed 64-bit number.
@@ -161,7 +163,7 @@ SendResult sendMessage(WindowHandle handle, uint32_t message, intptr_t wParam, i
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            res.status = SendStatus::ReceiverDied;  // EOF or reset: the receiver is gone
+            res.status = SendStatus::ReceiverDied; // EOF or reset: the receiver is gone
             return res;
         }
         in += n;
@@ -172,4 +174,4 @@ SendResult sendMessage(WindowHandle handle, uint32_t message, intptr_t wParam, i
     return res;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -35,7 +35,7 @@ private:
     std::string m_old;
 };
 
-}  // namespace
+} // namespace
 
 TEST(Codepage, ChineseRoundTripsThroughGb18030)
 {
@@ -43,8 +43,8 @@ TEST(Codepage, ChineseRoundTripsThroughGb18030)
     EXPECT_EQ(utf8ToGb18030("通讯端口"), "\xCD\xA8\xD1\xB6\xB6\xCB\xBF\xDA");
     // The full-width exclamation mark is 0xA3A1.
     EXPECT_EQ(utf8ToGb18030("Link Successful！"), "Link Successful\xA3\xA1");
-    for (const char* text : {"通讯端口", "Link Successful！", "", "plain ASCII", "繁體 來電顯示 €",
-                             "😀 beyond the BMP"}) {
+    for (const char* text :
+         {"通讯端口", "Link Successful！", "", "plain ASCII", "繁體 來電顯示 €", "😀 beyond the BMP"}) {
         std::string gb = utf8ToGb18030(text);
         EXPECT_EQ(gb18030ToUtf8(gb), text) << text;
     }
@@ -54,9 +54,13 @@ TEST(Codepage, BrokenInputIsReplacedNotDropped)
 {
     // A cut-off GB18030 double byte at the end and a lone trail byte become U+FFFD.
     EXPECT_EQ(gb18030ToUtf8("ab\xCD"), "ab\xEF\xBF\xBD");
-    EXPECT_EQ(gb18030ToUtf8("\xCD\xA8\xFF" "x"), "通\xEF\xBF\xBDx");
+    EXPECT_EQ(gb18030ToUtf8("\xCD\xA8\xFF"
+                            "x"),
+              "通\xEF\xBF\xBDx");
     // Invalid UTF-8 becomes '?' on the way out, and the text around it survives.
-    EXPECT_EQ(utf8ToGb18030("a\xFF" "b"), "a?b");
+    EXPECT_EQ(utf8ToGb18030("a\xFF"
+                            "b"),
+              "a?b");
 }
 
 TEST(Codepage, Utf8ValidityTest)
@@ -69,16 +73,16 @@ TEST(Codepage, Utf8ValidityTest)
         {"", true},
         {"ASCII only", true},
         {"通讯端口", true},
-        {"\xF0\x9F\x98\x80", true},       // U+1F600
-        {"\xCD\xA8\xD1\xB6", true},       // GB18030 "通讯" happens to be valid UTF-8 as well
-        {"\xCD\xA8\xD1\xB6\xB6\xCB\xBF\xDA", false},  // GB18030 "通讯端口"
-        {"\xC0\xAF", false},              // overlong '/'
-        {"\xE0\x80\xAF", false},          // overlong, three bytes
-        {"\xED\xA0\x80", false},          // surrogate
-        {"\xF4\x90\x80\x80", false},      // above U+10FFFF
-        {"\xE9\x80", false},              // cut off
-        {"\x80", false},                  // lone continuation byte
-        {"\xEF\xBF\xBD", true},           // U+FFFD itself
+        {"\xF0\x9F\x98\x80", true},                  // U+1F600
+        {"\xCD\xA8\xD1\xB6", true},                  // GB18030 "通讯" happens to be valid UTF-8 as well
+        {"\xCD\xA8\xD1\xB6\xB6\xCB\xBF\xDA", false}, // GB18030 "通讯端口"
+        {"\xC0\xAF", false},                         // overlong '/'
+        {"\xE0\x80\xAF", false},                     // overlong, three bytes
+        {"\xED\xA0\x80", false},                     // surrogate
+        {"\xF4\x90\x80\x80", false},                 // above U+10FFFF
+        {"\xE9\x80", false},                         // cut off
+        {"\x80", false},                             // lone continuation byte
+        {"\xEF\xBF\xBD", true},                      // U+FFFD itself
     };
     for (const auto& c : cases)
         EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
@@ -97,7 +101,7 @@ TEST(Codepage, AnsiIsGb18030UnlessUtf8IsChosen)
         EXPECT_EQ(ansiCodePageName(), "UTF-8");
         EXPECT_EQ(utf8ToAnsi("通讯端口"), "通讯端口");
         EXPECT_EQ(ansiToUtf8("通讯端口"), "通讯端口");
-        EXPECT_EQ(ansiToUtf8("a\xFF"), "a\xEF\xBF\xBD");  // peers' bad bytes never pass on as-is
+        EXPECT_EQ(ansiToUtf8("a\xFF"), "a\xEF\xBF\xBD"); // peers' bad bytes never pass on as-is
     }
 }
 

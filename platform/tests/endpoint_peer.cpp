@@ -4,6 +4,7 @@
 //   WM_USER+1  appends "w=<wParam> l=<lParam>" to FILE, then answers wParam + lParam
 //   WM_USER+2  appends "hang" to FILE and never answers (the test kills this process)
 //   WM_USER+3  quits, answering 7
+//   WM_USER+4  waits wParam milliseconds, then answers 4
 // With LOCKNAME held elsewhere it prints "busy" and exits with status 3.
 #include "platform/instancelock.h"
 #include "platform/windowendpoint.h"
@@ -26,7 +27,7 @@ void appendLine(const char* file, const std::string& line)
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -53,6 +54,9 @@ int main(int argc, char** argv)
             appendLine(file, "hang");
             for (;;)
                 ::pause();
+        case WM_USER + 4:
+            ::usleep(static_cast<useconds_t>(wParam) * 1000);
+            return 4;
         case WM_USER + 3:
             QCoreApplication::quit();
             return 7;

@@ -12,9 +12,12 @@ using namespace platform;
 
 namespace {
 
-std::string dataFile() { return testenv::root() + "/peer.txt"; }
+std::string dataFile()
+{
+    return testenv::root() + "/peer.txt";
+}
 
-}  // namespace
+} // namespace
 
 TEST(InstanceLock, SecondStartCannotLockAndReachesTheFirst)
 {
@@ -53,9 +56,9 @@ TEST(InstanceLock, CrashedHolderFreesTheLockAndItsHandleIsForgotten)
         PeerProcess first({QString::fromStdString(dataFile()), "ringwatch"});
         h = first.handle();
         ASSERT_NE(h, 0u);
-    }  // killed
+    } // killed
     InstanceLock lock("ringwatch");
-    EXPECT_EQ(lock.publishedHandle(), h);  // still in the file, but nobody answers on it
+    EXPECT_EQ(lock.publishedHandle(), h); // still in the file, but nobody answers on it
     EXPECT_EQ(sendMessage(h, WM_USER + 1, 0, 0).status, SendStatus::NoReceiver);
     EXPECT_TRUE(lock.tryAcquire());
     EXPECT_EQ(lock.publishedHandle(), 0u);
@@ -66,7 +69,7 @@ TEST(InstanceLock, WithinOneProcessTheLockIsExclusiveToo)
     auto a = std::make_unique<InstanceLock>("VeskService");
     InstanceLock b("VeskService");
     EXPECT_TRUE(a->tryAcquire());
-    EXPECT_TRUE(a->tryAcquire());  // acquiring again keeps it
+    EXPECT_TRUE(a->tryAcquire()); // acquiring again keeps it
     EXPECT_FALSE(b.tryAcquire());
     a->publishHandle(123456);
     EXPECT_EQ(b.publishedHandle(), 123456u);

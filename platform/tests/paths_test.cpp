@@ -20,7 +20,7 @@ mode_t modeOf(const std::string& path)
     return st.st_mode & 07777;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Paths, RuntimeDirComesFromEnvironmentAndIsPrivate)
 {

@@ -19,9 +19,12 @@ using namespace platform;
 
 namespace {
 
-std::string dataFile() { return testenv::root() + "/peer.txt"; }
+std::string dataFile()
+{
+    return testenv::root() + "/peer.txt";
+}
 
-}  // namespace
+} // namespace
 
 TEST(WindowMessage, OtherProcessAnswersAfterItHandledTheMessage)
 {
@@ -85,10 +88,22 @@ TEST(WindowMessage, SenderGivesUpAfterItsTimeout)
     EXPECT_TRUE(waitForFileText(dataFile(), "hang"));
 }
 
+TEST(WindowMessage, ReceiverSurvivesASenderThatGaveUp)
+{
+    PeerProcess peer({QString::fromStdString(dataFile())});
+    WindowHandle h = peer.handle();
+    ASSERT_NE(h, 0u);
+    // The answer goes to a socket the sender has closed already.
+    EXPECT_EQ(sendMessage(h, WM_USER + 4, 300, 0, 20).status, SendStatus::TimedOut);
+    SendResult r = sendMessage(h, WM_USER + 4, 0, 0, 10000);
+    EXPECT_EQ(r.status, SendStatus::Delivered);
+    EXPECT_EQ(r.result, 4);
+}
+
 TEST(WindowMessage, HandleNobodyListensOnIsNotDelivered)
 {
     EXPECT_EQ(sendMessage(0, WM_USER, 0, 0).status, SendStatus::NoReceiver);
-    EXPECT_EQ(sendMessage(1, WM_USER, 0, 0).status, SendStatus::NoReceiver);  // no socket file
+    EXPECT_EQ(sendMessage(1, WM_USER, 0, 0).status, SendStatus::NoReceiver); // no socket file
 
     // A socket file left by a process that is gone: connecting is refused.
     WindowHandle stale = 2;
