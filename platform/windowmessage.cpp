@@ -19,6 +19,7 @@ namespace {
 std::mutex g_registryMutex;
 std::map<WindowHandle, MessageHandler> g_handlers;
 uint32_t g_nextCounter = 1;
+IncomingMessageHook g_incomingHook; // main thread only
 
 bool onMainThread()
 {
@@ -76,6 +77,11 @@ void registerLocalHandler(WindowHandle handle, MessageHandler handler)
 {
     std::lock_guard lock(g_registryMutex);
     g_handlers[handle] = std::move(handler);
+}
+
+void setIncomingMessageHook(IncomingMessageHook hook)
+{
+    g_incomingHook = std::move(hook);
 }
 
 void unregisterLocalHandler(WindowHandle handle)
@@ -147,17 +153,31 @@ SendResult sendMessage(WindowHandle handle, uint32_t message, intptr_t wParam, i
         outLeft -= static_cast<size_t>(n);
     }
 
+    // A copy: serving may install or remove the hook.
+    const IncomingMessageHook hook = onMainThread() ? g_incomingHook : IncomingMessageHook{};
+    const bool serveIncoming = hook.descriptors && hook.serve;
     int64_t answer = 0;
     auto* in = reinterpret_cast<char*>(&answer);
     size_t inLeft = sizeof answer;
     while (inLeft > 0) {
-        pollfd pfd{sock.get(), POLLIN, 0};
-        int pr = ::poll(&pfd, 1, remainingMs(hasDeadline, deadline));
+        std::vector<pollfd> fds{{sock.get(), POLLIN, 0}};
+        if (serveIncoming) {
+            for (int fd : hook.descriptors()) {
+                if (fd >= 0)
+                    fds.push_back({fd, POLLIN, 0});
+            }
+        }
+        int pr = ::poll(fds.data(), fds.size(), remainingMs(hasDeadline, deadline));
         if (pr < 0 && errno == EINTR)
             continue;
         if (pr == 0) {
             res.status = SendStatus::TimedOut;
             return res;
+        }
+        if (pr > 0 && fds[0].revents == 0) {
+            // Only a message for one of our own windows: handle it, then wait on.
+            hook.serve();
+            continue;
         }
         ssize_t n = pr < 0 ? -1 : ::recv(sock.get(), in, inLeft, 0);
         if (n < 0 && errno == EINTR)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Window endpoints, the sending side (plain C++, no Qt: ringshare uses it).
 //
@@ -42,6 +43,17 @@ SendResult sendMessage(WindowHandle handle, uint32_t message, intptr_t wParam, i
 WindowHandle allocateWindowHandle();
 void registerLocalHandler(WindowHandle handle, MessageHandler handler);
 void unregisterLocalHandler(WindowHandle handle);
+
+// While the main thread waits for another process's answer it goes on serving messages sent to
+// the windows of its own process, as a waiting sender does on Windows; so two programs that send
+// to each other at the same moment both get their answers instead of waiting for each other
+// forever. The receiving side installs the hook: `descriptors` lists what to watch for incoming
+// messages, `serve` handles whatever is waiting without blocking. An empty hook removes it.
+struct IncomingMessageHook {
+    std::function<std::vector<int>()> descriptors;
+    std::function<void()> serve;
+};
+void setIncomingMessageHook(IncomingMessageHook hook);
 
 // Path of the socket of a handle in the runtime folder.
 std::string endpointSocketPath(WindowHandle handle);

@@ -5,6 +5,7 @@
 //   WM_USER+2  appends "hang" to FILE and never answers (the test kills this process)
 //   WM_USER+3  quits, answering 7
 //   WM_USER+4  waits wParam milliseconds, then answers 4
+//   WM_USER+5  sends WM_USER+6 with lParam to the window wParam, answers its result + 1
 // With LOCKNAME held elsewhere it prints "busy" and exits with status 3.
 #include "platform/instancelock.h"
 #include "platform/windowendpoint.h"
@@ -57,6 +58,10 @@ int main(int argc, char** argv)
         case WM_USER + 4:
             ::usleep(static_cast<useconds_t>(wParam) * 1000);
             return 4;
+        case WM_USER + 5: {
+            SendResult r = sendMessage(static_cast<WindowHandle>(wParam), WM_USER + 6, 0, lParam, 10000);
+            return r.delivered() ? r.result + 1 : -static_cast<intptr_t>(r.status);
+        }
         case WM_USER + 3:
             QCoreApplication::quit();
             return 7;

@@ -17,6 +17,14 @@
 
 using namespace platform;
 
+namespace platform {
+void PrintTo(SendStatus s, std::ostream* os)
+{
+    static const char* const names[] = {"Delivered", "NoReceiver", "ReceiverDied", "TimedOut"};
+    *os << names[static_cast<int>(s)];
+}
+} // namespace platform
+
 namespace {
 
 std::string dataFile()
@@ -86,6 +94,23 @@ TEST(WindowMessage, SenderGivesUpAfterItsTimeout)
     SendResult r = sendMessage(h, WM_USER + 2, 0, 0, 200);
     EXPECT_EQ(r.status, SendStatus::TimedOut);
     EXPECT_TRUE(waitForFileText(dataFile(), "hang"));
+}
+
+TEST(WindowMessage, TwoProcessesSendingToEachOtherBothGetAnswers)
+{
+    PeerProcess peer({QString::fromStdString(dataFile())});
+    WindowHandle h = peer.handle();
+    ASSERT_NE(h, 0u);
+    int served = 0;
+    WindowEndpoint mine([&](uint32_t message, intptr_t, intptr_t lParam) -> intptr_t {
+        ++served;
+        return message == WM_USER + 6 ? lParam * 2 : -1;
+    });
+    // The peer sends back to us while we wait for its answer; no event loop runs here.
+    SendResult r = sendMessage(h, WM_USER + 5, mine.handle(), 25, 10000);
+    EXPECT_EQ(r.status, SendStatus::Delivered);
+    EXPECT_EQ(r.result, 51);
+    EXPECT_EQ(served, 1);
 }
 
 TEST(WindowMessage, ReceiverSurvivesASenderThatGaveUp)
