@@ -1,5 +1,6 @@
 #include "boxlink/portpoller.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace boxlink {

@@ -140,6 +140,8 @@ int Simulator::run(int commandFd, bool stayAfterEof)
         }
         if (fds[0].revents & POLLIN)
             readFromPc();
+        else if (fds[0].revents & (POLLERR | POLLNVAL))
+            return 1; // the line is gone; nothing more to serve
         if (fds[1].revents & (POLLIN | POLLHUP)) {
             char buf[512];
             const ssize_t n = ::read(commandFd, buf, sizeof buf);
