@@ -146,6 +146,8 @@ void TZozoVovoroSocket::ClientConnect()
 
         const QString address = connection->address();
         if (!protocoltext::isClientAllowed(m_allowedClients, address)) {
+            // Out of the list at once, as a closed connection would be; it still logs "Disconnect".
+            m_connections.pop_back();
             connection->send(QStringLiteral("Illeagal Connection!"));
             connection->disconnectGracefully();
             continue;

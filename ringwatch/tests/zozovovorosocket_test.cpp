@@ -253,7 +253,11 @@ TEST_F(SocketTest, SixthConnectionIsCheckedAgainstTheAllowedList)
     ASSERT_TRUE(stranger.connectTo(port));
     EXPECT_TRUE(stranger.waitForClose());
     EXPECT_EQ(stranger.text(), QStringLiteral("Illeagal Connection!"));
-    ASSERT_TRUE(waitUntil([&] { return server->connectionCount() == 5; }));
+    EXPECT_EQ(server->connectionCount(), 5);
+    // A refused client is no client: broadcasts neither reach it nor fail on it.
+    server->SendToAll(QStringLiteral("Call 0"));
+    EXPECT_TRUE(greeted.back()->waitForText(QStringLiteral("Call 0")));
+    EXPECT_FALSE(log.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Send Fail")));
 }
 
 struct AllowedListCase {
