@@ -42,6 +42,8 @@ ClientConnection::ClientConnection(QTcpSocket* socket, QObject* parent)
     : QObject(parent), m_socket(socket), m_address(dottedAddress(socket->peerAddress()))
 {
     socket->setParent(this);
+    // Texts are small and unframed; the pauses between records only keep them apart without Nagle.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (socket->peerAddress().isNull()) {
         m_address.clear();
     }
