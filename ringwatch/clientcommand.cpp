@@ -160,9 +160,9 @@ bool parseDecimal(const QString& text, int& value)
 
 bool parseClientDateTime(const QString& text, QDateTime& value)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})"
-        "(?:[ T]+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.(\\d{1,3}))?)?)?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})"
+                       "(?:[ T]+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.(\\d{1,3}))?)?)?$"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch()) {
         return false;

@@ -47,10 +47,10 @@ enum class CommandKind {
 
 struct ClientCommand {
     CommandKind kind = CommandKind::Unknown;
-    int index = 0;     // entry, connection or port number
-    QString text;      // dial number, port name, number to add, log line, SocketPort rest
-    QDateTime since;   // ReadSince
-    QString error;     // BadArgument: what did not convert
+    int index = 0;    // entry, connection or port number
+    QString text;     // dial number, port name, number to add, log line, SocketPort rest
+    QDateTime since;  // ReadSince
+    QString error;    // BadArgument: what did not convert
 };
 
 ClientCommand parseClientCommand(const QString& received);

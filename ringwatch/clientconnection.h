@@ -28,8 +28,8 @@ public:
 
     struct Options {
         int pauseAfterMs = 0;
-        bool broadcast = false;              // a failed write is a "Send Fail: " line
-        std::function<void()> afterSent;     // runs once the bytes were handed to the socket
+        bool broadcast = false;           // a failed write is a "Send Fail: " line
+        std::function<void()> afterSent;  // runs once the bytes were handed to the socket
     };
     void send(const QString& text, Options options);
     void send(const QString& text) { send(text, Options{}); }

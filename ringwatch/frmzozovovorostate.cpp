@@ -48,7 +48,8 @@ void TfrmZozoVovoroState::loadSettings()
 {
     const std::string section = ServiceSettings::kSection;
     for (QCheckBox* box : findChildren<QCheckBox*>()) {
-        box->setChecked(ReadIniBool(section, box->objectName().toStdString(), m_designed[box->objectName()].toBool()));
+        box->setChecked(
+            ReadIniBool(section, box->objectName().toStdString(), m_designed[box->objectName()].toBool()));
     }
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
         const std::string def = m_designed[edit->objectName()].toString().toStdString();
@@ -79,8 +80,8 @@ void TfrmZozoVovoroState::Button1Click()
             WriteIniString(section, edit->objectName().toStdString(), edit->text().toStdString());
         }
     } catch (const IniWriteError& e) {
-        TranMsgBoxFmt(QStringLiteral("IniWriteError"), QStringLiteral("%s"), {QString::fromStdString(e.what())},
-                      MB_OK | MB_ICONERROR);
+        TranMsgBoxFmt(QStringLiteral("IniWriteError"), QStringLiteral("%s"),
+                      {QString::fromStdString(e.what())}, MB_OK | MB_ICONERROR);
         return;
     }
     accept();

@@ -3,7 +3,8 @@
 RingwatchOptions parseRingwatchOptions(const QStringList& arguments)
 {
     RingwatchOptions o;
-    o.test = !arguments.isEmpty() && arguments.first().compare(QLatin1String("-test"), Qt::CaseInsensitive) == 0;
+    o.test =
+        !arguments.isEmpty() && arguments.first().compare(QLatin1String("-test"), Qt::CaseInsensitive) == 0;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {

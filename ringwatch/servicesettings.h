@@ -7,11 +7,11 @@ struct ServiceSettings {
     static constexpr const char* kFileName = "ZozoVovoro.ini";  // bare: lives in the system folder
     static constexpr const char* kSection = "System";
 
-    bool openComportAuto = false;          // "OpenComportAuto": open the box port at start-up
-    bool useSocket = true;                 // "UseSocket": start the TCP server at start-up
-    bool sendNoAuto = true;                // "SendNoAuto": announce numbers, not only "Call " + n
+    bool openComportAuto = false;                 // "OpenComportAuto": open the box port at start-up
+    bool useSocket = true;                        // "UseSocket": start the TCP server at start-up
+    bool sendNoAuto = true;                       // "SendNoAuto": announce numbers, not only "Call " + n
     QString socketPort = QStringLiteral("3825");  // "SocketPort", kept as the text stored
-    QString clientAddress;                 // "ClientAddress": allowed clients, ";"-separated
+    QString clientAddress;                        // "ClientAddress": allowed clients, ";"-separated
 
     // From the settings file in use (SetIniFileName); missing keys keep their defaults.
     static ServiceSettings read();

@@ -133,13 +133,14 @@ void TZozoVovoroSocket::ClientConnect()
         m_connections.push_back(connection);
         connect(connection, &ClientConnection::textReceived, this,
                 [this, connection](const QString& text) { ClientRead(connection, text); });
-        connect(connection, &ClientConnection::writeFailed, this, [this](const QString& text, bool broadcast) {
-            if (broadcast) {
-                log(QStringLiteral("Send Fail: ") + text);
-            } else {
-                ClientError(SocketFailure::Send);
-            }
-        });
+        connect(connection, &ClientConnection::writeFailed, this,
+                [this](const QString& text, bool broadcast) {
+                    if (broadcast) {
+                        log(QStringLiteral("Send Fail: ") + text);
+                    } else {
+                        ClientError(SocketFailure::Send);
+                    }
+                });
         connect(connection, &ClientConnection::failed, this, &TZozoVovoroSocket::ClientError);
         connect(connection, &ClientConnection::disconnected, this,
                 [this, connection] { ClientDisconnect(connection); });

@@ -56,8 +56,8 @@ private:
     void ClientError(protocoltext::SocketFailure failure);
 
     void execute(ClientConnection* connection, const QString& received, const ClientCommand& command);
-    void sendRecords(ClientConnection* connection, const std::vector<QueuedCall>& calls, const QString& prefix,
-                     bool removeWhenSent);
+    void sendRecords(ClientConnection* connection, const std::vector<QueuedCall>& calls,
+                     const QString& prefix, bool removeWhenSent);
     void replyNumber(ClientConnection* connection, int index, bool remove);
     void dial(ClientConnection* connection, QString number);
     void openBox(ClientConnection* connection);

@@ -62,18 +62,19 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ParseClientCommand,
     testing::Values(
         // get
-        ParseCase{"get port", K::GetPort}, ParseCase{"get PORT", K::GetPort}, ParseCase{"get ver", K::GetVersion},
-        ParseCase{"GET all", K::GetAll}, ParseCase{"get", K::GetOldest}, ParseCase{"get 2", K::GetIndex, 2},
-        ParseCase{"get -1", K::GetIndex, -1}, ParseCase{"get x", K::BadArgument},
-        ParseCase{"get 99999999999", K::BadArgument}, ParseCase{"getall", K::Unknown},
-        ParseCase{"  get", K::Unknown},
+        ParseCase{"get port", K::GetPort}, ParseCase{"get PORT", K::GetPort},
+        ParseCase{"get ver", K::GetVersion}, ParseCase{"GET all", K::GetAll}, ParseCase{"get", K::GetOldest},
+        ParseCase{"get 2", K::GetIndex, 2}, ParseCase{"get -1", K::GetIndex, -1},
+        ParseCase{"get x", K::BadArgument}, ParseCase{"get 99999999999", K::BadArgument},
+        ParseCase{"getall", K::Unknown}, ParseCase{"  get", K::Unknown},
         // read
-        ParseCase{"read all", K::ReadAll}, ParseCase{"read", K::ReadNewest}, ParseCase{"read 1234567", K::ReadIndex, 1234567},
-        ParseCase{"read 1x", K::BadArgument}, ParseCase{"read 2024-03-05 08:00:00", K::ReadSince},
-        ParseCase{"read 12345678", K::BadArgument},
+        ParseCase{"read all", K::ReadAll}, ParseCase{"read", K::ReadNewest},
+        ParseCase{"read 1234567", K::ReadIndex, 1234567}, ParseCase{"read 1x", K::BadArgument},
+        ParseCase{"read 2024-03-05 08:00:00", K::ReadSince}, ParseCase{"read 12345678", K::BadArgument},
         // dial, del, add
-        ParseCase{"dial 12345", K::Dial, 0, "12345"}, ParseCase{"dial", K::Dial}, ParseCase{"dial none", K::Dial, 0, "none"},
-        ParseCase{"del all", K::DelAll}, ParseCase{"del 7", K::DelIndex, 7}, ParseCase{"del", K::DelOldest},
+        ParseCase{"dial 12345", K::Dial, 0, "12345"}, ParseCase{"dial", K::Dial},
+        ParseCase{"dial none", K::Dial, 0, "none"}, ParseCase{"del all", K::DelAll},
+        ParseCase{"del 7", K::DelIndex, 7}, ParseCase{"del", K::DelOldest},
         ParseCase{"del seven", K::BadArgument}, ParseCase{"add 0101234", K::Add, 0, "0101234"},
         // set
         ParseCase{"set port COM3", K::SetPort, 0, "COM3"}, ParseCase{"set PORTCOM3", K::SetPort, 0, "COM3"},
@@ -83,8 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"set SocketPort 0", K::BadArgument}, ParseCase{"set baud 9600", K::SetOther},
         // coun, conn
         ParseCase{"count", K::Count}, ParseCase{"COUNT", K::CountOther}, ParseCase{"coun", K::CountOther},
-        ParseCase{"conn", K::ConnId}, ParseCase{"conn count", K::ConnCount}, ParseCase{"conn COUNT", K::BadArgument},
-        ParseCase{"conn 5", K::ConnAddress, 5}, ParseCase{"conn -2", K::ConnAddress, -2},
+        ParseCase{"conn", K::ConnId}, ParseCase{"conn count", K::ConnCount},
+        ParseCase{"conn COUNT", K::BadArgument}, ParseCase{"conn 5", K::ConnAddress, 5},
+        ParseCase{"conn -2", K::ConnAddress, -2},
         ParseCase{"Connected: 10.0.0.2 2024-03-05", K::ConnReport, 0, "Connected: 10.0.0.2 2024-03-05"},
         ParseCase{"CONNECTED: x", K::ConnReport, 0, "ConnECTED: x"},
         // the rest

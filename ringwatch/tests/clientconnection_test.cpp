@@ -23,7 +23,8 @@ TEST(ClientConnection, WriteOnAGoneSocketIsReportedWithItsText)
     broadcast.afterSent = [&] { sentCallbackRan = true; };
     connection.send(QStringLiteral("#123 2024-03-05 08:00:00"), broadcast);
     connection.send(QStringLiteral("none"));
-    EXPECT_EQ(failures, (QStringList{QStringLiteral("all:#123 2024-03-05 08:00:00"), QStringLiteral("one:none")}));
+    EXPECT_EQ(failures,
+              (QStringList{QStringLiteral("all:#123 2024-03-05 08:00:00"), QStringLiteral("one:none")}));
     EXPECT_FALSE(sentCallbackRan);  // nothing counts as sent that was not written
 }
 

@@ -29,8 +29,7 @@ protected:
     }
     void TearDown() override { SetMessagePresenter(m_previous); }
 
-    template <typename T>
-    static T* control(QDialog& dialog, const char* name)
+    template <typename T> static T* control(QDialog& dialog, const char* name)
     {
         T* c = dialog.findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(c, nullptr) << name;
@@ -55,9 +54,12 @@ TEST_F(StateDialogTest, ControlsAndCaptions)
     EXPECT_EQ(control<QLabel>(dialog, "SocketPortLabel")->buddy(), port);
     EXPECT_EQ(control<QLabel>(dialog, "SocketPortLabel")->text(), QStringLiteral("Socket服务端口 "));
     EXPECT_EQ(control<QCheckBox>(dialog, "UseSocket")->text(), QStringLiteral("启用Socket服务        "));
-    EXPECT_EQ(control<QCheckBox>(dialog, "OpenComportAuto")->text(), QStringLiteral("自动打开来电管理COM端口    "));
-    EXPECT_EQ(control<QCheckBox>(dialog, "SendNoAuto")->text(), QStringLiteral("有来电时自动发送给客户端      "));
-    EXPECT_EQ(control<QLineEdit>(dialog, "ClientAddress")->toolTip(), QStringLiteral("如果是空，则所有的客户端都允许连接"));
+    EXPECT_EQ(control<QCheckBox>(dialog, "OpenComportAuto")->text(),
+              QStringLiteral("自动打开来电管理COM端口    "));
+    EXPECT_EQ(control<QCheckBox>(dialog, "SendNoAuto")->text(),
+              QStringLiteral("有来电时自动发送给客户端      "));
+    EXPECT_EQ(control<QLineEdit>(dialog, "ClientAddress")->toolTip(),
+              QStringLiteral("如果是空，则所有的客户端都允许连接"));
     EXPECT_EQ(control<QPushButton>(dialog, "Button1")->text(), QStringLiteral("保存"));
     EXPECT_EQ(control<QPushButton>(dialog, "Button2")->text(), QStringLiteral("取消"));
 }
@@ -149,7 +151,8 @@ TEST_F(StateDialogTest, CancelAndCloseWriteNothing)
 TEST_F(StateDialogTest, ModalRunEndsAcceptedAfterSave)
 {
     TfrmZozoVovoroState dialog;
-    QTimer::singleShot(0, &dialog, [&dialog] { dialog.findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
+    QTimer::singleShot(0, &dialog,
+                       [&dialog] { dialog.findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_TRUE(fileExists());
 }

@@ -12,7 +12,8 @@ struct ProgramRun {
     QString err;
 };
 
-ProgramRun ringwatch(const QStringList& arguments, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+ProgramRun ringwatch(const QStringList& arguments,
+                     const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
     p.setProcessEnvironment(env);

@@ -19,7 +19,8 @@ TEST(RingwatchOptions, TestSwitchCountsOnlyAsFirstArgumentInAnyCase)
 
 TEST(RingwatchOptions, KnownOptions)
 {
-    const RingwatchOptions o = parse({QStringLiteral("--state-dialog"), QStringLiteral("--appdir"), QStringLiteral("/x")});
+    const RingwatchOptions o =
+        parse({QStringLiteral("--state-dialog"), QStringLiteral("--appdir"), QStringLiteral("/x")});
     EXPECT_TRUE(o.stateDialog);
     EXPECT_EQ(o.appDir, QStringLiteral("/x"));
     EXPECT_TRUE(o.error.isEmpty());

@@ -31,7 +31,8 @@ TEST_F(ServiceSettingsTest, DefaultsWithoutAFile)
 
 TEST_F(ServiceSettingsTest, FileLivesInTheSystemFolder)
 {
-    EXPECT_EQ(std::filesystem::path(IniFileName()), std::filesystem::path(testenv::sysDir()) / "ZozoVovoro.ini");
+    EXPECT_EQ(std::filesystem::path(IniFileName()),
+              std::filesystem::path(testenv::sysDir()) / "ZozoVovoro.ini");
 }
 
 TEST_F(ServiceSettingsTest, WrittenValuesReadBack)

@@ -140,11 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"count_on_empty_queue", "count", "Tell No Count 0", "", emptyQueue},
         CommandCase{"COUNT_gets_no_reply", "COUNT", "", "1001,1002,1003"},
         CommandCase{"del_out_of_range", "del 7", "", "1001,1002,1003"},
-        CommandCase{"del_index", "del 1", "", "1001,1003"},
-        CommandCase{"del_oldest", "del", "", "1002,1003"},
+        CommandCase{"del_index", "del 1", "", "1001,1003"}, CommandCase{"del_oldest", "del", "", "1002,1003"},
         CommandCase{"del_all", "DEL ALL", "", ""},
-        CommandCase{"add", "add 12345", "", "1001,1002,1003,12345", {},
-                    [](const FakeCallQueue& q, const FakeBoxControl&) { EXPECT_EQ(q.calls.back().time, kNow); }},
+        CommandCase{
+            "add",
+            "add 12345",
+            "",
+            "1001,1002,1003,12345",
+            {},
+            [](const FakeCallQueue& q, const FakeBoxControl&) { EXPECT_EQ(q.calls.back().time, kNow); }},
         CommandCase{"add_chinese_text", "add 张三", "", "1001,1002,1003,张三"},
         CommandCase{"time", "time", "2024-03-05 08:07:06.5", "1001,1002,1003"},
         CommandCase{"conn", "conn", "Conn id=0", "1001,1002,1003"},
@@ -152,7 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"conn_address", "conn 0", "127.0.0.1", "1001,1002,1003"},
         CommandCase{"conn_no_such", "conn 5", "Not Connect", "1001,1002,1003"},
         CommandCase{"conn_negative", "conn -1", "Not Connect", "1001,1002,1003"},
-        CommandCase{"dial_none", "dial none", "Error Tele No", "1001,1002,1003", {},
+        CommandCase{"dial_none",
+                    "dial none",
+                    "Error Tele No",
+                    "1001,1002,1003",
+                    {},
                     [](const FakeCallQueue&, const FakeBoxControl& b) { EXPECT_TRUE(b.dialled.isEmpty()); }},
         CommandCase{"dial_without_stored_number", "dial", "Error Tele No", "1001,1002,1003"},
         CommandCase{"dial_stored_number", "dial", "Dial Successful", "1001,1002,1003",
@@ -160,19 +168,32 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const FakeCallQueue&, const FakeBoxControl& b) {
                         EXPECT_EQ(b.dialled, QStringList{QStringLiteral("555")});
                     }},
-        CommandCase{"dial_remembers_number", "dial 0101234", "Dial Successful", "1001,1002,1003", {},
+        CommandCase{"dial_remembers_number",
+                    "dial 0101234",
+                    "Dial Successful",
+                    "1001,1002,1003",
+                    {},
                     [](const FakeCallQueue& q, const FakeBoxControl&) {
                         EXPECT_EQ(q.dialNo, QStringLiteral("0101234"));
                     }},
         CommandCase{"dial_failure", "dial 0101234", "Dial Failure", "1001,1002,1003",
                     [](FakeCallQueue&, FakeBoxControl& b) { b.dialSucceeds = false; },
                     [](const FakeCallQueue& q, const FakeBoxControl&) { EXPECT_TRUE(q.dialNo.isEmpty()); }},
-        CommandCase{"set_port", "set port COM3", "Change Port Successful", "1001,1002,1003", {},
-                    [](const FakeCallQueue&, const FakeBoxControl& b) { EXPECT_EQ(b.port, QStringLiteral("COM3")); }},
+        CommandCase{
+            "set_port",
+            "set port COM3",
+            "Change Port Successful",
+            "1001,1002,1003",
+            {},
+            [](const FakeCallQueue&, const FakeBoxControl& b) { EXPECT_EQ(b.port, QStringLiteral("COM3")); }},
         CommandCase{"set_port_refused", "set port COM9", "", "1001,1002,1003",
                     [](FakeCallQueue&, FakeBoxControl& b) { b.portChangeSucceeds = false; }},
         CommandCase{"set_other", "set baud 9600", "", "1001,1002,1003"},
-        CommandCase{"open", "open", "Open successful", "1001,1002,1003", {},
+        CommandCase{"open",
+                    "open",
+                    "Open successful",
+                    "1001,1002,1003",
+                    {},
                     [](const FakeCallQueue&, const FakeBoxControl& b) {
                         EXPECT_TRUE(b.serialOpen);
                         EXPECT_EQ(b.storedCallChecks, 1);
@@ -197,7 +218,8 @@ TEST_F(SocketTest, GreetingTravelsInTheAnsiCodePageAndIsLogged)
     ASSERT_TRUE(client.connectTo(port));
     const QByteArray expected = QByteArray("127.0.0.1 Link Successful") +
                                 QByteArray::fromStdString(platform::utf8ToAnsi("！")) + " 1";
-    ASSERT_TRUE(waitUntil([&] { return client.bytes() == expected; })) << client.bytes().toHex().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return client.bytes() == expected; }))
+        << client.bytes().toHex().toStdString();
     EXPECT_EQ(log.lines, QStringList{QStringLiteral("[5 08:07:06]  127.0.0.1 Connect...")});
 
     TcpClient second;
@@ -291,7 +313,8 @@ TEST_P(AllowedList, RefusedClientsAreToldAndClosed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Loopback, AllowedList,
-                         testing::Values(AllowedListCase{"", true}, AllowedListCase{"10.0.0.1;127.0.0.1", true},
+                         testing::Values(AllowedListCase{"", true},
+                                         AllowedListCase{"10.0.0.1;127.0.0.1", true},
                                          AllowedListCase{"127.0.0.2", false},
                                          AllowedListCase{"127.0.0.10", false},
                                          // a substring match followed by nothing let this one in
@@ -324,8 +347,8 @@ TEST_F(SocketTest, SendToAllReachesEveryClient)
     auto first = greetedClient();
     auto second = greetedClient();
     server->SendToAll(protocoltext::callAnnouncement(QStringLiteral("张三"), QDateTime(kDay, QTime(9, 0))));
-    const QByteArray expected = QByteArray("#") + QByteArray::fromStdString(platform::utf8ToAnsi("张三")) +
-                                " 2024-03-05 09:00:00";
+    const QByteArray expected =
+        QByteArray("#") + QByteArray::fromStdString(platform::utf8ToAnsi("张三")) + " 2024-03-05 09:00:00";
     EXPECT_TRUE(waitUntil([&] { return first->bytes() == expected && second->bytes() == expected; }));
 }
 
