@@ -412,6 +412,15 @@ TEST_F(SocketTest, StartListenTakesThePortFromTheSettings)
     EXPECT_EQ(queue.socketPort, configured);
 }
 
+TEST_F(SocketTest, SettingThatNamesNoPortKeepsTheCurrentOne)
+{
+    WriteIniString("System", "SocketPort", "70000");
+    listen();
+    EXPECT_EQ(server->port(), port);
+    ASSERT_FALSE(log.lines.isEmpty());
+    EXPECT_TRUE(log.lines.first().contains(QStringLiteral("70000"))) << log.lines.first().toStdString();
+}
+
 TEST_F(SocketTest, PortInUseIsLoggedAndNotListening)
 {
     QTcpServer squatter;
