@@ -9,6 +9,11 @@
 
 #include <filesystem>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(8, 7, 6, 5));
@@ -242,7 +247,10 @@ TEST_F(SocketTest, DisconnectIsLogged)
     auto client = greetedClient();
     client->close();
     ASSERT_TRUE(waitUntil([&] { return server->connectionCount() == 0; }));
-    EXPECT_EQ(log.lines.last(), QStringLiteral("[5 08:07:06]  127.0.0.1 Disconnect"));
+    settle();
+    // An ordinary close is no error: no E line.
+    EXPECT_EQ(log.lines, (QStringList{QStringLiteral("[5 08:07:06]  127.0.0.1 Connect..."),
+                                      QStringLiteral("[5 08:07:06]  127.0.0.1 Disconnect")}));
 }
 
 TEST_F(SocketTest, SixthConnectionIsServedWithoutGreeting)
@@ -350,6 +358,28 @@ TEST_F(SocketTest, SendToAllReachesEveryClient)
     const QByteArray expected =
         QByteArray("#") + QByteArray::fromStdString(platform::utf8ToAnsi("张三")) + " 2024-03-05 09:00:00";
     EXPECT_TRUE(waitUntil([&] { return first->bytes() == expected && second->bytes() == expected; }));
+}
+
+TEST_F(SocketTest, ClientThatResetsWhileTextsAreUnsentGivesE3)
+{
+    listen();
+    // A plain socket that never reads: closing it with unread bytes resets the connection.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ASSERT_TRUE(waitUntil([&] { return server->connectionCount() == 1 && log.lines.size() == 1; }));
+    server->SendToAll(QString(8 * 1024 * 1024, QLatin1Char('x')));  // more than the kernel buffers hold
+    settle(50);
+    ::close(fd);
+    ASSERT_TRUE(waitUntil([&] { return server->connectionCount() == 0; }));
+    EXPECT_TRUE(log.lines.contains(
+        QStringLiteral("[5 08:07:06] E3 :An error occurred when trying to write to the socket connection.")))
+        << log.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log.lines.last(), QStringLiteral("[5 08:07:06]  127.0.0.1 Disconnect"));
 }
 
 TEST_F(SocketTest, ClientReportOfCheckConnectedIsLogged)
