@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// FIXME: stop-gap until the platform library is linked; same behaviour as platform/paths.h and
+// platform/codepage.h. Remove once common links `platform`.
+namespace common::stopgap {
+
+std::string systemDir();
+std::string appDir();           // with a trailing '/'
+std::string programBaseName();
+bool isValidUtf8(std::string_view bytes);
+std::string fileTextToUtf8(std::string_view bytes);
+
+}  // namespace common::stopgap
