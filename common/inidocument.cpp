@@ -26,7 +26,7 @@ std::string oneLine(std::string s)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 IniDocument::IniDocument(const std::string& text)
 {
@@ -53,8 +53,8 @@ IniDocument::IniDocument(const std::string& text)
 
 bool IniDocument::sameName(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
 std::optional<std::string> IniDocument::sectionName(const std::string& line)

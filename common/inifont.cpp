@@ -14,35 +14,62 @@ struct ColorName {
     uint32_t value;
 };
 
-constexpr uint32_t sys(uint32_t index) { return 0x80000000u + index; }
+constexpr uint32_t sys(uint32_t index)
+{
+    return 0x80000000u + index;
+}
 
 // Searched in this order when writing, so the first name of a value wins.
 constexpr std::array<ColorName, 49> kColorNames{{
-    {"clBlack", 0x000000},       {"clMaroon", 0x000080},
-    {"clGreen", 0x008000},       {"clOlive", 0x008080},
-    {"clNavy", 0x800000},        {"clPurple", 0x800080},
-    {"clTeal", 0x808000},        {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0},      {"clRed", 0x0000FF},
-    {"clLime", 0x00FF00},        {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},        {"clFuchsia", 0xFF00FF},
-    {"clAqua", 0xFFFF00},        {"clWhite", 0xFFFFFF},
-    {"clMoneyGreen", 0xC0DCC0},  {"clSkyBlue", 0xF0CAA6},
-    {"clCream", 0xF0FBFF},       {"clMedGray", 0xA4A0A0},
-    {"clActiveBorder", sys(10)}, {"clActiveCaption", sys(2)},
-    {"clAppWorkSpace", sys(12)}, {"clBackground", sys(1)},
-    {"clBtnFace", sys(15)},      {"clBtnHighlight", sys(20)},
-    {"clBtnShadow", sys(16)},    {"clBtnText", sys(18)},
-    {"clCaptionText", sys(9)},   {"clGradientActiveCaption", sys(27)},
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0},
+    {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},
+    {"clMedGray", 0xA4A0A0},
+    {"clActiveBorder", sys(10)},
+    {"clActiveCaption", sys(2)},
+    {"clAppWorkSpace", sys(12)},
+    {"clBackground", sys(1)},
+    {"clBtnFace", sys(15)},
+    {"clBtnHighlight", sys(20)},
+    {"clBtnShadow", sys(16)},
+    {"clBtnText", sys(18)},
+    {"clCaptionText", sys(9)},
+    {"clGradientActiveCaption", sys(27)},
     {"clGradientInactiveCaption", sys(28)},
-    {"clGrayText", sys(17)},     {"clHighlight", sys(13)},
-    {"clHighlightText", sys(14)}, {"clInactiveBorder", sys(11)},
-    {"clInactiveCaption", sys(3)}, {"clInactiveCaptionText", sys(19)},
-    {"clInfoBk", sys(24)},       {"clInfoText", sys(23)},
-    {"clMenu", sys(4)},          {"clMenuText", sys(7)},
-    {"clScrollBar", sys(0)},     {"cl3DDkShadow", sys(21)},
-    {"cl3DLight", sys(22)},      {"clWindow", sys(5)},
-    {"clWindowFrame", sys(6)},   {"clWindowText", sys(8)},
-    {"clDefault", 0x20000000},   {"clNone", 0x1FFFFFFF},
+    {"clGrayText", sys(17)},
+    {"clHighlight", sys(13)},
+    {"clHighlightText", sys(14)},
+    {"clInactiveBorder", sys(11)},
+    {"clInactiveCaption", sys(3)},
+    {"clInactiveCaptionText", sys(19)},
+    {"clInfoBk", sys(24)},
+    {"clInfoText", sys(23)},
+    {"clMenu", sys(4)},
+    {"clMenuText", sys(7)},
+    {"clScrollBar", sys(0)},
+    {"cl3DDkShadow", sys(21)},
+    {"cl3DLight", sys(22)},
+    {"clWindow", sys(5)},
+    {"clWindowFrame", sys(6)},
+    {"clWindowText", sys(8)},
+    {"clDefault", 0x20000000},
+    {"clNone", 0x1FFFFFFF},
 }};
 
 const char* kInvalidFont = "Invalid string to font conversion.";
@@ -56,7 +83,7 @@ int toInt(const std::string& text)
     return v;
 }
 
-}  // namespace
+} // namespace
 
 std::string ColorToString(TColor color)
 {
@@ -85,9 +112,9 @@ bool StringToColor(const std::string& text, TColor& color)
 
 std::string FontToStr(const FontDesc& font)
 {
-    return font.name + "," + std::to_string(font.size) + "," + (font.bold ? "1" : "0") + (font.italic ? "1" : "0") +
-           (font.underline ? "1" : "0") + (font.strikeOut ? "1" : "0") + "," + ColorToString(font.color) + "," +
-           std::to_string(font.charset);
+    return font.name + "," + std::to_string(font.size) + "," + (font.bold ? "1" : "0") +
+           (font.italic ? "1" : "0") + (font.underline ? "1" : "0") + (font.strikeOut ? "1" : "0") + "," +
+           ColorToString(font.color) + "," + std::to_string(font.charset);
 }
 
 // Applies the parts one after the other; a failure part-way leaves the font half changed, which is

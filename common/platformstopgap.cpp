@@ -43,7 +43,7 @@ std::string withSlash(std::string dir)
     return dir;
 }
 
-}  // namespace
+} // namespace
 
 std::string systemDir()
 {
@@ -130,7 +130,7 @@ std::string fileTextToUtf8(std::string_view bytes)
         size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
         out.append(buf, static_cast<size_t>(outp - buf));
         if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            out += "\xEF\xBF\xBD";  // U+FFFD for a byte that does not decode
+            out += "\xEF\xBF\xBD"; // U+FFFD for a byte that does not decode
             ++inp;
             --inLeft;
         }
@@ -139,4 +139,4 @@ std::string fileTextToUtf8(std::string_view bytes)
     return out;
 }
 
-}  // namespace common::stopgap
+} // namespace common::stopgap

@@ -8,9 +8,9 @@
 namespace common::stopgap {
 
 std::string systemDir();
-std::string appDir();           // with a trailing '/'
+std::string appDir(); // with a trailing '/'
 std::string programBaseName();
 bool isValidUtf8(std::string_view bytes);
 std::string fileTextToUtf8(std::string_view bytes);
 
-}  // namespace common::stopgap
+} // namespace common::stopgap
