@@ -7,7 +7,7 @@
 // Settings-file helpers (plain C++; ringshare uses them). Every read and write opens the file
 // anew; sections and keys are found without regard to case. Texts are UTF-8.
 
-using TColor = int32_t; // 0x00BBGGRR, 0x80000000 + system colour index, clDefault, clNone
+using TColor = int32_t;  // 0x00BBGGRR, 0x80000000 + system colour index, clDefault, clNone
 
 // A plain font description, independent of any toolkit.
 struct FontDesc {
@@ -17,8 +17,8 @@ struct FontDesc {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
-    TColor color = static_cast<TColor>(0x80000008); // clWindowText
-    int charset = 1;                                // default character set
+    TColor color = static_cast<TColor>(0x80000008);  // clWindowText
+    int charset = 1;                                  // default character set
     bool operator==(const FontDesc&) const = default;
 };
 
@@ -34,8 +34,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-void SetIniFileName(const std::string& fileName); // a bare name goes into the system folder
-std::string IniFileName();                        // the full path in use
+void SetIniFileName(const std::string& fileName);  // a bare name goes into the system folder
+std::string IniFileName();                         // the full path in use
 
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& def);
 void WriteIniString(const std::string& section, const std::string& key, const std::string& value);
@@ -46,11 +46,11 @@ void WriteIniColor(const std::string& section, const std::string& key, TColor va
 bool ReadIniBool(const std::string& section, const std::string& key, bool def);
 void WriteIniBool(const std::string& section, const std::string& key, bool value);
 std::string FontToStr(const FontDesc& font);
-void StrToFont(const std::string& text, FontDesc& font); // throws FontConversionError
+void StrToFont(const std::string& text, FontDesc& font);  // throws FontConversionError
 void ReadIniFont(const std::string& section, const std::string& key, const FontDesc& def, FontDesc& font);
 void WriteIniFont(const std::string& section, const std::string& key, const FontDesc& font);
 void EraseIniSection(const std::string& section);
 
 // Colour names ("clNavy", "$00FF00AA") as the font strings use them.
 std::string ColorToString(TColor color);
-bool StringToColor(const std::string& text, TColor& color); // false when not a name or number
+bool StringToColor(const std::string& text, TColor& color);  // false when not a name or number

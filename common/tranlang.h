@@ -13,32 +13,17 @@ class QWidget;
 
 // Message-box flags and answers, numbered as the original platform numbered them.
 enum MsgBoxFlag : int {
-    MB_OK = 0x00,
-    MB_OKCANCEL = 0x01,
-    MB_ABORTRETRYIGNORE = 0x02,
-    MB_YESNOCANCEL = 0x03,
-    MB_YESNO = 0x04,
-    MB_RETRYCANCEL = 0x05,
-    MB_ICONERROR = 0x10,
-    MB_ICONQUESTION = 0x20,
-    MB_ICONWARNING = 0x30,
-    MB_ICONINFORMATION = 0x40,
+    MB_OK = 0x00, MB_OKCANCEL = 0x01, MB_ABORTRETRYIGNORE = 0x02, MB_YESNOCANCEL = 0x03,
+    MB_YESNO = 0x04, MB_RETRYCANCEL = 0x05,
+    MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40,
     MB_DEFBUTTON2 = 0x100,
 };
-enum MsgBoxAnswer : int {
-    IDOK = 1,
-    IDCANCEL = 2,
-    IDABORT = 3,
-    IDRETRY = 4,
-    IDIGNORE = 5,
-    IDYES = 6,
-    IDNO = 7
-};
+enum MsgBoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 
 // Start-up of the module (once per program, before any window): program folder, base name,
 // language-file extension, editing mode ("-tran" as first argument), message title.
 void TranInit(const QStringList& arguments);
-QString TranExtension(); // ".chn", ".chs", ".eng", ".otl" or empty
+QString TranExtension();       // ".chn", ".chs", ".eng", ".otl" or empty
 bool TranEditingMode();
 
 QString TranText(const QString& key, const QString& def);
