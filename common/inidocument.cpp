@@ -114,16 +114,24 @@ std::optional<std::string> IniDocument::value(const std::string& section, const 
     return std::nullopt;
 }
 
-std::vector<std::string> IniDocument::keys(const std::string& section) const
+std::vector<std::pair<std::string, std::string>> IniDocument::entries(const std::string& section) const
 {
-    std::vector<std::string> result;
+    std::vector<std::pair<std::string, std::string>> result;
     auto range = findSection(section);
     if (!range)
         return result;
     std::string k, v;
     for (size_t i = range->header + 1; i < range->end; ++i)
         if (splitKey(m_lines[i], k, v))
-            result.push_back(k);
+            result.emplace_back(k, v);
+    return result;
+}
+
+std::vector<std::string> IniDocument::keys(const std::string& section) const
+{
+    std::vector<std::string> result;
+    for (auto& entry : entries(section))
+        result.push_back(std::move(entry.first));
     return result;
 }
 

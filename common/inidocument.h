@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The text of one INI file as lines, edited in place so that every line the edit does not touch
@@ -18,6 +19,8 @@ public:
     bool eraseSection(const std::string& section); // every section of that name; false when none
     bool hasSection(const std::string& section) const;
     std::vector<std::string> keys(const std::string& section) const; // in file order
+    // Key and value of every key line of the section, in file order.
+    std::vector<std::pair<std::string, std::string>> entries(const std::string& section) const;
 
     std::string text() const; // with the line ending the file had ("\n" for a new file)
 

@@ -74,6 +74,28 @@ std::string appDir()
     return withSlash(dir);
 }
 
+int systemLanguageId()
+{
+    if (const char* id = std::getenv("RINGSUITE_LANGID"); id && *id)
+        return std::atoi(id);
+    std::string locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const char* v = std::getenv(name); v && *v) {
+            locale = v;
+            break;
+        }
+    }
+    if (locale.empty() || locale == "C" || locale.rfind("C.", 0) == 0 || locale == "POSIX")
+        return 1033;
+    if (locale.rfind("zh_TW", 0) == 0 || locale.rfind("zh_HK", 0) == 0)
+        return 1028;
+    if (locale.rfind("zh", 0) == 0)
+        return 2052;
+    if (locale.rfind("en", 0) == 0)
+        return 1033;
+    return 0;
+}
+
 bool isValidUtf8(std::string_view s)
 {
     size_t i = 0;

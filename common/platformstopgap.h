@@ -10,6 +10,7 @@ namespace common::stopgap {
 std::string systemDir();
 std::string appDir(); // with a trailing '/'
 std::string programBaseName();
+int systemLanguageId();  // $RINGSUITE_LANGID, else from the locale
 bool isValidUtf8(std::string_view bytes);
 std::string fileTextToUtf8(std::string_view bytes);
 
