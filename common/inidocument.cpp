@@ -26,7 +26,7 @@ std::string oneLine(std::string s)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 IniDocument::IniDocument(const std::string& text)
 {

@@ -16,20 +16,20 @@ public:
 
     std::optional<std::string> value(const std::string& section, const std::string& key) const;
     void setValue(const std::string& section, const std::string& key, const std::string& value);
-    bool eraseSection(const std::string& section); // every section of that name; false when none
+    bool eraseSection(const std::string& section);  // every section of that name; false when none
     bool hasSection(const std::string& section) const;
-    std::vector<std::string> keys(const std::string& section) const; // in file order
+    std::vector<std::string> keys(const std::string& section) const;  // in file order
     // Key and value of every key line of the section, in file order.
     std::vector<std::pair<std::string, std::string>> entries(const std::string& section) const;
 
-    std::string text() const; // with the line ending the file had ("\n" for a new file)
+    std::string text() const;  // with the line ending the file had ("\n" for a new file)
 
     static bool sameName(const std::string& a, const std::string& b);
 
 private:
     struct Range {
-        size_t header; // index of the "[section]" line
-        size_t end;    // one past the section's last line
+        size_t header;  // index of the "[section]" line
+        size_t end;     // one past the section's last line
     };
     std::optional<Range> findSection(const std::string& section) const;
     static std::optional<std::string> sectionName(const std::string& line);

@@ -2,24 +2,34 @@
 
 #include "common/inistore.h"
 #include "common/intparse.h"
-#include "common/platformstopgap.h"
+#include "platform/paths.h"
+
+#include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
-std::string g_fileName; // empty until first use or SetIniFileName
+std::string g_fileName;  // empty until first use or SetIniFileName
 
 std::string defaultFileName()
 {
-    return common::stopgap::appDir() + common::stopgap::programBaseName() + ".ini";
+    return platform::appDir() + platform::programBaseName() + ".ini";
 }
 
-} // namespace
+}  // namespace
 
 void SetIniFileName(const std::string& fileName)
 {
-    if (fileName.find('/') == std::string::npos)
-        g_fileName = common::stopgap::systemDir() + "/" + fileName;
-    else
+    if (fileName.find('/') == std::string::npos) {
+        std::string dir;
+        try {
+            dir = platform::systemDir();
+        } catch (const std::runtime_error&) {
+            // The folder cannot be made; writes then fail with the usual error.
+            dir = std::getenv("RINGSUITE_SYSDIR") ? std::getenv("RINGSUITE_SYSDIR") : "/nonexistent";
+        }
+        g_fileName = dir + "/" + fileName;
+    } else
         g_fileName = fileName;
 }
 

@@ -83,7 +83,7 @@ int toInt(const std::string& text)
     return v;
 }
 
-} // namespace
+}  // namespace
 
 std::string ColorToString(TColor color)
 {

@@ -1,7 +1,7 @@
 #include "common/inistore.h"
 
 #include "common/inifile.h"
-#include "common/platformstopgap.h"
+#include "platform/codepage.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -23,7 +23,7 @@ IniDocument loadIniDocument(const std::string& path)
         return IniDocument();
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    return IniDocument(common::stopgap::fileTextToUtf8(bytes.str()));
+    return IniDocument(platform::fileTextToUtf8(bytes.str()));
 }
 
 namespace {
@@ -100,7 +100,7 @@ void replaceFile(const std::string& path, const std::string& text)
     }
 }
 
-} // namespace
+}  // namespace
 
 void editIniFile(const std::string& fileName, const std::function<bool(IniDocument&)>& edit)
 {
@@ -121,4 +121,4 @@ void editIniFile(const std::string& fileName, const std::function<bool(IniDocume
     replaceFile(path, doc.text());
 }
 
-} // namespace common
+}  // namespace common

@@ -18,4 +18,4 @@ IniDocument loadIniDocument(const std::string& path);
 // the file is then left as it was.
 void editIniFile(const std::string& path, const std::function<bool(IniDocument&)>& edit);
 
-} // namespace common
+}  // namespace common

@@ -13,7 +13,7 @@ std::string trimmedBlanks(const std::string& s)
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-} // namespace
+}  // namespace
 
 namespace common {
 
@@ -65,4 +65,4 @@ bool parseInt(const std::string& text, int& out)
     return true;
 }
 
-} // namespace common
+}  // namespace common

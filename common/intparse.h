@@ -9,4 +9,4 @@ namespace common {
 // (colour values). False when the text is not such a number.
 bool parseInt(const std::string& text, int& out);
 
-} // namespace common
+}  // namespace common

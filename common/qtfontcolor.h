@@ -15,7 +15,7 @@ FontDesc fromQFont(const QFont& font, const FontDesc& base = FontDesc());
 
 // System colours come from the palette; clNone and clDefault give an invalid QColor.
 QColor toQColor(TColor color, const QPalette& palette);
-QColor toQColor(TColor color);  // with the application's palette
+QColor toQColor(TColor color);           // with the application's palette
 TColor fromQColor(const QColor& color);  // an invalid colour gives clDefault
 
 }  // namespace common

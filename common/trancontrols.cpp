@@ -148,7 +148,8 @@ QLabel* Controls::labelOf(QObject* component) const
 
 bool Controls::isCoveredByOwner(QObject* o) const
 {
-    if (auto* label = qobject_cast<QLabel*>(o); label && label->buddy() && kindOf(label->buddy()) == Kind::LabelledEdit)
+    if (auto* label = qobject_cast<QLabel*>(o);
+        label && label->buddy() && kindOf(label->buddy()) == Kind::LabelledEdit)
         return true;
     if (auto* radio = qobject_cast<QRadioButton*>(o)) {
         if (radio->group() && !radio->group()->objectName().isEmpty())

@@ -32,9 +32,9 @@ public:
     explicit Controls(QWidget* window);
 
     const QList<QObject*>& components() const { return m_components; }  // creation order
-    QObject* find(const QString& name) const;                            // without regard to case
+    QObject* find(const QString& name) const;                           // without regard to case
     Kind kindOf(QObject* component) const;
-    QLabel* labelOf(QObject* component) const;  // the label of a labelled edit, or null
+    QLabel* labelOf(QObject* component) const;        // the label of a labelled edit, or null
     bool isCoveredByOwner(QObject* component) const;  // a buddy label or a radio button of a group
 
     static bool setCaption(QObject* component, const QString& text);

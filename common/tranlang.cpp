@@ -2,7 +2,8 @@
 
 #include "common/inifile.h"
 #include "common/inistore.h"
-#include "common/platformstopgap.h"
+#include "platform/langid.h"
+#include "platform/paths.h"
 #include "common/transtate.h"
 
 #include <QCoreApplication>
@@ -68,11 +69,12 @@ void ensureSkeleton(const QString& path)
 {
     if (QFileInfo::exists(path))
         return;
-    const QString text = QStringLiteral("[COMMON]\nLanguage=%1\nLanguageID=%2\n\n[Application]\nTitle=%3\nHint=\n\n"
-                                        "[Messages]\n\n")
-                             .arg(languageName(g_state.extension))
-                             .arg(g_state.languageId)
-                             .arg(applicationTitle());
+    const QString text =
+        QStringLiteral("[COMMON]\nLanguage=%1\nLanguageID=%2\n\n[Application]\nTitle=%3\nHint=\n\n"
+                       "[Messages]\n\n")
+            .arg(languageName(g_state.extension))
+            .arg(g_state.languageId)
+            .arg(applicationTitle());
     common::editIniFile(local(path), [&](IniDocument& doc) {
         doc = IniDocument(local(text));
         return true;
@@ -143,11 +145,20 @@ int defaultPresenter(const QString& title, const QString& text, int flags)
     box.setWindowTitle(title);
     box.setText(text);
     switch (flags & 0xF0) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case MB_ICONERROR:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
     }
     struct Choice {
         QMessageBox::StandardButton button;
@@ -155,16 +166,25 @@ int defaultPresenter(const QString& title, const QString& text, int flags)
     };
     QList<Choice> choices;
     switch (flags & 0x0F) {
-    case MB_OKCANCEL: choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_OKCANCEL:
+        choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
     case MB_ABORTRETRYIGNORE:
-        choices = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        choices = {
+            {QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
         break;
     case MB_YESNOCANCEL:
         choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
         break;
-    case MB_YESNO: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
-    case MB_RETRYCANCEL: choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    default: choices = {{QMessageBox::Ok, IDOK}}; break;
+    case MB_YESNO:
+        choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+        break;
+    case MB_RETRYCANCEL:
+        choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    default:
+        choices = {{QMessageBox::Ok, IDOK}};
+        break;
     }
     QMessageBox::StandardButtons buttons;
     for (const auto& c : choices)
@@ -193,10 +213,11 @@ int present(const QString& title, const QString& text, int flags)
 void TranInit(const QStringList& arguments)
 {
     g_state = tran::State();
-    g_state.editing = arguments.size() > 1 && arguments[1].compare(QLatin1String("-tran"), Qt::CaseInsensitive) == 0;
-    g_state.programDir = QString::fromStdString(common::stopgap::appDir());
-    g_state.baseName = QString::fromStdString(common::stopgap::programBaseName());
-    g_state.languageId = common::stopgap::systemLanguageId();
+    g_state.editing =
+        arguments.size() > 1 && arguments[1].compare(QLatin1String("-tran"), Qt::CaseInsensitive) == 0;
+    g_state.programDir = QString::fromStdString(platform::appDir());
+    g_state.baseName = QString::fromStdString(platform::programBaseName());
+    g_state.languageId = platform::systemLanguageId();
     // A private language file always wins.
     if (QFileInfo::exists(g_state.programDir + g_state.baseName + QStringLiteral(".otl")))
         g_state.extension = QStringLiteral(".otl");
@@ -204,7 +225,8 @@ void TranInit(const QStringList& arguments)
         g_state.extension = tran::extensionForLanguage(g_state.languageId);
     if (g_state.editing && g_state.extension.isEmpty())
         g_state.extension = QStringLiteral(".chn");
-    g_state.title = TranReadValue(QStringLiteral("Application"), QStringLiteral("Title"), QStringLiteral("orvane"));
+    g_state.title =
+        TranReadValue(QStringLiteral("Application"), QStringLiteral("Title"), QStringLiteral("orvane"));
 }
 
 QString TranExtension()
@@ -269,7 +291,8 @@ QString TranReadValue(const QString& section, const QString& key, const QString&
 {
     if (g_state.extension.isEmpty())
         return def;
-    const auto value = common::loadIniDocument(local(tran::languageFilePath(QString()))).value(local(section), local(key));
+    const auto value =
+        common::loadIniDocument(local(tran::languageFilePath(QString()))).value(local(section), local(key));
     return value ? QString::fromStdString(*value) : def;
 }
 

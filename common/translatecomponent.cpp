@@ -100,16 +100,26 @@ QList<Line> textsOf(QWidget* window, const Controls& controls)
             continue;
         QString caption;
         switch (controls.kindOf(o)) {
-        case Kind::Grid: addList(o, QStringLiteral("Columns")); break;
-        case Kind::Combo: addList(o, QStringLiteral("Items")); break;
+        case Kind::Grid:
+            addList(o, QStringLiteral("Columns"));
+            break;
+        case Kind::Combo:
+            addList(o, QStringLiteral("Items"));
+            break;
         case Kind::RadioGroup:
             if (Controls::caption(o, caption))
                 texts.append({o->objectName() + QStringLiteral(".Caption"), caption});
             addList(o, QStringLiteral("Items"));
             break;
-        case Kind::Navigator: addList(o, QStringLiteral("Hints")); break;
-        case Kind::Memo: addList(o, QStringLiteral("Lines")); break;
-        case Kind::ValueList: addList(o, QStringLiteral("TitleCaptions")); break;
+        case Kind::Navigator:
+            addList(o, QStringLiteral("Hints"));
+            break;
+        case Kind::Memo:
+            addList(o, QStringLiteral("Lines"));
+            break;
+        case Kind::ValueList:
+            addList(o, QStringLiteral("TitleCaptions"));
+            break;
         case Kind::LabelledEdit: {
             Controls::caption(controls.labelOf(o), caption);
             texts.append({o->objectName() + QStringLiteral(".Caption"), caption});
@@ -118,7 +128,9 @@ QList<Line> textsOf(QWidget* window, const Controls& controls)
                 texts.append({o->objectName() + QStringLiteral(".Text"), text});
             break;
         }
-        case Kind::Action: addCaptionAndHint(o); break;
+        case Kind::Action:
+            addCaptionAndHint(o);
+            break;
         case Kind::Other:
             if (!Controls::hasDefaultAction(o) && o->isWidgetType())
                 addCaptionAndHint(o);
@@ -139,7 +151,8 @@ void addMissingKeys(QWidget* window, const Controls& controls, const QString& pa
             if (t.text.isEmpty() || doc.value(section, key))
                 continue;  // a translation already there is never overwritten
             // "Name=" says the same as "Name.Caption=".
-            if (t.key.endsWith(QLatin1String(".Caption")) && doc.value(section, key.substr(0, key.size() - 8)))
+            if (t.key.endsWith(QLatin1String(".Caption")) &&
+                doc.value(section, key.substr(0, key.size() - 8)))
                 continue;
             doc.setValue(section, key, t.text.toStdString());
             changed = true;

@@ -28,7 +28,8 @@ QString TTranslateLanguage::GetText(const QString& key, const QString& def) cons
     return TranText(keyOf(key), def);
 }
 
-QString TTranslateLanguage::FormatText(const QString& key, const QString& format, const QStringList& args) const
+QString TTranslateLanguage::FormatText(const QString& key, const QString& format,
+                                       const QStringList& args) const
 {
     return TranFormat(keyOf(key), format, args);
 }

@@ -8,7 +8,7 @@ namespace tran {
 struct State {
     QString programDir;  // with a trailing '/'
     QString baseName;
-    QString extension;   // ".chn", ".chs", ".eng", ".otl" or empty
+    QString extension;  // ".chn", ".chs", ".eng", ".otl" or empty
     QString title = QStringLiteral("orvane");
     bool editing = false;
     int languageId = 0;

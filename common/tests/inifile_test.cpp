@@ -50,7 +50,7 @@ FontDesc navyBold()
     return f;
 }
 
-} // namespace
+}  // namespace
 
 TEST(FontString, WritesNameSizeFlagsColourNameAndCharset)
 {
@@ -74,7 +74,7 @@ TEST(FontString, ReadsWhatItWrites)
     EXPECT_EQ(f.color, 0x00FF00AA);
     EXPECT_FALSE(f.bold);
     EXPECT_TRUE(f.strikeOut);
-    StrToFont("x,9,0000,CLWINDOWTEXT,1", f); // colour names in any case
+    StrToFont("x,9,0000,CLWINDOWTEXT,1", f);  // colour names in any case
     EXPECT_EQ(f.color, static_cast<TColor>(0x80000008));
 }
 
@@ -93,7 +93,7 @@ TEST(FontString, MalformedTextsFailAndReadIniFontGivesTheDefault)
 {
     struct Case {
         const char* text;
-        const char* message; // empty: any conversion error
+        const char* message;  // empty: any conversion error
     };
     const Case cases[] = {
         {"宋体,9,100,clBlack,134", "Invalid string to font conversion."},
@@ -147,8 +147,8 @@ TEST_F(IniFileTest, IntegersAndBooleansParseAsStoredOrGiveTheDefault)
 {
     struct Case {
         const char* stored;
-        int asInteger; // default is -5
-        bool asBool;   // default is false
+        int asInteger;  // default is -5
+        bool asBool;    // default is false
     };
     const Case cases[] = {
         {"0x1F", 31, true},       {"0X1f", 31, true}, {"2", 2, true},       {"0", 0, false},

@@ -106,7 +106,8 @@ struct TestWindow {
         edPhone->setObjectName(QStringLiteral("edPhone"));
         Memo1->setObjectName(QStringLiteral("Memo1"));
         DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-        DBGrid1->setHorizontalHeaderLabels({QStringLiteral("编号"), QStringLiteral("号码"), QStringLiteral("时间")});
+        DBGrid1->setHorizontalHeaderLabels(
+            {QStringLiteral("编号"), QStringLiteral("号码"), QStringLiteral("时间")});
         DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
         DBNavigator1->setProperty("hints", QStringList{QStringLiteral("第一条"), QStringLiteral("上一条")});
         actSave->setObjectName(QStringLiteral("actSave"));
@@ -166,7 +167,8 @@ TEST_F(TranLangTest, LookupsGiveTheFilesTextOrTheDefault)
               "Count=%s has %d calls\n[Extra]\nK=v\n");
     writeFile(QStringLiteral("tabvio.eng"), "[Messages]\nSaveAsk=from tabvio\n");
     init(1033);
-    EXPECT_EQ(TranText(QStringLiteral("SaveAsk"), QStringLiteral("保存吗？")), QStringLiteral("Save the record? (yes=1)"));
+    EXPECT_EQ(TranText(QStringLiteral("SaveAsk"), QStringLiteral("保存吗？")),
+              QStringLiteral("Save the record? (yes=1)"));
     EXPECT_EQ(TranText(QStringLiteral("saveask"), QString()), QStringLiteral("Save the record? (yes=1)"));
     EXPECT_EQ(TranText(QStringLiteral("Missing"), QStringLiteral("缺")), QStringLiteral("缺"));
     EXPECT_EQ(TranText(QStringLiteral("Empty"), QStringLiteral("空")), QStringLiteral("空"));
@@ -174,9 +176,11 @@ TEST_F(TranLangTest, LookupsGiveTheFilesTextOrTheDefault)
     EXPECT_EQ(TranText(QStringLiteral("SaveAsk@tabvio"), QString()), QStringLiteral("from tabvio"));
     EXPECT_EQ(TranText(QStringLiteral("SaveAsk@"), QString()), QStringLiteral("Save the record? (yes=1)"));
     EXPECT_EQ(TranText(QStringLiteral("SaveAsk@nofile"), QStringLiteral("d")), QStringLiteral("d"));
-    EXPECT_EQ(TranFormat(QStringLiteral("Count"), QStringLiteral("%s 有 %d 个"), {QStringLiteral("8888"), QStringLiteral("3")}),
+    EXPECT_EQ(TranFormat(QStringLiteral("Count"), QStringLiteral("%s 有 %d 个"),
+                         {QStringLiteral("8888"), QStringLiteral("3")}),
               QStringLiteral("8888 has 3 calls"));
-    EXPECT_EQ(TranFormat(QStringLiteral("None"), QStringLiteral("[%-4s|%3d] 100%%"), {QStringLiteral("ab"), QStringLiteral("7")}),
+    EXPECT_EQ(TranFormat(QStringLiteral("None"), QStringLiteral("[%-4s|%3d] 100%%"),
+                         {QStringLiteral("ab"), QStringLiteral("7")}),
               QStringLiteral("[ab  |  7] 100%"));
     EXPECT_EQ(TranReadValue(QStringLiteral("EXTRA"), QStringLiteral("k"), QString()), QStringLiteral("v"));
     TranWriteValue(QStringLiteral("frmMain"), QStringLiteral("Label1.Caption"), QStringLiteral("Renamed"));
@@ -188,7 +192,8 @@ TEST_F(TranLangTest, WithoutALanguageLookupsGiveDefaultsAndNoFileIsMade)
 {
     init(1041);
     EXPECT_EQ(TranText(QStringLiteral("K"), QStringLiteral("默认")), QStringLiteral("默认"));
-    EXPECT_EQ(TranReadValue(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(TranReadValue(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")),
+              QStringLiteral("d"));
     TranWriteValue(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
     TestWindow w;
     TranslateComponent(&w.window);
@@ -209,9 +214,12 @@ TEST_F(TranLangTest, MessageBoxesShowTranslatedTextsUnderTheTitle)
     EXPECT_EQ(TranMsgBox(QStringLiteral("NoPort"), QStringLiteral("端口未打开"), MB_YESNO), IDNO);
     TranMsgBoxData(QStringLiteral("NoPort"), QStringLiteral("端口未打开"), QStringLiteral("COM3"), MB_OK);
     TranMsgBoxFmt(QStringLiteral("Fmt"), QStringLiteral("线路 %s"), {QStringLiteral("2")}, MB_OK);
-    TranMsgBoxCaption(QStringLiteral("NoPort"), QString(), QStringLiteral("Cap"), MB_ICONWARNING, QStringLiteral("警告"));
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Caller ID|Port not open|4"), QStringLiteral("Caller ID|Port not open: COM3|0"),
-                                  QStringLiteral("Caller ID|Line 2|0"), QStringLiteral("Warning|Port not open|48")}));
+    TranMsgBoxCaption(QStringLiteral("NoPort"), QString(), QStringLiteral("Cap"), MB_ICONWARNING,
+                      QStringLiteral("警告"));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Caller ID|Port not open|4"),
+                                  QStringLiteral("Caller ID|Port not open: COM3|0"),
+                                  QStringLiteral("Caller ID|Line 2|0"),
+                                  QStringLiteral("Warning|Port not open|48")}));
 }
 
 TEST_F(TranLangTest, WindowSectionSetsEveryKindOfControl)
@@ -263,7 +271,8 @@ TEST_F(TranLangTest, WindowSectionSetsEveryKindOfControl)
     EXPECT_EQ(w.Memo1->toPlainText(), QStringLiteral("第一行\nsecond line"));
     EXPECT_EQ(w.header(2), QStringLiteral("Time"));
     EXPECT_EQ(w.header(1), QStringLiteral("号码"));
-    EXPECT_EQ(w.DBNavigator1->property("hints").toStringList(), (QStringList{QStringLiteral("First"), QStringLiteral("上一条")}));
+    EXPECT_EQ(w.DBNavigator1->property("hints").toStringList(),
+              (QStringList{QStringLiteral("First"), QStringLiteral("上一条")}));
     EXPECT_EQ(w.actSave->text(), QStringLiteral("Save"));
     EXPECT_EQ(w.actSave->toolTip(), QStringLiteral("Save the record"));
 }
@@ -294,8 +303,8 @@ TEST(TranListIndex, LastThreeCharactersAfterLeadingNonDigits)
         const char* property;
         int index;  // -1: not a number
     };
-    const Case cases[] = {{"Items0", 0},  {"Items12", 12}, {"Items1234", 234}, {"Items007", 7},
-                          {"Lines5", 5},  {"Items", -1},   {"ItemsX", -1},     {"Items1a", -1}};
+    const Case cases[] = {{"Items0", 0}, {"Items12", 12}, {"Items1234", 234}, {"Items007", 7},
+                          {"Lines5", 5}, {"Items", -1},   {"ItemsX", -1},     {"Items1a", -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.property);
         int index = -1;
@@ -313,7 +322,8 @@ TEST_F(TranLangTest, EditingModeWritesTheSkeletonAndAddsOnlyMissingKeys)
     EXPECT_EQ(TranText(QStringLiteral("SaveAsk"), QStringLiteral("保存吗？")), QStringLiteral("保存吗？"));
     const QString file = kBase + QStringLiteral(".chn");
     const QString skeleton = readFile(file);
-    EXPECT_TRUE(skeleton.startsWith(QStringLiteral("[COMMON]\nLanguage=简体\nLanguageID=2052\n\n[Application]\nTitle=")))
+    EXPECT_TRUE(skeleton.startsWith(
+        QStringLiteral("[COMMON]\nLanguage=简体\nLanguageID=2052\n\n[Application]\nTitle=")))
         << skeleton.toStdString();
     EXPECT_TRUE(skeleton.contains(QStringLiteral("\nHint=\n\n[Messages]\nSaveAsk=保存吗？\n")));
 
@@ -343,7 +353,8 @@ TEST_F(TranLangTest, EditingModeWritesTheSkeletonAndAddsOnlyMissingKeys)
     for (const QString& part : expected)
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\nin\n" << text.toStdString();
     // Buddy labels and grouped radio buttons are covered by their owners; empty texts are not offered.
-    for (const char* absent : {"lblPhone.", "radio0.", "Label1.Caption=姓名", "btnOK.Caption", "Hint=\n[", "actSave.Hint="})
+    for (const char* absent :
+         {"lblPhone.", "radio0.", "Label1.Caption=姓名", "btnOK.Caption", "Hint=\n[", "actSave.Hint="})
         EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
 
     // A second pass adds nothing and changes nothing.
