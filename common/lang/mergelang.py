@@ -22,6 +22,8 @@ def main():
                     if current not in sections:
                         order.append(current)
                         sections[current] = [f"[{name}]"]
+                    while sections[current][-1].strip() == "":
+                        sections[current].pop()  # joined lines follow without a gap
                     continue
                 if current is None:
                     current = ""
@@ -40,7 +42,7 @@ def main():
             text.append("")
     tmp = out + ".tmp"
     with open(tmp, "w", encoding="utf-8", newline="\n") as f:
-        f.write("\n".join(text) + ("\n" if text else ""))
+        f.write("\n".join(text))  # each section ends with an empty line, so the text ends with "\n"
     os.replace(tmp, out)
 
 
