@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "common/transtate.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -141,25 +142,6 @@ std::string local(const QString& s)
 
 int defaultPresenter(const QString& title, const QString& text, int flags)
 {
-    QMessageBox box;
-    box.setWindowTitle(title);
-    box.setText(text);
-    switch (flags & 0xF0) {
-    case MB_ICONERROR:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MB_ICONQUESTION:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MB_ICONWARNING:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case MB_ICONINFORMATION:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        break;
-    }
     struct Choice {
         QMessageBox::StandardButton button;
         int answer;
@@ -186,20 +168,43 @@ int defaultPresenter(const QString& title, const QString& text, int flags)
         choices = {{QMessageBox::Ok, IDOK}};
         break;
     }
+    const int def = (flags & MB_DEFBUTTON2) && choices.size() > 1 ? 1 : 0;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // No widgets in this process (headless service): the message goes to the log and the
+        // default button answers.
+        qWarning("%s: %s", qPrintable(title), qPrintable(text));
+        return choices[def].answer;
+    }
+
+    QMessageBox box;
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (flags & 0xF0) {
+    case MB_ICONERROR:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
     QMessageBox::StandardButtons buttons;
     for (const auto& c : choices)
         buttons |= c.button;
     box.setStandardButtons(buttons);
-    const int def = (flags & MB_DEFBUTTON2) && choices.size() > 1 ? 1 : 0;
     box.setDefaultButton(choices[def].button);
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const auto& c : choices)
         if (c.button == pressed)
             return c.answer;
-    // Closed with the close box: as the original platform, Cancel when there is one, else the only button.
-    for (const auto& c : choices)
-        if (c.answer == IDCANCEL)
-            return IDCANCEL;
+    // Closed with the close box: Cancel when there is one, else the only button.
     return choices.size() == 1 ? choices[0].answer : IDCANCEL;
 }
 
