@@ -4,6 +4,7 @@
 #include "ui_frminputdatedlg.h"
 
 #include <QLocale>
+#include <QScreen>
 
 TfrmInputDateDlg::TfrmInputDateDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), ui(new Ui::frmInputDateDlg)
@@ -17,6 +18,13 @@ TfrmInputDateDlg::TfrmInputDateDlg(QWidget* parent)
 TfrmInputDateDlg::~TfrmInputDateDlg()
 {
     delete ui;
+}
+
+void TfrmInputDateDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 QDate PickDate(const QString& caption, QWidget* parent)

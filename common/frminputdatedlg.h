@@ -19,6 +19,9 @@ public:
 
     Ui::frmInputDateDlg* ui;
     TTranslateLanguage* TL;
+
+protected:
+    void showEvent(QShowEvent* event) override;  // centred on the screen
 };
 
 // Shows today's date without a cancel button; the date in the picker however the dialog closed.

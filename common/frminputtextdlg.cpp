@@ -4,6 +4,7 @@
 #include "ui_frminputtextdlg.h"
 
 #include <QKeyEvent>
+#include <QScreen>
 
 TfrmInputTextDlg::TfrmInputTextDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::frmInputTextDlg)
@@ -36,6 +37,8 @@ void TfrmInputTextDlg::showEvent(QShowEvent* event)
         ui->Label1->resize(ui->Label1->width(), ui->Label1->height() + 10);
         setFixedSize(width(), height() + 10);
     }
+    if (QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
     ui->edPassword->setFocus();
 }
 

@@ -4,10 +4,10 @@
 #
 # Writes <basename>.eng and <basename>.chs into the folder of <target>'s executable, each made of
 # <fragment>.eng (or .chs) of the fragments given, in order (a missing fragment file is skipped;
-# sections of the same name are joined), and installs them beside the program. Each window
-# owner keeps its own fragments (one or more sections) next to its sources, so the complete file of a program is put
-# together at build time. The dialogs' own files (tabvio.eng, tabvio.chs) are always added, since
-# the input dialogs read them.
+# sections of the same name are joined), and installs them beside the program. Each window owner
+# keeps its own fragments (one or more sections) next to its sources, so the complete file of a
+# program is put together at build time. The input dialogs' files (tabvio.eng, tabvio.chs) are
+# always added beside the program too, since those dialogs read them.
 #
 #   ringsuite_language_files(ringdesk ringdesk
 #       ${RINGSUITE_COMMON_LANG_DIR}/common      # [Application], the about box
