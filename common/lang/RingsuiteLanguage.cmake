@@ -10,7 +10,7 @@
 # always added beside the program too, since those dialogs read them.
 #
 #   ringsuite_language_files(ringdesk ringdesk
-#       ${RINGSUITE_COMMON_LANG_DIR}/common      # [Application], the about box
+#       ${RINGSUITE_COMMON_LANG_DIR}/common      # the about box, the count-down box
 #       ${CMAKE_CURRENT_SOURCE_DIR}/lang/ringdesk)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 include(GNUInstallDirs)
