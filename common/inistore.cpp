@@ -118,7 +118,11 @@ void editIniFile(const std::string& fileName, const std::function<bool(IniDocume
     IniDocument doc = loadIniDocument(path);
     if (!edit(doc))
         return;
-    replaceFile(path, doc.text());
+    try {
+        replaceFile(path, doc.text());
+    } catch (const IniWriteError&) {
+        refuse(fileName);  // name the file as the caller knows it
+    }
 }
 
 }  // namespace common
