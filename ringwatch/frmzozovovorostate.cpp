@@ -4,6 +4,7 @@
 
 #include "common/inifile.h"
 #include "common/tranlang.h"
+#include "common/translatelanguage.h"
 #include "ringwatch/clientcommand.h"
 #include "ringwatch/servicesettings.h"
 
@@ -11,18 +12,19 @@
 #include <QLineEdit>
 
 TfrmZozoVovoroState::TfrmZozoVovoroState(QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::TfrmZozoVovoroState>())
+    : QDialog(parent), m_ui(std::make_unique<Ui::frmZozoVovoroState>())
 {
     m_ui->setupUi(this);
+    // The designed values are the defaults of the keys, whatever a language file says.
     for (const QCheckBox* box : findChildren<QCheckBox*>()) {
         m_designed[box->objectName()] = box->isChecked();
     }
     for (const QLineEdit* edit : findChildren<QLineEdit*>()) {
         m_designed[edit->objectName()] = edit->text();
     }
+    TL = new TTranslateLanguage(this);
     connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmZozoVovoroState::Button1Click);
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
-    TranslateComponent(this);
     setFixedSize(sizeHint());
 }
 
@@ -62,12 +64,12 @@ void TfrmZozoVovoroState::Button1Click()
     const QString text = m_ui->SocketPort->text();
     int port = 0;
     if (!parseDecimal(text, port)) {
-        TranMsgBoxFmt(QStringLiteral("InvalidInteger"), QStringLiteral("'%s' is not a valid integer value"),
+        TL->MsgBoxFmt(QStringLiteral("InvalidInteger"), QStringLiteral("'%s' is not a valid integer value"),
                       {text}, MB_OK | MB_ICONERROR);
         return;
     }
     if (port < 1) {
-        TranMsgBoxFmt(QStringLiteral("InputError"), QStringLiteral("%s Input Error!"),
+        TL->MsgBoxFmt(QStringLiteral("InputError"), QStringLiteral("%s Input Error!"),
                       {m_ui->SocketPortLabel->text()}, MB_OK);
         return;
     }
@@ -79,9 +81,10 @@ void TfrmZozoVovoroState::Button1Click()
         for (const QLineEdit* edit : findChildren<QLineEdit*>()) {
             WriteIniString(section, edit->objectName().toStdString(), edit->text().toStdString());
         }
-    } catch (const IniWriteError& e) {
-        TranMsgBoxFmt(QStringLiteral("IniWriteError"), QStringLiteral("%s"),
-                      {QString::fromStdString(e.what())}, MB_OK | MB_ICONERROR);
+    } catch (const IniWriteError&) {
+        // The keys written before stay written; the dialog stays open.
+        TL->MsgBoxFmt(QStringLiteral("UnableToWrite"), QStringLiteral("Unable to write to %s"),
+                      {QString::fromStdString(IniFileName())}, MB_OK | MB_ICONERROR);
         return;
     }
     accept();

@@ -7,8 +7,9 @@
 #include <QVariant>
 
 namespace Ui {
-class TfrmZozoVovoroState;
+class frmZozoVovoroState;
 }
+class TTranslateLanguage;
 
 // The service settings dialog ("状态设置"): every check box and edit box stands for the key of its
 // name in section "System" of the settings file in use.
@@ -31,6 +32,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    std::unique_ptr<Ui::TfrmZozoVovoroState> m_ui;
+    std::unique_ptr<Ui::frmZozoVovoroState> m_ui;
+    TTranslateLanguage* TL = nullptr;
     std::map<QString, QVariant> m_designed;  // control name -> designed value
 };
