@@ -28,10 +28,10 @@ bool displayAvailable()
 }
 
 // What ringshare's ShowZozoVovoroState hands back: 1 after a save, 2 after cancel or close.
-int runStateDialog(int argc, char** argv, const QStringList& arguments)
+int runStateDialog(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    TranInit(arguments);
+    TranInit(app.arguments());
     TfrmZozoVovoroState dialog;
     return dialog.exec() == QDialog::Accepted ? 1 : 2;
 }
@@ -59,7 +59,7 @@ int main(int argc, char** argv)
             std::fputs("ringwatch: --state-dialog needs a display\n", stderr);
             return 3;
         }
-        return runStateDialog(argc, argv, arguments);
+        return runStateDialog(argc, argv);
     }
     // FIXME: the service itself (main window, headless mode) is wired here next.
     std::fputs("ringwatch: the service is not available in this build yet; see --help\n", stderr);
