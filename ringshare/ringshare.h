@@ -188,9 +188,9 @@ RINGSHARE_API int32_t StartVeskService(void);
 RINGSHARE_API int32_t StopVeskService(void);
 
 /* [3] Shows the listening service's settings dialog ("状态设置") by running
- * `ringwatch --state-dialog` and waiting for it. The program is looked for in
- * $RINGSUITE_RINGWATCH, then beside this library's installed programs (../bin, the library's
- * folder), then on PATH. Returns 1 after a save, 2 after Cancel or closing the window, and 2 with
+ * `ringwatch --state-dialog` (no shell) and waiting for it. The program is the one named by
+ * $RINGSUITE_RINGWATCH when that is set; otherwise it is looked for beside this library's
+ * installed programs (../bin, ../../bin, the library's folder), then on PATH. Returns 1 after a save, 2 after Cancel or closing the window, and 2 with
  * a last error when the program could not be started. Settings live in "ZozoVovoro.ini" in the
  * suite's settings folder. */
 RINGSHARE_API int32_t ShowZozoVovoroState(void);

@@ -49,8 +49,9 @@ bool isExecutableFile(const std::string& path)
 std::vector<std::string> ringwatchCandidates()
 {
     std::vector<std::string> candidates;
+    // An explicit choice is the only one: a wrong path must show, not fall back to another program.
     if (const char* env = std::getenv("RINGSUITE_RINGWATCH"); env && *env)
-        candidates.emplace_back(env);
+        return {env};
     if (const std::string lib = libraryFolder(); !lib.empty()) {
         candidates.push_back(lib + "/../bin/" + kProgram);     // /usr/local/lib -> /usr/local/bin
         candidates.push_back(lib + "/../../bin/" + kProgram);  // /usr/lib/<multiarch> -> /usr/bin
@@ -72,7 +73,10 @@ std::vector<std::string> ringwatchCandidates()
 
 std::string findRingwatch()
 {
-    for (const std::string& candidate : ringwatchCandidates()) {
+    const std::vector<std::string> candidates = ringwatchCandidates();
+    if (const char* env = std::getenv("RINGSUITE_RINGWATCH"); env && *env)
+        return candidates.front();  // tried as it is, so that its failure is reported
+    for (const std::string& candidate : candidates) {
         if (isExecutableFile(candidate))
             return candidate;
     }

@@ -9,7 +9,7 @@ enum class StateDialogResult { Saved = 1, Cancelled = 2 };
 
 StateDialogResult showStateDialog();
 
-// Where ringwatch is looked for, in order: $RINGSUITE_RINGWATCH, beside this library's programs,
+// Where ringwatch is looked for: only $RINGSUITE_RINGWATCH when set; else beside this library's programs,
 // then on PATH. Returns the first executable found, empty when none.
 std::string findRingwatch();
 std::vector<std::string> ringwatchCandidates();
