@@ -164,7 +164,14 @@ int32_t OpenMapFile(void)
 {
     return guarded(kFalse, [] {
         std::unique_lock lock(g_mutex);
-        switch (g_mapping.open(platform::runtimeDir())) {
+        std::string folder;
+        try {
+            folder = platform::runtimeDir();
+        } catch (const std::exception&) {
+            callresult::setLastError("Error creating memory mapped file");
+            return kFalse;
+        }
+        switch (g_mapping.open(folder)) {
         case ShareMapping::OpenResult::Opened:
             return kTrue;
         case ShareMapping::OpenResult::CreateFailed:
