@@ -29,7 +29,8 @@ bool deliverControlRequest(int32_t serverHandle, int code, std::chrono::millisec
     }
     const auto handle = static_cast<uint32_t>(serverHandle);
     if (wouldDeadlock(handle)) {
-        callresult::setLastError("the service window runs on the calling thread; send the request from another thread");
+        callresult::setLastError(
+            "the service window runs on the calling thread; send the request from another thread");
         return false;
     }
     const platform::SendResult sent = platform::sendMessage(handle, platform::WM_USER, 0, code);

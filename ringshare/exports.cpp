@@ -34,8 +34,7 @@ int32_t boolResult(bool value)
     return value ? kTrue : kFalse;
 }
 
-template <typename R, typename F>
-R guarded(R failure, F&& body) noexcept
+template <typename R, typename F> R guarded(R failure, F&& body) noexcept
 {
     try {
         callresult::clearLastError();
@@ -49,8 +48,7 @@ R guarded(R failure, F&& body) noexcept
 }
 
 // Runs body on the open area, or answers notOpen. Reads share the lock, changes take it alone.
-template <typename R, typename F>
-R readArea(R notOpen, F&& body)
+template <typename R, typename F> R readArea(R notOpen, F&& body)
 {
     std::shared_lock lock(g_mutex);
     if (!g_mapping.isOpen()) {
@@ -61,8 +59,7 @@ R readArea(R notOpen, F&& body)
     return body(area);
 }
 
-template <typename R, typename F>
-R changeArea(R notOpen, F&& body)
+template <typename R, typename F> R changeArea(R notOpen, F&& body)
 {
     std::unique_lock lock(g_mutex);
     if (!g_mapping.isOpen()) {
@@ -73,8 +70,7 @@ R changeArea(R notOpen, F&& body)
     return body(area);
 }
 
-template <typename F>
-int32_t setter(F&& store)
+template <typename F> int32_t setter(F&& store)
 {
     return guarded(kFalse, [&] {
         return changeArea(kFalse, [&](ShareAreaView& a) {
@@ -84,10 +80,10 @@ int32_t setter(F&& store)
     });
 }
 
-template <typename G>
-int32_t getter(G&& get)
+template <typename G> int32_t getter(G&& get)
 {
-    return guarded(0, [&] { return readArea(0, [&](ShareAreaView& a) { return static_cast<int32_t>(get(a)); }); });
+    return guarded(
+        0, [&] { return readArea(0, [&](ShareAreaView& a) { return static_cast<int32_t>(get(a)); }); });
 }
 
 const char* queueNumber(int32_t index, bool take)
@@ -128,8 +124,7 @@ int32_t queueData(int32_t index, bool newest, bool take, char** buffer, double* 
 }
 
 // Stores the argument, sends the code, then reads what the service left in the result field.
-template <typename Store, typename Result>
-int32_t controlRequest(int code, Store&& store, Result&& result)
+template <typename Store, typename Result> int32_t controlRequest(int code, Store&& store, Result&& result)
 {
     return guarded(0, [&] {
         int32_t server = 0;
@@ -327,7 +322,9 @@ int32_t SetClientHandle(int32_t handle)
 
 const char* ReadSocketAddress(void)
 {
-    return guarded("", [] { return callresult::text(readArea(std::string(), [](ShareAreaView& a) { return a.socketAddress(); })); });
+    return guarded("", [] {
+        return callresult::text(readArea(std::string(), [](ShareAreaView& a) { return a.socketAddress(); }));
+    });
 }
 
 int32_t SetSocketAddress(const char* address)
@@ -338,7 +335,9 @@ int32_t SetSocketAddress(const char* address)
 
 const char* ReadDialNo(void)
 {
-    return guarded("", [] { return callresult::text(readArea(std::string(), [](ShareAreaView& a) { return a.dialNo(); })); });
+    return guarded("", [] {
+        return callresult::text(readArea(std::string(), [](ShareAreaView& a) { return a.dialNo(); }));
+    });
 }
 
 int32_t SetDialNo(const char* number)
@@ -364,7 +363,8 @@ int32_t ChangeComPort(int32_t port)
         callresult::setLastError("COM端口超出范围");
         return 0;
     }
-    return controlRequest(12, [&](ShareAreaView& a) { a.setComPort(low); }, comportState);
+    return controlRequest(
+        12, [&](ShareAreaView& a) { a.setComPort(low); }, comportState);
 }
 
 int32_t CloseSocket(void)
@@ -379,13 +379,15 @@ int32_t OpenSocket(void)
 
 int32_t ChangeSocketPort(int32_t port)
 {
-    return controlRequest(22, [&](ShareAreaView& a) { a.setSocketPort(port); }, socketState);
+    return controlRequest(
+        22, [&](ShareAreaView& a) { a.setSocketPort(port); }, socketState);
 }
 
 int32_t ChangeSocketAddress(const char* address)
 {
     const std::string text = textArgument(address);
-    return controlRequest(23, [&](ShareAreaView& a) { a.setSocketAddress(text); }, socketState);
+    return controlRequest(
+        23, [&](ShareAreaView& a) { a.setSocketAddress(text); }, socketState);
 }
 
 int32_t DialTeleNo(const char* number)

@@ -51,16 +51,16 @@ extern "C" {
 #define RINGSHARE_AREA_NAME "ShareVeskTeleNo"
 #define RINGSHARE_AREA_SIZE 3276
 
-#define RINGSHARE_OFS_COUNT 0           /* int16: queued calls, 0..100 */
-#define RINGSHARE_OFS_COMPORTSTATE 4    /* int32: -1 box port open, 0 closed */
-#define RINGSHARE_OFS_COMPORT 8         /* uint8: 0 = USB ("COM0"), n = "COMn" */
-#define RINGSHARE_OFS_SOCKETSTATE 12    /* int32: -1 TCP server listening, 0 not */
-#define RINGSHARE_OFS_SOCKETPORT 16     /* int32: TCP port of the server */
-#define RINGSHARE_OFS_SOCKETADDRESS 20  /* length byte + 20 bytes of text */
-#define RINGSHARE_OFS_SERVERHANDLE 44   /* int32: window handle of the listening service, 0 none */
-#define RINGSHARE_OFS_CLIENTHANDLE 48   /* int32: window handle of a local client, 0 none */
-#define RINGSHARE_OFS_DIALNO 52         /* length byte + 20 bytes of text: number to dial */
-#define RINGSHARE_OFS_ENTRIES 76        /* 100 entries of 32 bytes, oldest first */
+#define RINGSHARE_OFS_COUNT 0          /* int16: queued calls, 0..100 */
+#define RINGSHARE_OFS_COMPORTSTATE 4   /* int32: -1 box port open, 0 closed */
+#define RINGSHARE_OFS_COMPORT 8        /* uint8: 0 = USB ("COM0"), n = "COMn" */
+#define RINGSHARE_OFS_SOCKETSTATE 12   /* int32: -1 TCP server listening, 0 not */
+#define RINGSHARE_OFS_SOCKETPORT 16    /* int32: TCP port of the server */
+#define RINGSHARE_OFS_SOCKETADDRESS 20 /* length byte + 20 bytes of text */
+#define RINGSHARE_OFS_SERVERHANDLE 44  /* int32: window handle of the listening service, 0 none */
+#define RINGSHARE_OFS_CLIENTHANDLE 48  /* int32: window handle of a local client, 0 none */
+#define RINGSHARE_OFS_DIALNO 52        /* length byte + 20 bytes of text: number to dial */
+#define RINGSHARE_OFS_ENTRIES 76       /* 100 entries of 32 bytes, oldest first */
 
 #define RINGSHARE_ENTRY_SIZE 32
 #define RINGSHARE_ENTRY_COUNT 100
@@ -130,17 +130,17 @@ RINGSHARE_API int32_t CountShareData(void);
 /* ---- State fields: getters return the field (0 or "" when not open); setters store the value
  * and return whether the area is open (nothing is stored when it is not) ---- */
 
-RINGSHARE_API int32_t GetComportState(void);          /* [28] -1 box port open, 0 closed */
-RINGSHARE_API int32_t SetComportState(int32_t state); /* [27] */
-RINGSHARE_API int32_t ReadComPort(void);              /* [26] 0..255; 0 = USB */
-RINGSHARE_API int32_t SetComPort(int32_t port);       /* [25] stores the low byte */
-RINGSHARE_API int32_t GetSocketState(void);           /* [21] -1 listening, 0 not */
-RINGSHARE_API int32_t SetSocketState(int32_t state);  /* [20] */
-RINGSHARE_API int32_t ReadSocketPort(void);           /* [19] */
-RINGSHARE_API int32_t SetSocketPort(int32_t port);    /* [18] */
-RINGSHARE_API int32_t ReadServerHandle(void);         /* [11] window handle, 0 none */
+RINGSHARE_API int32_t GetComportState(void);           /* [28] -1 box port open, 0 closed */
+RINGSHARE_API int32_t SetComportState(int32_t state);  /* [27] */
+RINGSHARE_API int32_t ReadComPort(void);               /* [26] 0..255; 0 = USB */
+RINGSHARE_API int32_t SetComPort(int32_t port);        /* [25] stores the low byte */
+RINGSHARE_API int32_t GetSocketState(void);            /* [21] -1 listening, 0 not */
+RINGSHARE_API int32_t SetSocketState(int32_t state);   /* [20] */
+RINGSHARE_API int32_t ReadSocketPort(void);            /* [19] */
+RINGSHARE_API int32_t SetSocketPort(int32_t port);     /* [18] */
+RINGSHARE_API int32_t ReadServerHandle(void);          /* [11] window handle, 0 none */
 RINGSHARE_API int32_t SetServerHandle(int32_t handle); /* [10] */
-RINGSHARE_API int32_t ReadClientHandle(void);         /* [9] window handle, 0 none */
+RINGSHARE_API int32_t ReadClientHandle(void);          /* [9] window handle, 0 none */
 RINGSHARE_API int32_t SetClientHandle(int32_t handle); /* [8] */
 /* [16] Library-owned text, "" when not open. */
 RINGSHARE_API const char* ReadSocketAddress(void);
@@ -157,16 +157,18 @@ RINGSHARE_API int32_t SetDialNo(const char* number);
  * service left it. When ServerHandle is 0 nothing is sent: the call waits 500 ms and reads the
  * field anyway, with the last error "no service window took the control request" (the same text,
  * without the wait, when the handle is set but nobody answers on it). When the area is not open,
- * nothing is stored or sent and the result is 0. A control request cannot reach a window whose
- * event loop runs on the calling thread: it fails at once with a last error. */
+ * nothing is stored or sent and the result is 0. The calling thread does nothing else while it
+ * waits (a dial can take several seconds): a program that also receives the service's notices
+ * (SetClientHandle) should make requests from a thread other than the one serving its window. A
+ * request to a window served by the calling thread itself fails at once with a last error. */
 
-RINGSHARE_API int32_t CloseComPort(void);  /* [23] code 10, returns ComportState */
-RINGSHARE_API int32_t OpenComPort(void);   /* [24] code 11, returns ComportState */
+RINGSHARE_API int32_t CloseComPort(void); /* [23] code 10, returns ComportState */
+RINGSHARE_API int32_t OpenComPort(void);  /* [24] code 11, returns ComportState */
 /* [22] Ports 0..5 only (low byte, unsigned): stores ComPort, code 12, returns ComportState.
  * Any other port: returns 0, changes nothing, last error "COM端口超出范围" (UTF-8). */
 RINGSHARE_API int32_t ChangeComPort(int32_t port);
-RINGSHARE_API int32_t CloseSocket(void);   /* [14] code 20, returns SocketState */
-RINGSHARE_API int32_t OpenSocket(void);    /* [15] code 21, returns SocketState */
+RINGSHARE_API int32_t CloseSocket(void);              /* [14] code 20, returns SocketState */
+RINGSHARE_API int32_t OpenSocket(void);               /* [15] code 21, returns SocketState */
 RINGSHARE_API int32_t ChangeSocketPort(int32_t port); /* [13] stores SocketPort, code 22 */
 /* [12] Stores SocketAddress, code 23 (which the service ignores), returns SocketState. */
 RINGSHARE_API int32_t ChangeSocketAddress(const char* address);
@@ -175,7 +177,7 @@ RINGSHARE_API int32_t ChangeSocketAddress(const char* address);
  * -1 once the service took the request. Otherwise returns 0 (nothing sent); also 0 when no service
  * window took the request. */
 RINGSHARE_API int32_t DialTeleNo(const char* number);
-RINGSHARE_API int32_t ShowVer(void);       /* [4] code 31 (box version window), returns ComportState */
+RINGSHARE_API int32_t ShowVer(void); /* [4] code 31 (box version window), returns ComportState */
 
 /* ---- Service control and the service settings dialog ---- */
 
@@ -190,9 +192,9 @@ RINGSHARE_API int32_t StopVeskService(void);
 /* [3] Shows the listening service's settings dialog ("状态设置") by running
  * `ringwatch --state-dialog` (no shell) and waiting for it. The program is the one named by
  * $RINGSUITE_RINGWATCH when that is set; otherwise it is looked for beside this library's
- * installed programs (../bin, ../../bin, the library's folder), then on PATH. Returns 1 after a save, 2 after Cancel or closing the window, and 2 with
- * a last error when the program could not be started. Settings live in "ZozoVovoro.ini" in the
- * suite's settings folder. */
+ * installed programs (../bin, ../../bin, the library's folder), then on PATH. Returns 1 after a save, 2 after
+ * Cancel or closing the window, and 2 with a last error when the program could not be started. Settings live
+ * in "ZozoVovoro.ini" in the suite's settings folder. */
 RINGSHARE_API int32_t ShowZozoVovoroState(void);
 
 /* ---- Failures ---- */

@@ -64,10 +64,10 @@ bool callForPath(sd_bus* bus, const char* method, const char* types, const char*
 {
     BusError error;
     sd_bus_message* raw = nullptr;
-    const int rc = arg2 ? sd_bus_call_method(bus, kDestination, kManagerPath, kManager, method, error.get(), &raw,
-                                             types, arg1, arg2)
-                        : sd_bus_call_method(bus, kDestination, kManagerPath, kManager, method, error.get(), &raw,
-                                             types, arg1);
+    const int rc = arg2 ? sd_bus_call_method(bus, kDestination, kManagerPath, kManager, method, error.get(),
+                                             &raw, types, arg1, arg2)
+                        : sd_bus_call_method(bus, kDestination, kManagerPath, kManager, method, error.get(),
+                                             &raw, types, arg1);
     Message reply(raw);
     if (rc < 0) {
         failure = error.text(method);

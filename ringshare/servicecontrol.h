@@ -8,8 +8,8 @@
 enum class ServiceAction { Start, Stop };
 
 struct ServiceWait {
-    std::chrono::milliseconds hint{100};    // pause between status reads
-    std::chrono::milliseconds limit{30000}; // a unit that never settles is given up on
+    std::chrono::milliseconds hint{100};     // pause between status reads
+    std::chrono::milliseconds limit{30000};  // a unit that never settles is given up on
 };
 
 bool controlVeskService(ServiceAction action, const ServiceWait& wait = {});

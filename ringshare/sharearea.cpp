@@ -6,7 +6,8 @@
 
 int ShareAreaView::count() const
 {
-    const auto raw = static_cast<int16_t>(m_bytes[RINGSHARE_OFS_COUNT] | (m_bytes[RINGSHARE_OFS_COUNT + 1] << 8));
+    const auto raw =
+        static_cast<int16_t>(m_bytes[RINGSHARE_OFS_COUNT] | (m_bytes[RINGSHARE_OFS_COUNT + 1] << 8));
     // Another process may have left nonsense here; never index outside the entries.
     return std::clamp<int>(raw, 0, kCapacity);
 }

@@ -113,5 +113,5 @@ StateDialogResult showStateDialog()
         return StateDialogResult::Cancelled;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == kSavedExitCode ? StateDialogResult::Saved
-                                                                       : StateDialogResult::Cancelled;
+                                                                      : StateDialogResult::Cancelled;
 }

@@ -42,7 +42,8 @@ std::vector<char*> pointers(std::vector<std::string>& strings)
 
 }  // namespace
 
-ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, int timeoutMs)
+ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+                     int timeoutMs)
 {
     ChildResult result;
     std::vector<std::string> envStore = mergedEnvironment(extraEnv);
@@ -68,7 +69,8 @@ ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     char buf[4096];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             kill(pid, SIGKILL);
             break;
@@ -140,8 +142,8 @@ std::string RunningChild::readLine(int timeoutMs)
             m_buffer.erase(0, nl + 1);
             return line;
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || m_out < 0)
             return {};
         pollfd p{m_out, POLLIN, 0};

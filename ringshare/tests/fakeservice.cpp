@@ -83,9 +83,8 @@ int main(int argc, char** argv)
         say("cannot open the area: %s", GetShareLastError());
         return 1;
     }
-    platform::WindowEndpoint window([](uint32_t message, intptr_t, intptr_t lParam) {
-        return handleRequest(message, lParam);
-    });
+    platform::WindowEndpoint window(
+        [](uint32_t message, intptr_t, intptr_t lParam) { return handleRequest(message, lParam); });
     SetServerHandle(static_cast<int32_t>(window.handle()));
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {

@@ -13,8 +13,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kQueued = std::chrono::milliseconds(150);     // job waits, unit still as it was
-constexpr auto kTransition = std::chrono::milliseconds(300); // activating / deactivating
+constexpr auto kQueued = std::chrono::milliseconds(150);      // job waits, unit still as it was
+constexpr auto kTransition = std::chrono::milliseconds(300);  // activating / deactivating
 
 std::string g_mode;
 std::string g_state = "inactive";
@@ -42,7 +42,8 @@ void advance()
 int refuse(sd_bus_error* error)
 {
     if (g_mode == "missing")
-        return sd_bus_error_set(error, "org.freedesktop.systemd1.NoSuchUnit", "Unit VeskService.service not found.");
+        return sd_bus_error_set(error, "org.freedesktop.systemd1.NoSuchUnit",
+                                "Unit VeskService.service not found.");
     if (g_mode == "denied")
         return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED, "Access denied");
     return 0;
@@ -67,8 +68,14 @@ int changeUnit(sd_bus_message* m, sd_bus_error* error, bool start)
     return sd_bus_reply_method_return(m, "o", kJobPath);
 }
 
-int startUnit(sd_bus_message* m, void*, sd_bus_error* e) { return changeUnit(m, e, true); }
-int stopUnit(sd_bus_message* m, void*, sd_bus_error* e) { return changeUnit(m, e, false); }
+int startUnit(sd_bus_message* m, void*, sd_bus_error* e)
+{
+    return changeUnit(m, e, true);
+}
+int stopUnit(sd_bus_message* m, void*, sd_bus_error* e)
+{
+    return changeUnit(m, e, false);
+}
 
 int getUnit(sd_bus_message* m, void*, sd_bus_error* error)
 {
@@ -98,20 +105,13 @@ int findJob(sd_bus*, const char* path, const char*, void*, void** found, sd_bus_
     return 1;
 }
 
-const sd_bus_vtable kManager[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_METHOD("StartUnit", "ss", "o", startUnit, 0),
-    SD_BUS_METHOD("StopUnit", "ss", "o", stopUnit, 0),
-    SD_BUS_METHOD("GetUnit", "s", "o", getUnit, 0),
-    SD_BUS_VTABLE_END};
-const sd_bus_vtable kUnit[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("ActiveState", "s", activeState, 0, 0),
-    SD_BUS_VTABLE_END};
-const sd_bus_vtable kJob[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("State", "s", jobState, 0, 0),
-    SD_BUS_VTABLE_END};
+const sd_bus_vtable kManager[] = {SD_BUS_VTABLE_START(0), SD_BUS_METHOD("StartUnit", "ss", "o", startUnit, 0),
+                                  SD_BUS_METHOD("StopUnit", "ss", "o", stopUnit, 0),
+                                  SD_BUS_METHOD("GetUnit", "s", "o", getUnit, 0), SD_BUS_VTABLE_END};
+const sd_bus_vtable kUnit[] = {SD_BUS_VTABLE_START(0), SD_BUS_PROPERTY("ActiveState", "s", activeState, 0, 0),
+                               SD_BUS_VTABLE_END};
+const sd_bus_vtable kJob[] = {SD_BUS_VTABLE_START(0), SD_BUS_PROPERTY("State", "s", jobState, 0, 0),
+                              SD_BUS_VTABLE_END};
 
 }  // namespace
 
@@ -123,11 +123,12 @@ int main(int argc, char** argv)
     sd_bus* bus = nullptr;
     if (sd_bus_open_system(&bus) < 0)
         return 1;
-    if (sd_bus_add_object_vtable(bus, nullptr, "/org/freedesktop/systemd1", "org.freedesktop.systemd1.Manager",
-                                 kManager, nullptr) < 0 ||
-        sd_bus_add_object_vtable(bus, nullptr, kUnitPath, "org.freedesktop.systemd1.Unit", kUnit, nullptr) < 0 ||
-        sd_bus_add_fallback_vtable(bus, nullptr, "/org/freedesktop/systemd1/job", "org.freedesktop.systemd1.Job",
-                                   kJob, findJob, nullptr) < 0 ||
+    if (sd_bus_add_object_vtable(bus, nullptr, "/org/freedesktop/systemd1",
+                                 "org.freedesktop.systemd1.Manager", kManager, nullptr) < 0 ||
+        sd_bus_add_object_vtable(bus, nullptr, kUnitPath, "org.freedesktop.systemd1.Unit", kUnit, nullptr) <
+            0 ||
+        sd_bus_add_fallback_vtable(bus, nullptr, "/org/freedesktop/systemd1/job",
+                                   "org.freedesktop.systemd1.Job", kJob, findJob, nullptr) < 0 ||
         sd_bus_request_name(bus, "org.freedesktop.systemd1", 0) < 0)
         return 1;
     std::printf("ready\n");

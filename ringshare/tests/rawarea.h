@@ -28,7 +28,10 @@ struct RawArea {
         return static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
                                     static_cast<uint32_t>(bytes[at + 3]) << 24);
     }
-    std::string text(std::size_t at) const { return std::string(bytes.begin() + at + 1, bytes.begin() + at + 1 + bytes[at]); }
+    std::string text(std::size_t at) const
+    {
+        return std::string(bytes.begin() + at + 1, bytes.begin() + at + 1 + bytes[at]);
+    }
     std::size_t entry(int i) const { return 76 + 32 * static_cast<std::size_t>(i); }
     std::string teleNo(int i) const { return text(entry(i)); }
     double callTime(int i) const

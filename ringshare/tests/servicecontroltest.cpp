@@ -21,17 +21,18 @@ protected:
     void startManager(const std::string& mode)
     {
         const std::string config = testenv::runDir() + "/bus.conf";
-        std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                 "<busconfig><type>custom</type>"
-                                 "<listen>unix:path="
-                              << testenv::runDir()
-                              << "/system_bus</listen><auth>EXTERNAL</auth>"
-                                 "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
-                                 "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy>"
-                                 "</busconfig>\n";
-        m_bus = std::make_unique<RunningChild>(
-            std::vector<std::string>{"dbus-daemon", "--nofork", "--print-address", "--config-file=" + config});
+        std::ofstream(config)
+            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig><type>custom</type>"
+               "<listen>unix:path="
+            << testenv::runDir()
+            << "/system_bus</listen><auth>EXTERNAL</auth>"
+               "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
+               "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy>"
+               "</busconfig>\n";
+        m_bus = std::make_unique<RunningChild>(std::vector<std::string>{
+            "dbus-daemon", "--nofork", "--print-address", "--config-file=" + config});
         const std::string address = m_bus->readLine();
         ASSERT_FALSE(address.empty()) << "dbus-daemon did not start";
         setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);

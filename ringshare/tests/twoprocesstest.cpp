@@ -43,12 +43,6 @@ struct Request {
     const char* trace;
 };
 
-int32_t changeComPort3() { return ChangeComPort(3); }
-int32_t changeComPort0() { return ChangeComPort(0); }
-int32_t changeSocketPort() { return ChangeSocketPort(4000); }
-int32_t changeSocketPortBad() { return ChangeSocketPort(-5); }
-int32_t changeSocketAddress() { return ChangeSocketAddress("10.0.0.9"); }
-
 TEST_F(TwoProcesses, EveryRequestReturnsWhatTheServiceLeftAfterHandlingIt)
 {
     startService();
@@ -57,14 +51,14 @@ TEST_F(TwoProcesses, EveryRequestReturnsWhatTheServiceLeftAfterHandlingIt)
     const Request requests[] = {
         {"OpenComPort", OpenComPort, -1, "handled 11"},
         {"CloseComPort", CloseComPort, 0, "handled 10"},
-        {"ChangeComPort(3)", changeComPort3, -1, "handled 12 port 3"},
+        {"ChangeComPort(3)", [] { return ChangeComPort(3); }, -1, "handled 12 port 3"},
         {"ShowVer", ShowVer, -1, "version"},
-        {"ChangeComPort(0)", changeComPort0, 0, "handled 12 port 0"},
+        {"ChangeComPort(0)", [] { return ChangeComPort(0); }, 0, "handled 12 port 0"},
         {"OpenSocket", OpenSocket, -1, "handled 21"},
         {"CloseSocket", CloseSocket, 0, "handled 20"},
-        {"ChangeSocketPort(4000)", changeSocketPort, -1, "handled 22 port 4000"},
-        {"ChangeSocketPort(-5)", changeSocketPortBad, 0, "handled 22 port -5"},
-        {"ChangeSocketAddress", changeSocketAddress, 0, "ignored 23"},
+        {"ChangeSocketPort(4000)", [] { return ChangeSocketPort(4000); }, -1, "handled 22 port 4000"},
+        {"ChangeSocketPort(-5)", [] { return ChangeSocketPort(-5); }, 0, "handled 22 port -5"},
+        {"ChangeSocketAddress", [] { return ChangeSocketAddress("10.0.0.9"); }, 0, "ignored 23"},
     };
     for (const Request& r : requests) {
         const auto start = Clock::now();
