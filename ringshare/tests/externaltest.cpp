@@ -3,6 +3,8 @@
 #include "ringshare.h"
 #include "childprocess.h"
 
+#include "testing/testenvironment.h"
+
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,6 +48,20 @@ TEST_F(External, PythonLoadsTheLibraryThroughCtypes)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("ctypes OK"), std::string::npos) << run.output;
     EXPECT_STREQ(ReadShareNo(1), "075512345678");
+}
+
+TEST(Loading, NamesTheSettingsFileInTheSystemFolderAndOpensNoArea)
+{
+    const std::string sysDir = testenv::root() + "/load-sys";
+    const std::string runDir = testenv::root() + "/load-run";
+    ASSERT_EQ(mkdir(runDir.c_str(), 0700), 0);
+    const ChildResult run =
+        runChild({RINGSHARE_PYTHON, "-c", "import ctypes, sys; ctypes.CDLL(sys.argv[1])", RINGSHARE_LIBRARY},
+                 {"RINGSUITE_SYSDIR=" + sysDir, "RINGSUITE_RUNDIR=" + runDir});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    struct stat st {};
+    EXPECT_EQ(stat(sysDir.c_str(), &st), 0) << "the bare name was resolved in the settings folder";
+    EXPECT_NE(stat((runDir + "/ShareVeskTeleNo").c_str(), &st), 0) << "loading opens no area";
 }
 
 std::set<std::string> headerFunctions()
