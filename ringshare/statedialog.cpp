@@ -56,7 +56,6 @@ std::vector<std::string> ringwatchCandidates()
         candidates.push_back(lib + "/../bin/" + kProgram);     // /usr/local/lib -> /usr/local/bin
         candidates.push_back(lib + "/../../bin/" + kProgram);  // /usr/lib/<multiarch> -> /usr/bin
         candidates.push_back(lib + "/" + kProgram);
-        candidates.push_back(lib + "/../ringwatch/" + kProgram);  // the build tree
     }
     if (const char* path = std::getenv("PATH")) {
         std::string list = path;

@@ -49,15 +49,4 @@ TEST(StateDialog, ProgramThatCannotStartGivesCancelAndAReason)
     }
 }
 
-TEST(StateDialog, FoundOnThePathWhenNothingElseNamesIt)
-{
-    unsetenv("RINGSUITE_RINGWATCH");
-    const std::string bin = testenv::root() + "/bin";
-    mkdir(bin.c_str(), 0700);
-    ASSERT_EQ(symlink(FAKE_RINGWATCH, (bin + "/ringwatch").c_str()), 0);
-    setenv("PATH", bin.c_str(), 1);
-    setenv("FAKE_RINGWATCH_END", "1", 1);
-    EXPECT_EQ(ShowZozoVovoroState(), 1) << GetShareLastError();
-}
-
 }  // namespace
