@@ -23,6 +23,7 @@ constexpr int32_t kTrue = -1;
 constexpr int32_t kFalse = 0;
 constexpr const char* kNone = "none";
 constexpr const char* kNotOpen = "the shared call area is not open";
+constexpr const char* kNoSuchCall = "no call at that place in the queue";
 
 // This process's view of the area. The mutex guards the mapping's life against threads of this
 // process; between processes the area has no lock, as its users expect.
@@ -91,8 +92,10 @@ const char* queueNumber(int32_t index, bool take)
     return guarded(kNone, [&] {
         std::string number;
         const bool found = changeArea(false, [&](ShareAreaView& a) {
-            if (!a.validIndex(index))
+            if (!a.validIndex(index)) {
+                callresult::setLastError(kNoSuchCall);
                 return false;
+            }
             number = a.number(index);
             if (take)
                 a.remove(index);
@@ -111,8 +114,10 @@ int32_t queueData(int32_t index, bool newest, bool take, char** buffer, double* 
         }
         return changeArea(kFalse, [&](ShareAreaView& a) {
             const int i = newest ? a.count() - 1 : index;
-            if (!a.validIndex(i))
+            if (!a.validIndex(i)) {
+                callresult::setLastError(kNoSuchCall);
                 return kFalse;
+            }
             const std::string number = a.number(i);
             std::memcpy(*buffer, number.c_str(), number.size() + 1);
             *time = a.callTime(i);
@@ -221,8 +226,10 @@ const char* ReadLastNo(void)
     return guarded(kNone, [] {
         std::string number;
         const bool found = readArea(false, [&](ShareAreaView& a) {
-            if (a.count() == 0)
+            if (a.count() == 0) {
+                callresult::setLastError(kNoSuchCall);
                 return false;
+            }
             number = a.number(a.count() - 1);
             return true;
         });

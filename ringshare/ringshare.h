@@ -199,9 +199,12 @@ RINGSHARE_API int32_t ShowZozoVovoroState(void);
 
 /* ---- Failures ---- */
 
-/* Text (UTF-8) of why the calling thread's last call of this library failed, "" when it
- * succeeded. Every other function resets it. The buffer is owned by the library and stays valid
- * until the thread's next call of any function of this library. */
+/* Text (UTF-8) of why the calling thread's last call of this library failed or found nothing
+ * ("none", false), "" when it succeeded. Texts include "Error creating memory mapped file",
+ * "COM端口超出范围", "no service window took the control request", "the shared call area is not
+ * open" and "no call at that place in the queue". Every other function resets it. The buffer is
+ * owned by the library and stays valid until the thread's next call of any function of this
+ * library. */
 RINGSHARE_API const char* GetShareLastError(void);
 
 #ifdef __cplusplus

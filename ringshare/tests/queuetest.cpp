@@ -124,6 +124,7 @@ TEST_F(Queue, OutOfRangeIndexChangesNothing)
         EXPECT_EQ(GetShareData(index, &p, &t), 0) << index;
         EXPECT_STREQ(buf, "untouched");
         EXPECT_EQ(t, 7);
+        EXPECT_STREQ(GetShareLastError(), "no call at that place in the queue") << index;
     }
     EXPECT_EQ(RawArea::load().bytes, before.bytes);
 }
