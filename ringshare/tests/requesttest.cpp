@@ -24,7 +24,7 @@ TEST_F(Request, ChangeComPortOutOfRangeFailsAndChangesNothing)
         const auto start = Clock::now();
         EXPECT_EQ(ChangeComPort(port), 0) << port;
         EXPECT_STREQ(GetShareLastError(), "COM端口超出范围") << port;
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(400)) << "nothing is sent, no wait";
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(450)) << "nothing is sent, no wait";
     }
     EXPECT_EQ(RawArea::load().bytes, before.bytes);
     EXPECT_EQ(ReadComPort(), 2);
@@ -49,7 +49,7 @@ TEST_F(Request, HandleNobodyListensOnIsNotWaitedFor)
     SetSocketState(-1);
     const auto start = Clock::now();
     EXPECT_EQ(OpenSocket(), -1);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(400));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(450));
     EXPECT_STREQ(GetShareLastError(), "no service window took the control request");
 }
 

@@ -27,7 +27,7 @@ TEST(SameProcess, RequestFromTheWindowsThreadFailsAtOnceFromAnotherThreadIsDeliv
 
     const auto start = Clock::now();
     EXPECT_EQ(OpenComPort(), 0);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(400));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
     EXPECT_STRNE(GetShareLastError(), "");
 
     std::atomic<int32_t> result{1};

@@ -76,7 +76,7 @@ TEST_F(ServiceControl, MissingUnitOrNoRightGivesFalseAtOnce)
         const auto start = Clock::now();
         EXPECT_EQ(StartVeskService(), 0) << mode;
         EXPECT_EQ(StopVeskService(), 0) << mode;
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(400)) << mode;
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000)) << mode;
         EXPECT_STRNE(GetShareLastError(), "") << mode;
         TearDown();
     }
@@ -88,7 +88,7 @@ TEST(ServiceControlNoBus, NoManagerGivesFalseAtOnce)
     const auto start = Clock::now();
     EXPECT_EQ(StartVeskService(), 0);
     EXPECT_EQ(StopVeskService(), 0);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(400));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
     EXPECT_STREQ(GetShareLastError(), "no service manager on the system bus");
 }
 

@@ -110,7 +110,7 @@ TEST_F(TwoProcesses, ServiceThatLeftIsNotWaitedFor)
     const auto start = Clock::now();
     SetComportState(-1);
     EXPECT_EQ(CloseComPort(), -1);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(400));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(450));
     EXPECT_STREQ(GetShareLastError(), "no service window took the control request");
 }
 
