@@ -22,7 +22,9 @@ QString fromAnsi(const char* bytes)
 
 }  // namespace
 
-double toOleDate(const QDateTime& time)
+namespace oletime {
+
+double fromDateTime(const QDateTime& time)
 {
     // Before the epoch the whole days count back and the time of day still counts forward.
     const qint64 days = kOleEpoch.daysTo(time.date());
@@ -30,7 +32,7 @@ double toOleDate(const QDateTime& time)
     return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
 }
 
-QDateTime fromOleDate(double days)
+QDateTime toDateTime(double days)
 {
     const double whole = std::trunc(days);
     qint64 ms = std::llround(std::fabs(days - whole) * kMsPerDay);
@@ -41,6 +43,8 @@ QDateTime fromOleDate(double days)
     }
     return QDateTime(kOleEpoch.addDays(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
+
+}  // namespace oletime
 
 int RingshareCallQueue::count() const
 {
@@ -55,7 +59,7 @@ std::optional<QueuedCall> RingshareCallQueue::read(int index) const
     if (ReadShareData(index, &bufferPointer, &time) == 0) {
         return std::nullopt;
     }
-    return QueuedCall{fromAnsi(buffer), fromOleDate(time)};
+    return QueuedCall{fromAnsi(buffer), oletime::toDateTime(time)};
 }
 
 bool RingshareCallQueue::remove(int index)
@@ -73,7 +77,7 @@ void RingshareCallQueue::clear()
 
 void RingshareCallQueue::add(const QString& number, const QDateTime& time)
 {
-    AddShareData(toAnsi(number).c_str(), toOleDate(time));
+    AddShareData(toAnsi(number).c_str(), oletime::fromDateTime(time));
 }
 
 QString RingshareCallQueue::dialNumber() const

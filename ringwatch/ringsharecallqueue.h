@@ -21,5 +21,7 @@ public:
 
 // OLE automation dates (days since 1899-12-30, the fraction being the local time of day), to the
 // millisecond so that the same stored value always gives the same date-time.
-double toOleDate(const QDateTime& time);
-QDateTime fromOleDate(double days);
+namespace oletime {
+double fromDateTime(const QDateTime& time);
+QDateTime toDateTime(double days);
+}  // namespace oletime
