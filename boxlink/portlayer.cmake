@@ -1,0 +1,22 @@
+# Port layer and box session: stored port settings, serial link, USB link, TTeleComport.
+target_sources(boxlink PRIVATE
+  portname.h portname.cpp
+  portsettingsstore.h
+  portsettings.h portsettings.cpp
+  seriallink.h seriallink.cpp)
+
+# The settings-file store needs the settings-file helpers of common.
+if(TARGET common)
+  target_sources(boxlink PRIVATE iniportsettingsstore.h iniportsettingsstore.cpp)
+  target_link_libraries(boxlink PUBLIC common)
+endif()
+
+ringsuite_add_test(NAME boxlink_portlayer_tests
+  SOURCES tests/portname_test.cpp tests/portsettings_test.cpp tests/seriallink_test.cpp
+          tests/ptypair.h tests/ptypair.cpp
+  LIBS boxlink util Qt6::Test MAIN core)
+
+if(TARGET common)
+  ringsuite_add_test(NAME boxlink_inistore_tests SOURCES tests/iniportsettingsstore_test.cpp
+    LIBS boxlink common MAIN core)
+endif()
