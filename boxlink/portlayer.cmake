@@ -1,6 +1,7 @@
 # Port layer and box session: stored port settings, serial link, USB link, TTeleComport.
 target_sources(boxlink PRIVATE
   portname.h portname.cpp
+  portchoice.h portchoice.cpp
   portsettingsstore.h
   portsettings.h portsettings.cpp
   seriallink.h seriallink.cpp)
