@@ -4,7 +4,10 @@ target_sources(boxlink PRIVATE
   portchoice.h portchoice.cpp
   portsettingsstore.h
   portsettings.h portsettings.cpp
-  seriallink.h seriallink.cpp)
+  seriallink.h seriallink.cpp
+  boxprogram.h
+  usblink.h usblink.cpp)
+target_link_libraries(boxlink PUBLIC Qt6::Core Qt6::SerialPort platform_usb)
 
 # The settings-file store needs the settings-file helpers of common.
 if(TARGET common)
@@ -14,8 +17,8 @@ endif()
 
 ringsuite_add_test(NAME boxlink_portlayer_tests
   SOURCES tests/portname_test.cpp tests/portsettings_test.cpp tests/seriallink_test.cpp
-          tests/ptypair.h tests/ptypair.cpp
-  LIBS boxlink util Qt6::Test MAIN core)
+          tests/ptypair.h tests/ptypair.cpp tests/usblink_test.cpp
+  LIBS boxlink platform_usb_fake util Qt6::Test MAIN core)
 
 if(TARGET common)
   ringsuite_add_test(NAME boxlink_inistore_tests SOURCES tests/iniportsettingsstore_test.cpp
