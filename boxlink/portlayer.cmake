@@ -24,3 +24,20 @@ if(TARGET common)
   ringsuite_add_test(NAME boxlink_inistore_tests SOURCES tests/iniportsettingsstore_test.cpp
     LIBS boxlink common MAIN core)
 endif()
+
+# The box session over the protocol.
+# FIXME: the guard goes once the protocol files are in this branch.
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/commandexchange.h)
+  target_sources(boxlink PRIVATE
+    boxsessionhooks.h
+    serialboxport.h serialboxport.cpp
+    versiontext.h versiontext.cpp
+    telecomport.h telecomport.cpp)
+
+  ringsuite_add_test(NAME boxlink_session_tests
+    SOURCES tests/telecomport_test.cpp tests/versiontext_test.cpp tests/boxsimprocess.h tests/boxsimprocess.cpp tests/sessionfakes.h
+            tests/ptypair.h tests/ptypair.cpp
+    LIBS boxlink platform_usb_fake util Qt6::Test MAIN core)
+  target_compile_definitions(boxlink_session_tests PRIVATE BOXSIM_PATH="$<TARGET_FILE:boxsim>")
+  add_dependencies(boxlink_session_tests boxsim)
+endif()

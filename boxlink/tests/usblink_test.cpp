@@ -2,6 +2,8 @@
 
 #include "platform/ch375fake.h"
 
+#include "waitfor.h"
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -117,7 +119,7 @@ TEST(UsbLinkClient, BytesOfEveryBoxArriveOnTheMainThread)
     QObject::connect(&h.link, &UsbLink::received, [&] { handledOn = QThread::currentThread(); });
     ASSERT_TRUE(h.lib.interrupt(1, "one"));
     ASSERT_TRUE(h.lib.interrupt(0, "two"));
-    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 1000);
+    ASSERT_TRUE(waitFor([&] { return (spy.size()) == (2); }, 1000));
     EXPECT_EQ(spy.at(0).at(0).toByteArray(), QByteArray("one"));
     EXPECT_EQ(spy.at(1).at(0).toByteArray(), QByteArray("two"));
     EXPECT_EQ(handledOn, QThread::currentThread());

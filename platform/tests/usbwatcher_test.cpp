@@ -1,6 +1,8 @@
 #include "platform/usbpollingsource.h"
 #include "platform/usbwatcher.h"
 
+#include "waitfor.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -66,12 +68,12 @@ TEST(TUSB, OneArrivalAndOneRemovalEachCallTheirCallbackOnceOnTheMainThread)
 
     script->fire(true);
     EXPECT_EQ(seen.arrivals, 0);  // handed over, not yet handled
-    QTRY_COMPARE_WITH_TIMEOUT(seen.arrivals, 1, 1000);
+    ASSERT_TRUE(waitFor([&] { return (seen.arrivals) == (1); }, 1000));
     EXPECT_EQ(seen.lastCode, DBT_DEVICEARRIVAL);
     EXPECT_EQ(seen.thread, QThread::currentThread());
 
     script->fire(false);
-    QTRY_COMPARE_WITH_TIMEOUT(seen.removals, 1, 1000);
+    ASSERT_TRUE(waitFor([&] { return (seen.removals) == (1); }, 1000));
     EXPECT_EQ(seen.lastCode, DBT_DEVICEREMOVECOMPLETE);
     QCoreApplication::processEvents();
     EXPECT_EQ(seen.arrivals, 1);
