@@ -8,7 +8,8 @@ IniPortSettingsStore::IniPortSettingsStore(QString section) : m_section(std::mov
 
 QString IniPortSettingsStore::readValue(const QString& key, const QString& def)
 {
-    return QString::fromStdString(ReadIniString(m_section.toStdString(), key.toStdString(), def.toStdString()));
+    return QString::fromStdString(
+        ReadIniString(m_section.toStdString(), key.toStdString(), def.toStdString()));
 }
 
 void IniPortSettingsStore::writeValue(const QString& key, const QString& value)
@@ -16,4 +17,4 @@ void IniPortSettingsStore::writeValue(const QString& key, const QString& value)
     WriteIniString(m_section.toStdString(), key.toStdString(), value.toStdString());
 }
 
-}  // namespace boxlink
+} // namespace boxlink

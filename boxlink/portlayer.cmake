@@ -41,3 +41,13 @@ if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/commandexchange.h)
   target_compile_definitions(boxlink_session_tests PRIVATE BOXSIM_PATH="$<TARGET_FILE:boxsim>")
   add_dependencies(boxlink_session_tests boxsim)
 endif()
+
+# Adapters of the service's session to the shared call area and the window endpoints.
+if(TARGET ringshare AND TARGET platform)
+  target_sources(boxlink PRIVATE
+    ringsharecallarea.h ringsharecallarea.cpp
+    endpointnotifier.h endpointnotifier.cpp)
+  target_link_libraries(boxlink PUBLIC ringshare platform)
+  ringsuite_add_test(NAME boxlink_adapter_tests SOURCES tests/ringsharecallarea_test.cpp
+    LIBS boxlink MAIN core)
+endif()

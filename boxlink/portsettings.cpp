@@ -8,9 +8,10 @@ namespace {
 
 constexpr int kChineseSimplifiedPrc = 2052;
 
-constexpr std::array<int, kBaudCodeCount> kBaudRates = {0,    110,   300,   600,   1200,   2400,   4800,   9600,
-                                                        14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000};
-constexpr std::array kDataBits = {QSerialPort::Data5, QSerialPort::Data6, QSerialPort::Data7, QSerialPort::Data8};
+constexpr std::array<int, kBaudCodeCount> kBaudRates = {
+    0, 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000};
+constexpr std::array kDataBits = {QSerialPort::Data5, QSerialPort::Data6, QSerialPort::Data7,
+                                  QSerialPort::Data8};
 constexpr std::array kStopBits = {QSerialPort::OneStop, QSerialPort::OneAndHalfStop, QSerialPort::TwoStop};
 constexpr std::array kParities = {QSerialPort::NoParity, QSerialPort::OddParity, QSerialPort::EvenParity,
                                   QSerialPort::MarkParity, QSerialPort::SpaceParity};
@@ -23,8 +24,7 @@ auto entryForCode(const Table& table, int code) -> std::optional<typename Table:
     return table[static_cast<size_t>(code)];
 }
 
-template <typename Table, typename Value>
-int codeForEntry(const Table& table, Value value, int otherwise)
+template <typename Table, typename Value> int codeForEntry(const Table& table, Value value, int otherwise)
 {
     for (size_t i = 0; i < table.size(); ++i) {
         if (table[i] == value)
@@ -33,7 +33,7 @@ int codeForEntry(const Table& table, Value value, int otherwise)
     return otherwise;
 }
 
-}  // namespace
+} // namespace
 
 PortSettingNames portSettingNames(int systemLanguageId)
 {
@@ -133,4 +133,4 @@ void PortSettings::write(const SerialSettings& settings)
     m_store.writeValue(m_names.parityBits, QString::number(settings.parityCode));
 }
 
-}  // namespace boxlink
+} // namespace boxlink

@@ -16,7 +16,8 @@ SerialBoxPort::~SerialBoxPort()
 
 bool SerialBoxPort::write(ByteView bytes)
 {
-    return m_link.write(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    return m_link.write(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
 }
 
 std::size_t SerialBoxPort::bytesWaiting()
@@ -35,4 +36,4 @@ void SerialBoxPort::wait(std::chrono::milliseconds timeout)
     m_link.wait(static_cast<int>(timeout.count()));
 }
 
-}  // namespace boxlink
+} // namespace boxlink

@@ -89,9 +89,10 @@ bool SerialLink::open()
         m_port->clearError();
         return false;
     }
-    const bool applied = m_port->setBaudRate(m_baudRate) && m_port->setDataBits(*dataBitsForCode(m_dataBitsCode)) &&
-                         m_port->setStopBits(*stopBitsForCode(m_stopBitsCode)) &&
-                         m_port->setParity(*parityForCode(m_parityCode)) && m_port->setFlowControl(m_flowControl);
+    const bool applied =
+        m_port->setBaudRate(m_baudRate) && m_port->setDataBits(*dataBitsForCode(m_dataBitsCode)) &&
+        m_port->setStopBits(*stopBitsForCode(m_stopBitsCode)) &&
+        m_port->setParity(*parityForCode(m_parityCode)) && m_port->setFlowControl(m_flowControl);
     if (!applied) {
         m_lastError = m_port->errorString();
         m_port->clearError();
@@ -165,7 +166,7 @@ void SerialLink::wait(int ms)
             break;
     }
     m_port->clearError();
-    --m_holdDepth;  // released without the deferred report: the caller reads what came
+    --m_holdDepth; // released without the deferred report: the caller reads what came
 }
 
 void SerialLink::holdReceived(bool hold)
@@ -196,4 +197,4 @@ void SerialLink::onReadyRead()
         emit received(static_cast<int>(waiting));
 }
 
-}  // namespace boxlink
+} // namespace boxlink

@@ -41,7 +41,7 @@ QString trimSpaces(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-}  // namespace
+} // namespace
 
 TTeleComport::TTeleComport(TeleComportParts parts, QObject* parent)
     : QObject(parent), m_parts(std::move(parts)), m_settings(*m_parts.settingsStore, m_parts.settingNames),
@@ -188,8 +188,9 @@ void TTeleComport::afterOpen()
         setComportState(-1);
         return;
     }
-    const QString text = m_parts.ui ? m_parts.ui->translate(QStringLiteral("OpenComport"), QStringLiteral("打开通讯端口"))
-                                    : QStringLiteral("打开通讯端口");
+    const QString text =
+        m_parts.ui ? m_parts.ui->translate(QStringLiteral("OpenComport"), QStringLiteral("打开通讯端口"))
+                   : QStringLiteral("打开通讯端口");
     LastText = now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")) + text;
     noticeOwner(kNoticePortState);
 }
@@ -200,8 +201,9 @@ void TTeleComport::afterClose()
         setComportState(0);
         return;
     }
-    const QString text = m_parts.ui ? m_parts.ui->translate(QStringLiteral("CloseComport"), QStringLiteral("关闭通讯端口"))
-                                    : QStringLiteral("关闭通讯端口");
+    const QString text =
+        m_parts.ui ? m_parts.ui->translate(QStringLiteral("CloseComport"), QStringLiteral("关闭通讯端口"))
+                   : QStringLiteral("关闭通讯端口");
     LastText = now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")) + text;
     noticeOwner(kNoticePortState);
 }
@@ -301,7 +303,8 @@ void TTeleComport::onSerialReceived(int count)
     const ByteView bytes(reinterpret_cast<const uint8_t*>(got.constData()), static_cast<size_t>(got.size()));
     if (m_ackMode && m_port->isOpen() && m_ackBuffer.arrive(bytes)) {
         const Bytes ack = commandFrame(BoxCommand::Acknowledge);
-        m_port->write(QByteArray(reinterpret_cast<const char*>(ack.data()), static_cast<qsizetype>(ack.size())));
+        m_port->write(
+            QByteArray(reinterpret_cast<const char*>(ack.data()), static_cast<qsizetype>(ack.size())));
     }
     if (auto record = m_recvBuffer.takeArrival(bytes, cutOrderFor(m_parts.program, ReceivePath::Serial)))
         handleRecord(*record);
@@ -318,7 +321,8 @@ void TTeleComport::handleRecord(const BoxRecord& record)
 {
     const Acceptance verdict =
         acceptRecord(record, m_parts.program, AcceptanceOptions{m_parts.sendDtmfByKeyboard});
-    const QString number = QString::fromLatin1(record.number.data(), static_cast<qsizetype>(record.number.size()));
+    const QString number =
+        QString::fromLatin1(record.number.data(), static_cast<qsizetype>(record.number.size()));
     if (verdict == Acceptance::TypeDigits) {
         if (m_parts.digitSender)
             m_parts.digitSender->sendDigits(number);
@@ -356,7 +360,8 @@ void TTeleComport::DeliverCall(const QString& number, const QDateTime& time)
 void TTeleComport::DeliverCall(const QString& number, const std::string& dateText)
 {
     const QDateTime current = now();
-    LastTime = m_parts.useComputerTime ? current : toQDateTime(ParseBoxTime(dateText, toBoxDateTime(current)));
+    LastTime =
+        m_parts.useComputerTime ? current : toQDateTime(ParseBoxTime(dateText, toBoxDateTime(current)));
     LastText = number;
     noticeOwner(kNoticeCall);
 }
@@ -395,4 +400,4 @@ QString TTeleComport::ShowBoxVersion()
     return text;
 }
 
-}  // namespace boxlink
+} // namespace boxlink

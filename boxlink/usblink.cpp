@@ -7,7 +7,8 @@
 namespace boxlink {
 
 UsbLink::UsbLink(BoxProgram program, platform::Ch375Library& library, QObject* parent)
-    : QObject(parent), m_program(program), m_library(library), m_receiver(new platform::Ch375Receiver(library, this)),
+    : QObject(parent), m_program(program), m_library(library),
+      m_receiver(new platform::Ch375Receiver(library, this)),
       m_sleep([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); })
 {
     connect(m_receiver, &platform::Ch375Receiver::bytesReceived, this,
@@ -50,7 +51,7 @@ bool UsbLink::openService()
     m_library.setTimeout(0, kTimeoutMs, kTimeoutMs);
     if (!m_receiver->install(0))
         message(QString(), QStringLiteral("无法调用中断"));
-    m_usbCount = 1;  // open also when the routine could not be installed
+    m_usbCount = 1; // open also when the routine could not be installed
     return true;
 }
 
@@ -96,4 +97,4 @@ void UsbLink::closeAll()
     m_usbCount = 0;
 }
 
-}  // namespace boxlink
+} // namespace boxlink

@@ -16,8 +16,8 @@ bool Ch375Receiver::install(int index)
 {
     if (index < 0 || index >= Ch375Library::kMaxDevices)
         return false;
-    const bool ok =
-        m_library.setIntRoutine(index, [this, index](const uint8_t* intData) { readOnReaderThread(index, intData); });
+    const bool ok = m_library.setIntRoutine(
+        index, [this, index](const uint8_t* intData) { readOnReaderThread(index, intData); });
     m_installed[index] = ok;
     return ok;
 }
@@ -45,4 +45,4 @@ void Ch375Receiver::readOnReaderThread(int index, const uint8_t* intData)
         this, [this, index, chunk] { emit bytesReceived(index, chunk); }, Qt::QueuedConnection);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -46,7 +46,8 @@ public:
         m_report = std::move(report);
         const int rc = libusb_hotplug_register_callback(
             m_context,
-            static_cast<libusb_hotplug_event>(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT),
+            static_cast<libusb_hotplug_event>(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED |
+                                              LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT),
             static_cast<libusb_hotplug_flag>(0), LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
             LIBUSB_HOTPLUG_MATCH_ANY, &HotplugEventSource::callback, this, &m_handle);
         if (rc != LIBUSB_SUCCESS)
@@ -67,7 +68,7 @@ private:
         auto* source = static_cast<HotplugEventSource*>(self);
         if (source->m_report && !source->m_stop)
             source->m_report(event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
-        return 0;  // stay registered
+        return 0; // stay registered
     }
 
     libusb_context* m_context;
@@ -84,7 +85,7 @@ public:
     bool start(Report) override { return false; }
 };
 
-}  // namespace
+} // namespace
 
 PollingUsbEventSource::PollingUsbEventSource(Snapshot snapshot, int intervalMs)
     : m_snapshot(std::move(snapshot)), m_intervalMs(intervalMs)
@@ -145,4 +146,4 @@ std::unique_ptr<UsbEventSource> makeLibusbEventSource()
         kPollIntervalMs);
 }
 
-}  // namespace platform
+} // namespace platform

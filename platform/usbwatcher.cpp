@@ -12,7 +12,8 @@ TUSB::TUSB(std::unique_ptr<platform::UsbEventSource> source, QObject* parent)
         return;
     m_watching = m_source->start([this](bool arrived) {
         const int code = arrived ? platform::DBT_DEVICEARRIVAL : platform::DBT_DEVICEREMOVECOMPLETE;
-        QMetaObject::invokeMethod(this, [this, code] { handleDeviceChange(code); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, code] { handleDeviceChange(code); }, Qt::QueuedConnection);
     });
 }
 

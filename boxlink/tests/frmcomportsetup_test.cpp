@@ -23,7 +23,7 @@ void onModal(std::function<void(TfrmComPortSetup*)> action)
     });
 }
 
-}  // namespace
+} // namespace
 
 TEST(TfrmComPortSetup, PreselectionFollowsTheGivenName)
 {
@@ -32,8 +32,8 @@ TEST(TfrmComPortSetup, PreselectionFollowsTheGivenName)
         int item;
         bool editShown;
     } cases[] = {
-        {"COM3", 3, false}, {"COM7", 5, true},       {"usb", 0, false},     {"COM1", 1, false},
-        {"com4", 4, false}, {"/dev/pts/3", 5, true}, {"COMX", 5, true},     {"", -1, false},
+        {"COM3", 3, false}, {"COM7", 5, true},       {"usb", 0, false}, {"COM1", 1, false},
+        {"com4", 4, false}, {"/dev/pts/3", 5, true}, {"COMX", 5, true}, {"", -1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,7 +15,7 @@ public:
     QMap<QString, QString> values;
 };
 
-}  // namespace
+} // namespace
 
 TEST(PortSettings, NamesFollowTheSystemLanguage)
 {
@@ -72,7 +72,8 @@ TEST(PortSettings, WritesTheFiveValuesUnderTheChosenNames)
 
 TEST(PortSettings, CodeTables)
 {
-    const int rates[] = {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000};
+    const int rates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
+                         19200, 38400, 56000, 57600, 115200, 128000, 256000};
     for (int code = 1; code <= 15; ++code) {
         EXPECT_EQ(baudRateForCode(code), rates[code - 1]);
         EXPECT_EQ(codeForBaudRate(rates[code - 1]), code);

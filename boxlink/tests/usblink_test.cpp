@@ -19,7 +19,8 @@ namespace {
 struct Harness {
     explicit Harness(BoxProgram program) : link(program, lib)
     {
-        link.setMessageSink([this](const QString& key, const QString& text) { messages << key + "|" + text; });
+        link.setMessageSink(
+            [this](const QString& key, const QString& text) { messages << key + "|" + text; });
         link.setSleep([this](int ms) { sleeps.push_back(ms); });
     }
     FakeCh375Library lib;
@@ -28,7 +29,7 @@ struct Harness {
     std::vector<int> sleeps;
 };
 
-}  // namespace
+} // namespace
 
 TEST(UsbLinkService, OpensDeviceZeroWithItsTimeoutsAndRoutine)
 {
@@ -41,8 +42,8 @@ TEST(UsbLinkService, OpensDeviceZeroWithItsTimeoutsAndRoutine)
 
     // A second open closes device 0 first.
     EXPECT_TRUE(h.link.openUsb());
-    EXPECT_EQ(h.lib.calls(), (Calls{"open 0", "timeout 0 500 500", "routine 0", "unroutine 0", "close 0", "open 0",
-                                    "timeout 0 500 500", "routine 0"}));
+    EXPECT_EQ(h.lib.calls(), (Calls{"open 0", "timeout 0 500 500", "routine 0", "unroutine 0", "close 0",
+                                    "open 0", "timeout 0 500 500", "routine 0"}));
     h.link.closeUsb();
     EXPECT_FALSE(h.link.UsbOpen());
     EXPECT_FALSE(h.lib.isOpen(0));
@@ -60,7 +61,7 @@ TEST(UsbLinkService, FailuresShowTheirMessages)
     h.lib.setPresent(1);
     h.lib.setRoutineRefused(true);
     EXPECT_TRUE(h.link.openUsb());
-    EXPECT_TRUE(h.link.UsbOpen());  // open even without its routine
+    EXPECT_TRUE(h.link.UsbOpen()); // open even without its routine
     EXPECT_EQ(h.messages, QStringList{"|无法调用中断"});
 
     // Closing a link that is not open touches nothing.
@@ -78,8 +79,8 @@ TEST(UsbLinkClient, TwoBoxesOpenBothAndWaitOneSecondAtTheThird)
     EXPECT_EQ(h.sleeps, std::vector<int>{1000});
     const Calls calls = h.lib.calls();
     const Calls tail(calls.end() - 8, calls.end());
-    EXPECT_EQ(tail, (Calls{"open 0", "timeout 0 500 500", "routine 0", "open 1", "timeout 1 500 500", "routine 1",
-                           "open 2", "open 2"}));
+    EXPECT_EQ(tail, (Calls{"open 0", "timeout 0 500 500", "routine 0", "open 1", "timeout 1 500 500",
+                           "routine 1", "open 2", "open 2"}));
     EXPECT_TRUE(h.messages.isEmpty());
 
     h.link.closeUsb();

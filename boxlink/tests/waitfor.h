@@ -6,8 +6,7 @@
 
 // Runs the event loop until condition holds or ms have passed; whether it held. (The QTRY macros
 // of QtTest do not report to GoogleTest.)
-template <typename Condition>
-bool waitFor(Condition condition, int ms)
+template <typename Condition> bool waitFor(Condition condition, int ms)
 {
     QDeadlineTimer deadline(ms);
     while (!condition()) {

@@ -28,7 +28,7 @@ void selectData(QComboBox* combo, const QVariant& data)
         combo->setCurrentIndex(index);
 }
 
-}  // namespace
+} // namespace
 
 TfrmSerialSetup::TfrmSerialSetup(QWidget* parent) : QDialog(parent)
 {
@@ -37,8 +37,9 @@ TfrmSerialSetup::TfrmSerialSetup(QWidget* parent) : QDialog(parent)
 
     cbPort = new QComboBox(this);
     cbPort->setObjectName(QStringLiteral("cbPort"));
-    cbPort->setEditable(true);  // any device path may be typed
-    QStringList ports = {QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4")};
+    cbPort->setEditable(true); // any device path may be typed
+    QStringList ports = {QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"),
+                         QStringLiteral("COM4")};
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         if (!ports.contains(info.systemLocation()))
             ports << info.systemLocation();
@@ -53,8 +54,8 @@ TfrmSerialSetup::TfrmSerialSetup(QWidget* parent) : QDialog(parent)
     cbDataBits = makeCombo(this, "cbDataBits", {"5", "6", "7", "8"});
     cbStopBits = makeCombo(this, "cbStopBits", {"1", "1.5", "2"});
     cbParity = makeCombo(this, "cbParity",
-                         {QStringLiteral("无"), QStringLiteral("奇"), QStringLiteral("偶"), QStringLiteral("标记"),
-                          QStringLiteral("空格")});
+                         {QStringLiteral("无"), QStringLiteral("奇"), QStringLiteral("偶"),
+                          QStringLiteral("标记"), QStringLiteral("空格")});
     cbFlowControl = new QComboBox(this);
     cbFlowControl->setObjectName(QStringLiteral("cbFlowControl"));
     cbFlowControl->addItem(QStringLiteral("无"), QSerialPort::NoFlowControl);

@@ -8,10 +8,10 @@
 
 namespace boxlink {
 
-WidgetBoxSessionUi::WidgetBoxSessionUi(QWidget* parent, TranslateWindow translateWindow, TranslateText translateText,
-                                       MessageBox messageBox)
-    : m_parent(parent), m_translateWindow(std::move(translateWindow)), m_translateText(std::move(translateText)),
-      m_messageBox(std::move(messageBox))
+WidgetBoxSessionUi::WidgetBoxSessionUi(QWidget* parent, TranslateWindow translateWindow,
+                                       TranslateText translateText, MessageBox messageBox)
+    : m_parent(parent), m_translateWindow(std::move(translateWindow)),
+      m_translateText(std::move(translateText)), m_messageBox(std::move(messageBox))
 {
 }
 
@@ -52,4 +52,4 @@ QString WidgetBoxSessionUi::translate(const QString& key, const QString& def)
     return m_translateText(key, def);
 }
 
-}  // namespace boxlink
+} // namespace boxlink
