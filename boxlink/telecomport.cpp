@@ -45,7 +45,7 @@ QString trimSpaces(const QString& text)
 
 TTeleComport::TTeleComport(TeleComportParts parts, QObject* parent)
     : QObject(parent), m_parts(std::move(parts)), m_settings(*m_parts.settingsStore, m_parts.settingNames),
-      m_port(new SerialLink(this))
+      m_port(new SerialLink(this)), m_receiver(m_parts.program)
 {
     if (!m_parts.usbLibrary) {
         m_ownUsbLibrary = std::make_unique<platform::LibusbCh375Library>();
@@ -65,7 +65,7 @@ TTeleComport::TTeleComport(TeleComportParts parts, QObject* parent)
         m_parts.usbWatcher->OnArrival = [this](TUSB*, int) { HandleUsbChange(); };
         m_parts.usbWatcher->OnRemove = [this](TUSB*, int) { HandleUsbChange(); };
     }
-    m_ackMode = false;
+    m_receiver.setAckMode(false);
     SendNoAuto = m_parts.sendNoAuto;
     OwnerWindow = m_parts.owner;
     LastTime = now();
@@ -274,13 +274,13 @@ int TTeleComport::UploadStored()
         return -1;
     SerialBoxPort port(*m_port);
     UploadExchange upload(port, m_parts.exchangeClock);
-    return upload.run(m_recvBuffer, [this](const BoxRecord& record) { handleRecord(record); });
+    return upload.run(m_receiver.receiveBuffer(), [this](const BoxRecord& record) { handleRecord(record); });
 }
 
 void TTeleComport::CheckStoredCalls()
 {
     const int count = QueryStoredCount();
-    m_ackMode = count >= 0;
+    m_receiver.setAckMode(count >= 0);
     if (count > 0)
         UploadStored();
 }
@@ -297,24 +297,27 @@ bool TTeleComport::DialNumber(const QString& text)
 
 void TTeleComport::onSerialReceived(int count)
 {
-    const QByteArray got = m_port->read(count);
+    arrive(m_port->read(count), ReceivePath::Serial);
+}
+
+void TTeleComport::onUsbReceived(const QByteArray& bytes)
+{
+    arrive(bytes, ReceivePath::Usb);
+}
+
+void TTeleComport::arrive(const QByteArray& got, ReceivePath path)
+{
     if (got.isEmpty())
         return;
     const ByteView bytes(reinterpret_cast<const uint8_t*>(got.constData()), static_cast<size_t>(got.size()));
-    if (m_ackMode && m_port->isOpen() && m_ackBuffer.arrive(bytes)) {
+    const Arrival arrival = m_receiver.arrive(bytes, path);
+    // No acknowledgement is written over a closed port.
+    if (arrival.sendAcknowledgement && m_port->isOpen()) {
         const Bytes ack = commandFrame(BoxCommand::Acknowledge);
-        m_port->write(
-            QByteArray(reinterpret_cast<const char*>(ack.data()), static_cast<qsizetype>(ack.size())));
+        m_port->write(QByteArray(reinterpret_cast<const char*>(ack.data()), static_cast<qsizetype>(ack.size())));
     }
-    if (auto record = m_recvBuffer.takeArrival(bytes, cutOrderFor(m_parts.program, ReceivePath::Serial)))
-        handleRecord(*record);
-}
-
-void TTeleComport::onUsbReceived(const QByteArray& got)
-{
-    const ByteView bytes(reinterpret_cast<const uint8_t*>(got.constData()), static_cast<size_t>(got.size()));
-    if (auto record = m_recvBuffer.takeArrival(bytes, cutOrderFor(m_parts.program, ReceivePath::Usb)))
-        handleRecord(*record);
+    if (arrival.record)
+        handleRecord(*arrival.record);
 }
 
 void TTeleComport::handleRecord(const BoxRecord& record)

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "boxlink/ackbuffer.h"
 #include "boxlink/boxport.h"
+#include "boxlink/boxreceiver.h"
 #include "boxlink/boxprogram.h"
 #include "boxlink/boxrecord.h"
 #include "boxlink/boxsessionhooks.h"
 #include "boxlink/portsettings.h"
-#include "boxlink/receivebuffer.h"
 
 #include <functional>
 #include <memory>
@@ -91,13 +90,13 @@ public:
     QDateTime LastTime;                     // client
     BoxSessionOwner* OwnerWindow = nullptr; // client
 
-    bool AckMode() const { return m_ackMode; }
+    bool AckMode() const { return m_receiver.ackMode(); }
     SerialLink& Port() { return *m_port; }
     UsbLink& Usb() { return *m_usb; }
     bool UsbOpen() const;
     int UsbCount() const;
-    const ReceiveBuffer& recvBuffer() const { return m_recvBuffer; }
-    const AckBuffer& ackBuffer() const { return m_ackBuffer; }
+    // RecvBuffer and AckBuffer with the acknowledgement mode.
+    const BoxReceiver& receiver() const { return m_receiver; }
 
 private:
     bool isService() const { return m_parts.program == BoxProgram::Service; }
@@ -106,6 +105,7 @@ private:
     void storePortName(const QString& name);
     void onSerialReceived(int count);
     void onUsbReceived(const QByteArray& bytes);
+    void arrive(const QByteArray& bytes, ReceivePath path);
     void handleRecord(const BoxRecord& record);
     void afterOpen();
     void afterClose();
@@ -119,9 +119,7 @@ private:
     std::unique_ptr<platform::Ch375Library> m_ownUsbLibrary;
     SerialLink* m_port;
     UsbLink* m_usb;
-    ReceiveBuffer m_recvBuffer;
-    AckBuffer m_ackBuffer;
-    bool m_ackMode = false;
+    BoxReceiver m_receiver;
 };
 
 } // namespace boxlink

@@ -4,21 +4,16 @@ target_include_directories(boxlink_ui PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(boxlink_ui PUBLIC boxlink Qt6::Widgets PRIVATE ringsuite_flags)
 target_sources(boxlink_ui PRIVATE
   ui/frmcomportsetup.h ui/frmcomportsetup.cpp
-  ui/frmserialsetup.h ui/frmserialsetup.cpp)
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/commandexchange.h)
-  target_sources(boxlink_ui PRIVATE
-    ui/showhardwarefrm.h ui/showhardwarefrm.cpp
-    ui/widgetboxsessionui.h ui/widgetboxsessionui.cpp)
-endif()
+  ui/frmserialsetup.h ui/frmserialsetup.cpp
+  ui/showhardwarefrm.h ui/showhardwarefrm.cpp
+  ui/widgetboxsessionui.h ui/widgetboxsessionui.cpp)
 
 ringsuite_add_test(NAME boxlink_ui_tests
   SOURCES tests/frmcomportsetup_test.cpp tests/frmserialsetup_test.cpp
   LIBS boxlink_ui Qt6::Test MAIN widgets)
 
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/commandexchange.h)
-  ringsuite_add_test(NAME boxlink_ui_session_tests
-    SOURCES tests/showhardwarefrm_test.cpp tests/boxsimprocess.h tests/boxsimprocess.cpp
-    LIBS boxlink_ui Qt6::Test MAIN widgets)
-  target_compile_definitions(boxlink_ui_session_tests PRIVATE BOXSIM_PATH="$<TARGET_FILE:boxsim>")
-  add_dependencies(boxlink_ui_session_tests boxsim)
-endif()
+ringsuite_add_test(NAME boxlink_ui_session_tests
+  SOURCES tests/showhardwarefrm_test.cpp tests/boxsimprocess.h tests/boxsimprocess.cpp
+  LIBS boxlink_ui Qt6::Test MAIN widgets)
+target_compile_definitions(boxlink_ui_session_tests PRIVATE BOXSIM_PATH="$<TARGET_FILE:boxsim>")
+add_dependencies(boxlink_ui_session_tests boxsim)

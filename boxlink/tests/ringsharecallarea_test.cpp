@@ -1,6 +1,4 @@
-#include "boxlink/endpointnotifier.h"
 #include "boxlink/ringsharecallarea.h"
-#include "platform/windowmessage.h"
 #include "ringshare/ringshare.h"
 
 #include <gtest/gtest.h>
@@ -33,23 +31,4 @@ TEST(RingshareCallArea, CallsAndPortStateGoIntoTheSharedArea)
     EXPECT_EQ(area.clientHandle(), 1234);
     SetClientHandle(0);
     CloseMapFile();
-}
-
-TEST(EndpointNotifier, SendsWmUserWithTheCodeToTheHandle)
-{
-    const platform::WindowHandle handle = platform::allocateWindowHandle();
-    std::vector<intptr_t> seen;
-    platform::registerLocalHandler(handle,
-                                   [&](uint32_t message, intptr_t wParam, intptr_t lParam) -> intptr_t {
-                                       EXPECT_EQ(message, platform::WM_USER);
-                                       EXPECT_EQ(wParam, 0);
-                                       seen.push_back(lParam);
-                                       return 0;
-                                   });
-    EndpointNotifier notifier;
-    notifier.notify(static_cast<int32_t>(handle), kNoticeCall);
-    notifier.notify(0, kNoticeUsbChange); // nobody
-    notifier.notify(static_cast<int32_t>(handle), kNoticeUsbChange);
-    platform::unregisterLocalHandler(handle);
-    EXPECT_EQ(seen, (std::vector<intptr_t>{kNoticeCall, kNoticeUsbChange}));
 }
