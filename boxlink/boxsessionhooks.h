@@ -11,9 +11,9 @@ namespace boxlink {
 class SerialLink;
 
 // Notices to the owner: WM_USER with wParam 0 and one of these codes in lParam.
-inline constexpr int kNoticeCall = 100;      // a call was accepted
-inline constexpr int kNoticePortState = 102; // client: the serial port opened or closed
-inline constexpr int kNoticeUsbChange = 103; // a USB device came or went and the USB link was reopened
+inline constexpr int kNoticeCall = 100;       // a call was accepted
+inline constexpr int kNoticePortState = 102;  // client: the serial port opened or closed
+inline constexpr int kNoticeUsbChange = 103;  // a USB device came or went and the USB link was reopened
 
 // The client's main window, in the same process: told by a direct call, synchronously.
 class BoxSessionOwner {
@@ -30,7 +30,7 @@ public:
     virtual int addCall(const QString& number, const QDateTime& time) = 0;
     // The registered local client window, 0 when none.
     virtual int32_t clientHandle() = 0;
-    virtual void setComportState(int32_t state) = 0; // -1 open, 0 closed
+    virtual void setComportState(int32_t state) = 0;  // -1 open, 0 closed
     virtual void setComPort(int32_t port) = 0;
 };
 
@@ -76,4 +76,4 @@ public:
     }
 };
 
-} // namespace boxlink
+}  // namespace boxlink

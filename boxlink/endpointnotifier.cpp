@@ -11,4 +11,4 @@ void EndpointNotifier::notify(int32_t handle, int code)
     platform::sendMessage(static_cast<platform::WindowHandle>(handle), platform::WM_USER, 0, code);
 }
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -11,4 +11,4 @@ public:
     void notify(int32_t handle, int code) override;
 };
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -17,4 +17,4 @@ void IniPortSettingsStore::writeValue(const QString& key, const QString& value)
     WriteIniString(m_section.toStdString(), key.toStdString(), value.toStdString());
 }
 
-} // namespace boxlink
+}  // namespace boxlink

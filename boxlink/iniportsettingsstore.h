@@ -18,4 +18,4 @@ private:
     QString m_section;
 };
 
-} // namespace boxlink
+}  // namespace boxlink

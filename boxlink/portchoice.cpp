@@ -27,4 +27,4 @@ QString portNameForChoice(int choice, const QString& otherText)
     return QString();
 }
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -16,4 +16,4 @@ int portChoiceForName(const QString& name);
 // The name an item stands for on confirmation; "其它" gives the edit's text as typed.
 QString portNameForChoice(int choice, const QString& otherText);
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -18,7 +18,7 @@ int wholeNumber(QStringView text)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 bool isUsbPortName(const QString& name)
 {
@@ -59,4 +59,4 @@ int sharedPortNumber(const QString& name)
     return kOtherPortNumber;
 }
 
-} // namespace boxlink
+}  // namespace boxlink

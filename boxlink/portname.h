@@ -27,4 +27,4 @@ QString devicePathForPortName(const QString& name);
 inline constexpr int kOtherPortNumber = 255;
 int sharedPortNumber(const QString& name);
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -33,7 +33,7 @@ template <typename Table, typename Value> int codeForEntry(const Table& table, V
     return otherwise;
 }
 
-} // namespace
+}  // namespace
 
 PortSettingNames portSettingNames(int systemLanguageId)
 {
@@ -133,4 +133,4 @@ void PortSettings::write(const SerialSettings& settings)
     m_store.writeValue(m_names.parityBits, QString::number(settings.parityCode));
 }
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -24,13 +24,13 @@ PortSettingNames portSettingNames(int systemLanguageId);
 // The stored codes are positions in the serial component's enumerations. Baud code 0 is a custom
 // rate: it leaves the rate as it is (nullopt from baudRateForCode with ok = true).
 inline constexpr int kBaudCodeCount = 16;
-inline constexpr int kDefaultBaudCode = 7;     // 9600
-inline constexpr int kDefaultDataBitsCode = 3; // 8 bits
-inline constexpr int kDefaultStopBitsCode = 0; // 1 stop bit
-inline constexpr int kDefaultParityCode = 0;   // none
+inline constexpr int kDefaultBaudCode = 7;      // 9600
+inline constexpr int kDefaultDataBitsCode = 3;  // 8 bits
+inline constexpr int kDefaultStopBitsCode = 0;  // 1 stop bit
+inline constexpr int kDefaultParityCode = 0;    // none
 
-std::optional<int> baudRateForCode(int code); // nullopt for 0 (custom) and for unknown codes
-int codeForBaudRate(int rate);                // 0 (custom) for a rate outside the table
+std::optional<int> baudRateForCode(int code);  // nullopt for 0 (custom) and for unknown codes
+int codeForBaudRate(int rate);                 // 0 (custom) for a rate outside the table
 bool isValidBaudCode(int code);
 std::optional<QSerialPort::DataBits> dataBitsForCode(int code);
 int codeForDataBits(QSerialPort::DataBits bits);
@@ -69,4 +69,4 @@ private:
     PortSettingNames m_names;
 };
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -13,4 +13,4 @@ public:
     virtual void writeValue(const QString& key, const QString& value) = 0;
 };
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -36,4 +36,4 @@ void RingshareCallArea::setComPort(int32_t port)
     SetComPort(port);
 }
 
-} // namespace boxlink
+}  // namespace boxlink

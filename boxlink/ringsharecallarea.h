@@ -17,4 +17,4 @@ public:
 // Days since 30 December 1899 with the time of day as fraction, as the area stores call times.
 double toOleDate(const QDateTime& time);
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -36,4 +36,4 @@ void SerialBoxPort::wait(std::chrono::milliseconds timeout)
     m_link.wait(static_cast<int>(timeout.count()));
 }
 
-} // namespace boxlink
+}  // namespace boxlink

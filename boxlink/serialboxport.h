@@ -24,4 +24,4 @@ private:
     SerialLink& m_link;
 };
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -166,7 +166,7 @@ void SerialLink::wait(int ms)
             break;
     }
     m_port->clearError();
-    --m_holdDepth; // released without the deferred report: the caller reads what came
+    --m_holdDepth;  // released without the deferred report: the caller reads what came
 }
 
 void SerialLink::holdReceived(bool hold)
@@ -197,4 +197,4 @@ void SerialLink::onReadyRead()
         emit received(static_cast<int>(waiting));
 }
 
-} // namespace boxlink
+}  // namespace boxlink

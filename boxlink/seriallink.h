@@ -31,7 +31,7 @@ public:
     // Each setter refuses (false, nothing changed) a code outside its table. Baud code 0 keeps the
     // rate as it is.
     bool setBaudCode(int code);
-    bool setBaudRate(int rate); // any positive rate; the code follows the table (0 outside it)
+    bool setBaudRate(int rate);  // any positive rate; the code follows the table (0 outside it)
     bool setDataBitsCode(int code);
     bool setStopBitsCode(int code);
     bool setParityCode(int code);
@@ -81,4 +81,4 @@ private:
     int m_holdDepth = 0;
 };
 
-} // namespace boxlink
+}  // namespace boxlink

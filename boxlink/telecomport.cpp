@@ -30,18 +30,19 @@ QDateTime toQDateTime(const BoxDateTime& t)
     return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
 }
 
+// Spaces and control characters at both ends go.
 QString trimSpaces(const QString& text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && text[begin] == u' ')
+    while (begin < end && text[begin] <= u' ')
         ++begin;
-    while (end > begin && text[end - 1] == u' ')
+    while (end > begin && text[end - 1] <= u' ')
         --end;
     return text.mid(begin, end - begin);
 }
 
-} // namespace
+}  // namespace
 
 TTeleComport::TTeleComport(TeleComportParts parts, QObject* parent)
     : QObject(parent), m_parts(std::move(parts)), m_settings(*m_parts.settingsStore, m_parts.settingNames),
@@ -314,7 +315,8 @@ void TTeleComport::arrive(const QByteArray& got, ReceivePath path)
     // No acknowledgement is written over a closed port.
     if (arrival.sendAcknowledgement && m_port->isOpen()) {
         const Bytes ack = commandFrame(BoxCommand::Acknowledge);
-        m_port->write(QByteArray(reinterpret_cast<const char*>(ack.data()), static_cast<qsizetype>(ack.size())));
+        m_port->write(
+            QByteArray(reinterpret_cast<const char*>(ack.data()), static_cast<qsizetype>(ack.size())));
     }
     if (arrival.record)
         handleRecord(*arrival.record);
@@ -403,4 +405,4 @@ QString TTeleComport::ShowBoxVersion()
     return text;
 }
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -29,20 +29,20 @@ class UsbLink;
 // that step.
 struct TeleComportParts {
     BoxProgram program = BoxProgram::Service;
-    PortSettingsStore* settingsStore = nullptr;   // the section of the port settings
-    PortSettingNames settingNames;                // by system language
-    platform::Ch375Library* usbLibrary = nullptr; // null: the libusb binding
-    TUSB* usbWatcher = nullptr;                   // its callbacks are set to HandleUsbChange
+    PortSettingsStore* settingsStore = nullptr;    // the section of the port settings
+    PortSettingNames settingNames;                 // by system language
+    platform::Ch375Library* usbLibrary = nullptr;  // null: the libusb binding
+    TUSB* usbWatcher = nullptr;                    // its callbacks are set to HandleUsbChange
     BoxSessionUi* ui = nullptr;
 
     // ringwatch
     SharedCallArea* sharedArea = nullptr;
-    WindowNotifier* notifier = nullptr; // notices to the shared area's ClientHandle
+    WindowNotifier* notifier = nullptr;  // notices to the shared area's ClientHandle
     CallAnnouncer* announcer = nullptr;
-    bool sendNoAuto = true; // [System] SendNoAuto as read at start
+    bool sendNoAuto = true;  // [System] SendNoAuto as read at start
 
     // ringdesk
-    BoxSessionOwner* owner = nullptr; // OwnerWindow; may also be set later
+    BoxSessionOwner* owner = nullptr;  // OwnerWindow; may also be set later
     DigitSender* digitSender = nullptr;
     bool useComputerTime = false;
     bool sendDtmfByKeyboard = false;
@@ -50,7 +50,7 @@ struct TeleComportParts {
     // The PC clock and the exchanges' monotonic clock (tests inject their own).
     std::function<QDateTime()> now;
     MonotonicClock exchangeClock;
-    std::function<void(int ms)> sleep; // the client's wait before it retries a USB box
+    std::function<void(int ms)> sleep;  // the client's wait before it retries a USB box
 };
 
 // The box session: owns the link to the caller-ID box (serial, or USB boxes), turns the box's
@@ -73,22 +73,22 @@ public:
     // Service: the open state before the call.
     bool SetupPort();
     int CheckLine();
-    int Dial(const QString& digits); // 0 success, -1 failure
+    int Dial(const QString& digits);  // 0 success, -1 failure
     int QueryStoredCount();
     int UploadStored();
     void CheckStoredCalls();
     // Service only.
     bool DialNumber(const QString& text);
-    void DeliverCall(const QString& number, const QDateTime& time);       // service
-    void DeliverCall(const QString& number, const std::string& dateText); // client
+    void DeliverCall(const QString& number, const QDateTime& time);        // service
+    void DeliverCall(const QString& number, const std::string& dateText);  // client
     void HandleUsbChange();
     QString ShowBoxVersion();
 
     // Fields the owners read or set.
-    bool SendNoAuto = true;                 // service
-    QString LastText;                       // client
-    QDateTime LastTime;                     // client
-    BoxSessionOwner* OwnerWindow = nullptr; // client
+    bool SendNoAuto = true;                  // service
+    QString LastText;                        // client
+    QDateTime LastTime;                      // client
+    BoxSessionOwner* OwnerWindow = nullptr;  // client
 
     bool AckMode() const { return m_receiver.ackMode(); }
     SerialLink& Port() { return *m_port; }
@@ -122,4 +122,4 @@ private:
     BoxReceiver m_receiver;
 };
 
-} // namespace boxlink
+}  // namespace boxlink

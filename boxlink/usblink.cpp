@@ -51,7 +51,7 @@ bool UsbLink::openService()
     m_library.setTimeout(0, kTimeoutMs, kTimeoutMs);
     if (!m_receiver->install(0))
         message(QString(), QStringLiteral("无法调用中断"));
-    m_usbCount = 1; // open also when the routine could not be installed
+    m_usbCount = 1;  // open also when the routine could not be installed
     return true;
 }
 
@@ -97,4 +97,4 @@ void UsbLink::closeAll()
     m_usbCount = 0;
 }
 
-} // namespace boxlink
+}  // namespace boxlink

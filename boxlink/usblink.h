@@ -63,4 +63,4 @@ private:
     bool m_missingLibraryShown = false;
 };
 
-} // namespace boxlink
+}  // namespace boxlink

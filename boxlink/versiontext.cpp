@@ -19,4 +19,4 @@ std::optional<QString> VersionTextCollector::append(const QByteArray& bytes)
     return std::nullopt;
 }
 
-} // namespace boxlink
+}  // namespace boxlink

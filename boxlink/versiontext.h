@@ -12,7 +12,7 @@ namespace boxlink {
 class VersionTextCollector {
 public:
     static constexpr qsizetype kKeepAbove = 200;
-    static constexpr qsizetype kKeepFrom = 179; // the 180th character
+    static constexpr qsizetype kKeepFrom = 179;  // the 180th character
 
     // Appends an arrival; the version text once marker and carriage return are both there (empty
     // when the carriage return comes first). The buffer is emptied then.
@@ -24,4 +24,4 @@ private:
     QByteArray m_buffer;
 };
 
-} // namespace boxlink
+}  // namespace boxlink

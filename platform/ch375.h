@@ -33,4 +33,4 @@ public:
     virtual bool readData(int index, uint8_t* buffer, uint32_t& length) = 0;
 };
 
-} // namespace platform
+}  // namespace platform

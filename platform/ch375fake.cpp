@@ -104,4 +104,4 @@ bool FakeCh375Library::readData(int index, uint8_t* buffer, uint32_t& length)
     return true;
 }
 
-} // namespace platform
+}  // namespace platform

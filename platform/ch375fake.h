@@ -27,7 +27,7 @@ public:
     bool interrupt(int index, const std::string& bytes);
 
     // What the code did.
-    std::vector<std::string> calls() const; // "open 0", "close 1", "timeout 0 500 500", "routine 0", ...
+    std::vector<std::string> calls() const;  // "open 0", "close 1", "timeout 0 500 500", "routine 0", ...
     bool isOpen(int index) const;
     std::thread::id lastRoutineThread() const;
 
@@ -54,4 +54,4 @@ private:
     std::thread::id m_routineThread;
 };
 
-} // namespace platform
+}  // namespace platform

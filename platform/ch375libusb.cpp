@@ -47,7 +47,7 @@ Endpoints findEndpoints(libusb_device* dev)
     return ep;
 }
 
-} // namespace
+}  // namespace
 
 bool isCh375Id(uint16_t vendor, uint16_t product)
 {
@@ -64,7 +64,7 @@ struct LibusbCh375Library::Device {
     std::atomic<unsigned> writeTimeoutMs{500};
     std::atomic<unsigned> readTimeoutMs{500};
     std::thread reader;
-    std::shared_ptr<std::atomic<bool>> stop; // one flag per reader thread
+    std::shared_ptr<std::atomic<bool>> stop;  // one flag per reader thread
 };
 
 LibusbCh375Library::LibusbCh375Library()
@@ -139,7 +139,7 @@ void LibusbCh375Library::stopReader(Device& device)
     if (device.reader.joinable() && device.reader.get_id() != std::this_thread::get_id())
         device.reader.join();
     else if (device.reader.joinable())
-        device.reader.detach(); // stopped from inside its own routine: it ends after the routine
+        device.reader.detach();  // stopped from inside its own routine: it ends after the routine
     device.stop.reset();
 }
 
@@ -185,7 +185,7 @@ bool LibusbCh375Library::setIntRoutine(int index, IntRoutine routine)
             const int rc = libusb_interrupt_transfer(dev->handle, dev->endpoints.interruptIn, data,
                                                      sizeof data, &got, kInterruptPollMs);
             if (rc == LIBUSB_ERROR_NO_DEVICE)
-                break; // unplugged; the watcher reports it and the owner reopens
+                break;  // unplugged; the watcher reports it and the owner reopens
             if ((rc == 0 || rc == LIBUSB_ERROR_OVERFLOW) && got > 0 && !*stop)
                 routine(data);
         }
@@ -207,4 +207,4 @@ bool LibusbCh375Library::readData(int index, uint8_t* buffer, uint32_t& length)
     return true;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -46,4 +46,4 @@ private:
     std::shared_ptr<Device> m_devices[kMaxDevices];
 };
 
-} // namespace platform
+}  // namespace platform

@@ -45,4 +45,4 @@ void Ch375Receiver::readOnReaderThread(int index, const uint8_t* intData)
         this, [this, index, chunk] { emit bytesReceived(index, chunk); }, Qt::QueuedConnection);
 }
 
-} // namespace platform
+}  // namespace platform

@@ -33,4 +33,4 @@ private:
     bool m_installed[Ch375Library::kMaxDevices] = {};
 };
 
-} // namespace platform
+}  // namespace platform

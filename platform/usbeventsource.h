@@ -18,4 +18,4 @@ public:
 // libusb hotplug events where libusb has them, polling of the device list otherwise.
 std::unique_ptr<UsbEventSource> makeLibusbEventSource();
 
-} // namespace platform
+}  // namespace platform

@@ -68,7 +68,7 @@ private:
         auto* source = static_cast<HotplugEventSource*>(self);
         if (source->m_report && !source->m_stop)
             source->m_report(event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
-        return 0; // stay registered
+        return 0;  // stay registered
     }
 
     libusb_context* m_context;
@@ -85,7 +85,7 @@ public:
     bool start(Report) override { return false; }
 };
 
-} // namespace
+}  // namespace
 
 PollingUsbEventSource::PollingUsbEventSource(Snapshot snapshot, int intervalMs)
     : m_snapshot(std::move(snapshot)), m_intervalMs(intervalMs)
@@ -146,4 +146,4 @@ std::unique_ptr<UsbEventSource> makeLibusbEventSource()
         kPollIntervalMs);
 }
 
-} // namespace platform
+}  // namespace platform

@@ -13,7 +13,7 @@ namespace platform {
 // libusb has no hotplug events. Reports on the thread that started it.
 class PollingUsbEventSource : public UsbEventSource {
 public:
-    using Snapshot = std::function<std::set<uint64_t>()>; // one key per device present
+    using Snapshot = std::function<std::set<uint64_t>()>;  // one key per device present
     PollingUsbEventSource(Snapshot snapshot, int intervalMs);
     ~PollingUsbEventSource() override;
 
@@ -29,4 +29,4 @@ private:
     QTimer* m_timer = nullptr;
 };
 
-} // namespace platform
+}  // namespace platform

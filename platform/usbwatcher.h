@@ -13,7 +13,7 @@ namespace platform {
 inline constexpr int DBT_DEVICEARRIVAL = 0x8000;
 inline constexpr int DBT_DEVICEREMOVECOMPLETE = 0x8004;
 
-} // namespace platform
+}  // namespace platform
 
 // The USB device watcher: reports every USB device (of any kind) arriving or leaving, on the thread
 // that created it (the main thread). One per program, for the program's lifetime.

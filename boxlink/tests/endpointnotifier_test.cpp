@@ -20,7 +20,7 @@ TEST(EndpointNotifier, SendsWmUserWithTheCodeToTheHandle)
                                    });
     EndpointNotifier notifier;
     notifier.notify(static_cast<int32_t>(handle), kNoticeCall);
-    notifier.notify(0, kNoticeUsbChange); // nobody
+    notifier.notify(0, kNoticeUsbChange);  // nobody
     notifier.notify(static_cast<int32_t>(handle), kNoticeUsbChange);
     platform::unregisterLocalHandler(handle);
     EXPECT_EQ(seen, (std::vector<intptr_t>{kNoticeCall, kNoticeUsbChange}));

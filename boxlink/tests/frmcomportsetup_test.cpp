@@ -23,7 +23,7 @@ void onModal(std::function<void(TfrmComPortSetup*)> action)
     });
 }
 
-} // namespace
+}  // namespace
 
 TEST(TfrmComPortSetup, PreselectionFollowsTheGivenName)
 {

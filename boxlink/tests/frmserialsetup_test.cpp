@@ -22,7 +22,7 @@ void onModal(std::function<void(TfrmSerialSetup*)> action)
     });
 }
 
-} // namespace
+}  // namespace
 
 TEST(TfrmSerialSetup, ShowsTheLinkAndAppliesTheChoiceOnConfirm)
 {

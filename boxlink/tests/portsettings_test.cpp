@@ -15,7 +15,7 @@ public:
     QMap<QString, QString> values;
 };
 
-} // namespace
+}  // namespace
 
 TEST(PortSettings, NamesFollowTheSystemLanguage)
 {

@@ -35,7 +35,7 @@ TEST(SerialLink, OpensAPtyAt9600EightNoneOneWithoutFlowControl)
     link.close();
     EXPECT_FALSE(link.isOpen());
     EXPECT_EQ(closed.size(), 1);
-    link.close(); // closing a closed link says nothing
+    link.close();  // closing a closed link says nothing
     EXPECT_EQ(closed.size(), 1);
 }
 
@@ -79,7 +79,7 @@ TEST(SerialLink, RefusesCodesOutsideTheTables)
     EXPECT_FALSE(link.setStopBitsCode(-1));
     EXPECT_FALSE(link.setParityCode(5));
     EXPECT_EQ(link.settings(), SerialSettings{});
-    EXPECT_TRUE(link.setBaudCode(0)); // custom keeps the rate
+    EXPECT_TRUE(link.setBaudCode(0));  // custom keeps the rate
     EXPECT_EQ(link.baudRate(), 9600);
 }
 
@@ -130,7 +130,7 @@ TEST(SerialLink, HeldArrivalsAreReportedOnceOnRelease)
 
     link.holdReceived(true);
     pty.writeMaster("abc");
-    link.wait(200); // an exchange polling the port
+    link.wait(200);  // an exchange polling the port
     EXPECT_EQ(link.bytesWaiting(), 3);
     QCoreApplication::processEvents();
     EXPECT_EQ(received.size(), 0);

@@ -107,4 +107,4 @@ public:
     QStringList messages;
 };
 
-} // namespace sessiontest
+}  // namespace sessiontest

@@ -17,7 +17,7 @@ TEST(TshowhardwareFrm, ShowsTheVersionTextTheBoxSendsAtPowerUp)
     EXPECT_EQ(window.Label1->text(), QString("请拔下来电盒电源再重新接上"));
     EXPECT_TRUE(window.Edit1->isReadOnly());
     ASSERT_TRUE(window.openPort(sim.devicePath()));
-    ASSERT_TRUE(sim.command("call 88886666 05011234")); // noise before the text
+    ASSERT_TRUE(sim.command("call 88886666 05011234"));  // noise before the text
     ASSERT_TRUE(sim.command("version V3.01 2009"));
     ASSERT_TRUE(waitFor([&] { return !window.versionText().isEmpty(); }, 3000));
     EXPECT_EQ(window.versionText(), QString("V3.01 2009"));

@@ -76,7 +76,7 @@ protected:
     BoxSimProcess sim;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(BoxSession, ServiceLiveCallsOfBothRecordTypesReachTheAreaTheClientsAndTheClientWindow)
 {
@@ -89,7 +89,7 @@ TEST_F(BoxSession, ServiceLiveCallsOfBothRecordTypesReachTheAreaTheClientsAndThe
     EXPECT_EQ(s.area.calls[0].number, QString("88886666"));
     EXPECT_EQ(s.area.calls[0].time, QDateTime(QDate(2026, 5, 1), QTime(12, 34)));
     EXPECT_EQ(s.announcer.texts, QStringList{"#88886666 2026-05-01 12:34:00"});
-    EXPECT_TRUE(s.notifier.notices.empty()); // no client window registered
+    EXPECT_TRUE(s.notifier.notices.empty());  // no client window registered
 
     s.area.handle = 4242;
     ASSERT_TRUE(sim.command("mcall 13900001111 12241801 ZHANG SAN"));
@@ -127,7 +127,7 @@ TEST_F(BoxSession, ThreeDigitNumbersAreCallsInTheClientOnly)
     Session service(BoxProgram::Service, sim.devicePath());
     ASSERT_TRUE(service.session->Open());
     ASSERT_TRUE(sim.command("call 110 05011234"));
-    QTest::qWait(200); // its own arrival: one record is taken out per arrival
+    QTest::qWait(200);  // its own arrival: one record is taken out per arrival
     ASSERT_TRUE(sim.command("call 12345 05011234"));
     ASSERT_TRUE(waitFor([&] { return (service.area.calls.size()) == (size_t(1)); }, 3000));
     EXPECT_EQ(service.area.calls[0].number, QString("12345"));
@@ -213,7 +213,7 @@ TEST_F(BoxSession, DialWaitsForTheLineThenDials)
     EXPECT_TRUE(s.session->DialNumber("  123 "));
     EXPECT_EQ(sim.received(100), (QStringList{"rx D0", "rx D0", "rx D1 123"}));
 
-    EXPECT_FALSE(s.session->DialNumber("   ")); // line checked, nothing to dial
+    EXPECT_FALSE(s.session->DialNumber("   "));  // line checked, nothing to dial
     ASSERT_TRUE(sim.command("refuse on"));
     EXPECT_FALSE(s.session->DialNumber("456"));
     EXPECT_EQ(s.session->CheckLine(), 0);
@@ -305,7 +305,7 @@ TEST(TTeleComport, SetPortNameWithCom0StoresUsbWithoutOpeningIt)
 TEST(TTeleComport, SetPortNameReportsTheSharedPortNumber)
 {
     Session s(BoxProgram::Service, "COM1");
-    EXPECT_TRUE(s.session->SetPortName("COM4")); // closed before: stays closed
+    EXPECT_TRUE(s.session->SetPortName("COM4"));  // closed before: stays closed
     EXPECT_EQ(s.store.values.value("PortName"), QString("COM4"));
     EXPECT_EQ(s.area.comPort, 4);
     EXPECT_EQ(s.area.comportState, 0);
@@ -373,7 +373,7 @@ TEST(TTeleComport, EachUsbArrivalAndRemovalRunsHandleUsbChangeOnce)
     EXPECT_EQ(session.UsbCount(), 0);
 
     // Another stored port: nothing happens.
-    s.store.values["PortName"] = "usb"; // the client compares exactly
+    s.store.values["PortName"] = "usb";  // the client compares exactly
     std::thread([&] { events->report(true); }).join();
     QTest::qWait(100);
     EXPECT_EQ(s.owner.codes.size(), 2u);
@@ -385,7 +385,7 @@ TEST(TTeleComport, TheServiceTellsTheStoredHandleOfAUsbChange)
     s.usb.setPresent(1);
     s.session->HandleUsbChange();
     EXPECT_EQ(s.area.comportState, -1);
-    EXPECT_TRUE(s.notifier.notices.empty()); // zero handle
+    EXPECT_TRUE(s.notifier.notices.empty());  // zero handle
     s.area.handle = 99;
     s.usb.setPresent(0);
     s.session->HandleUsbChange();
@@ -439,7 +439,7 @@ TEST(TTeleComport, ClientPortStatusLinesDigitsAndComputerTime)
 
     pty.writeMaster(kRecord);
     ASSERT_TRUE(waitFor([&] { return (s.session->LastText) == (QString("88886666")); }, 2000));
-    EXPECT_EQ(s.session->LastTime, kNow); // the PC's clock, not the box's 05011234
+    EXPECT_EQ(s.session->LastTime, kNow);  // the PC's clock, not the box's 05011234
 
     s.session->Close();
     EXPECT_EQ(lines.last(), QString("2026-06-15 10:00:00 关闭通讯端口"));
@@ -463,6 +463,6 @@ TEST(TTeleComport, SetupPortStoresTheFiveValues)
     EXPECT_EQ(s.store.values.value("PortName"), pty.slavePath());
 
     s.session->Close();
-    EXPECT_FALSE(s.session->SetupPort()); // closed before: stays closed
+    EXPECT_FALSE(s.session->SetupPort());  // closed before: stays closed
     EXPECT_FALSE(s.session->Port().isOpen());
 }

@@ -29,7 +29,7 @@ struct Harness {
     std::vector<int> sleeps;
 };
 
-} // namespace
+}  // namespace
 
 TEST(UsbLinkService, OpensDeviceZeroWithItsTimeoutsAndRoutine)
 {
@@ -61,7 +61,7 @@ TEST(UsbLinkService, FailuresShowTheirMessages)
     h.lib.setPresent(1);
     h.lib.setRoutineRefused(true);
     EXPECT_TRUE(h.link.openUsb());
-    EXPECT_TRUE(h.link.UsbOpen()); // open even without its routine
+    EXPECT_TRUE(h.link.UsbOpen());  // open even without its routine
     EXPECT_EQ(h.messages, QStringList{"|无法调用中断"});
 
     // Closing a link that is not open touches nothing.

@@ -10,7 +10,7 @@ TEST(VersionTextCollector, TakesTheTextFromTheMarkerToTheCarriageReturn)
     EXPECT_FALSE(c.append(QByteArray("\x00\xffno", 4)));
     EXPECT_FALSE(c.append("ise V3.0"));
     EXPECT_EQ(c.append("1 2009\rV9\r"), QString("V3.01 2009"));
-    EXPECT_TRUE(c.buffer().isEmpty()); // the rest of that arrival goes too
+    EXPECT_TRUE(c.buffer().isEmpty());  // the rest of that arrival goes too
 }
 
 TEST(VersionTextCollector, ACarriageReturnBeforeTheMarkerGivesAnEmptyText)

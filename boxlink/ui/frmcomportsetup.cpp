@@ -27,7 +27,7 @@ TfrmComPortSetup::TfrmComPortSetup(QWidget* parent) : QDialog(parent)
         auto* button = new QRadioButton(items[i], RadioGroup1);
         button->setObjectName(QStringLiteral("RadioGroup1_%1").arg(i));
         RadioGroup1Items->addButton(button, i);
-        grid->addWidget(button, i / 3, i % 3); // three columns
+        grid->addWidget(button, i / 3, i % 3);  // three columns
     }
     connect(RadioGroup1Items, &QButtonGroup::idClicked, this, &TfrmComPortSetup::RadioGroup1Click);
 

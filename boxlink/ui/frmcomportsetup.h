@@ -20,7 +20,7 @@ public:
     void setPortName(const QString& name);
     // The name the selected item stands for.
     QString portName() const;
-    int selectedItem() const; // -1 when none
+    int selectedItem() const;  // -1 when none
 
     QGroupBox* RadioGroup1;
     QButtonGroup* RadioGroup1Items;

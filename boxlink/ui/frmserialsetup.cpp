@@ -28,7 +28,7 @@ void selectData(QComboBox* combo, const QVariant& data)
         combo->setCurrentIndex(index);
 }
 
-} // namespace
+}  // namespace
 
 TfrmSerialSetup::TfrmSerialSetup(QWidget* parent) : QDialog(parent)
 {
@@ -37,7 +37,7 @@ TfrmSerialSetup::TfrmSerialSetup(QWidget* parent) : QDialog(parent)
 
     cbPort = new QComboBox(this);
     cbPort->setObjectName(QStringLiteral("cbPort"));
-    cbPort->setEditable(true); // any device path may be typed
+    cbPort->setEditable(true);  // any device path may be typed
     QStringList ports = {QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"),
                          QStringLiteral("COM4")};
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {

@@ -30,7 +30,7 @@ TshowhardwareFrm::~TshowhardwareFrm()
 
 bool TshowhardwareFrm::openPort(const QString& portName)
 {
-    m_link->setPortName(portName); // 9600 8N1 without flow control: the link's defaults
+    m_link->setPortName(portName);  // 9600 8N1 without flow control: the link's defaults
     if (m_link->open())
         return true;
     // A USB box (COM0) or a missing port cannot deliver its version here.

@@ -52,4 +52,4 @@ QString WidgetBoxSessionUi::translate(const QString& key, const QString& def)
     return m_translateText(key, def);
 }
 
-} // namespace boxlink
+}  // namespace boxlink

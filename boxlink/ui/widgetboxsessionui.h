@@ -32,4 +32,4 @@ private:
     MessageBox m_messageBox;
 };
 
-} // namespace boxlink
+}  // namespace boxlink

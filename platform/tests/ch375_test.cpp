@@ -59,7 +59,7 @@ TEST(Ch375Receiver, RoutinesAreRemovedWhenTheReceiverGoes)
     {
         Ch375Receiver receiver(lib);
         ASSERT_TRUE(receiver.install(1));
-        EXPECT_FALSE(receiver.install(0)); // not open
+        EXPECT_FALSE(receiver.install(0));  // not open
         EXPECT_FALSE(receiver.install(8));
     }
     EXPECT_FALSE(lib.interrupt(1, "x"));
@@ -88,6 +88,6 @@ TEST(LibusbCh375Library, KnowsTheWchIds)
 {
     EXPECT_TRUE(isCh375Id(0x4348, 0x5537));
     EXPECT_TRUE(isCh375Id(0x1A86, 0x5537));
-    EXPECT_FALSE(isCh375Id(0x1A86, 0x7523)); // a CH340 serial adapter is a tty, not a box
+    EXPECT_FALSE(isCh375Id(0x1A86, 0x7523));  // a CH340 serial adapter is a tty, not a box
     EXPECT_FALSE(isCh375Id(0x0000, 0x5537));
 }

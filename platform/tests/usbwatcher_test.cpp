@@ -55,7 +55,7 @@ void watch(TUSB& usb, Seen& seen)
     };
 }
 
-} // namespace
+}  // namespace
 
 TEST(TUSB, OneArrivalAndOneRemovalEachCallTheirCallbackOnceOnTheMainThread)
 {
@@ -67,7 +67,7 @@ TEST(TUSB, OneArrivalAndOneRemovalEachCallTheirCallbackOnceOnTheMainThread)
     watch(usb, seen);
 
     script->fire(true);
-    EXPECT_EQ(seen.arrivals, 0); // handed over, not yet handled
+    EXPECT_EQ(seen.arrivals, 0);  // handed over, not yet handled
     ASSERT_TRUE(waitFor([&] { return (seen.arrivals) == (1); }, 1000));
     EXPECT_EQ(seen.lastCode, DBT_DEVICEARRIVAL);
     EXPECT_EQ(seen.thread, QThread::currentThread());
@@ -84,7 +84,7 @@ TEST(TUSB, UnassignedCallbacksAndThrowingCallbacksAreHarmless)
 {
     TUSB usb(std::make_unique<ScriptedSource>());
     usb.handleDeviceChange(DBT_DEVICEARRIVAL);
-    usb.handleDeviceChange(0x0007); // other events are not handled
+    usb.handleDeviceChange(0x0007);  // other events are not handled
     usb.OnRemove = [](TUSB*, int) { throw std::runtime_error("boom"); };
     usb.handleDeviceChange(DBT_DEVICEREMOVECOMPLETE);
     SUCCEED();
