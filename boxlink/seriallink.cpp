@@ -162,8 +162,11 @@ void SerialLink::wait(int ms)
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) {
         m_port->waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
-        if (m_port->error() == QSerialPort::ResourceError)
+        if (m_port->error() == QSerialPort::ResourceError) {
+            // The device went away: nothing more will come, but the caller's interval still passes.
+            QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, deadline.remainingTime())));
             break;
+        }
     }
     m_port->clearError();
     --m_holdDepth;  // released without the deferred report: the caller reads what came
