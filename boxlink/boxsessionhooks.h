@@ -62,6 +62,12 @@ public:
     virtual ~BoxSessionUi() = default;
     // The port-choice dialog: true with name replaced when the user confirmed.
     virtual bool editPortName(QString& name) = 0;
+    // The serial port `name` could not be opened for `reason`: the port-choice dialog again, by default.
+    virtual bool choosePortAfterFailure(QString& name, const QString& reason)
+    {
+        (void)reason;
+        return editPortName(name);
+    }
     // The serial setup dialog on the link; whatever the user did, the link holds the result.
     virtual void setupSerialPort(SerialLink& link) = 0;
     // The version window on its own serial link for portName; the version text shown, or empty.

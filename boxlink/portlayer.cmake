@@ -11,6 +11,7 @@ target_sources(boxlink PRIVATE
   serialboxport.h serialboxport.cpp
   versiontext.h versiontext.cpp
   telecomport.h telecomport.cpp
+  logboxsessionui.h logboxsessionui.cpp
   endpointnotifier.h endpointnotifier.cpp)
 target_link_libraries(boxlink PUBLIC Qt6::Core Qt6::SerialPort platform_usb platform common)
 

@@ -157,14 +157,19 @@ bool TTeleComport::Open()
         return UsbOpen();
     }
 
-    if (applyStoredSettings(name) && m_port->open()) {
+    QString reason;
+    if (!applyStoredSettings(name))
+        reason = QStringLiteral("a stored line setting is not valid");
+    else if (!m_port->open())
+        reason = m_port->lastError();
+    if (reason.isEmpty()) {
         setComportState(-1);
         setComPort(sharedPortNumber(name));
         return true;
     }
     // The port is missing, in use or refused a value: offer another name for the next open.
     QString other = name;
-    if (m_parts.ui && m_parts.ui->editPortName(other))
+    if (m_parts.ui && m_parts.ui->choosePortAfterFailure(other, reason))
         storePortName(other);
     return false;
 }

@@ -84,6 +84,11 @@ public:
         name = answer;
         return true;
     }
+    bool choosePortAfterFailure(QString& name, const QString& reason) override
+    {
+        reasons << reason;
+        return editPortName(name);
+    }
     void setupSerialPort(boxlink::SerialLink& link) override
     {
         ++setupShown;
@@ -100,6 +105,7 @@ public:
     bool confirm = false;
     QString answer;
     QStringList shownFor;
+    QStringList reasons;
     int setupShown = 0;
     std::function<void(boxlink::SerialLink&)> setup;
     QStringList versionFor;

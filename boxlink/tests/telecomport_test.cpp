@@ -1,5 +1,6 @@
 #include "boxlink/telecomport.h"
 
+#include "boxlink/logboxsessionui.h"
 #include "boxlink/portname.h"
 #include "boxlink/portsettings.h"
 #include "boxlink/seriallink.h"
@@ -276,6 +277,8 @@ TEST(TTeleComport, AFailedOpenOffersThePortChoiceAndStoresTheAnswer)
     EXPECT_EQ(s.ui.shownFor, QStringList{"/dev/ringsuite-no-such-port"});
     EXPECT_EQ(s.store.values.value("PortName"), QString("COM2"));
     EXPECT_TRUE(s.ui.messages.isEmpty());
+    ASSERT_EQ(s.ui.reasons.size(), 1);
+    EXPECT_FALSE(s.ui.reasons[0].isEmpty());
 
     // No stored name: the dialog asks first; a cancel ends the open.
     Session none(BoxProgram::Service);
@@ -465,4 +468,28 @@ TEST(TTeleComport, SetupPortStoresTheFiveValues)
     s.session->Close();
     EXPECT_FALSE(s.session->SetupPort());  // closed before: stays closed
     EXPECT_FALSE(s.session->Port().isOpen());
+}
+
+TEST(TTeleComport, WithoutADisplayAFailedOpenIsLoggedWithItsReason)
+{
+    QStringList log;
+    LogBoxSessionUi ui([&](const QString& line) { log << line; });
+    MemoryStore store;
+    store.values["PortName"] = "/dev/ringsuite-no-such-port";
+    platform::FakeCh375Library usb;
+    TeleComportParts parts;
+    parts.settingsStore = &store;
+    parts.settingNames = portSettingNames(1033);
+    parts.usbLibrary = &usb;
+    parts.ui = &ui;
+    TTeleComport session(std::move(parts));
+    EXPECT_FALSE(session.Open());
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith("Box port: cannot open /dev/ringsuite-no-such-port: "))
+        << log[0].toStdString();
+    EXPECT_EQ(store.values.value("PortName"), QString("/dev/ringsuite-no-such-port"));
+
+    store.values["PortName"] = "USB";
+    EXPECT_FALSE(session.Open());
+    EXPECT_EQ(log.last(), QString("无法打开USB设备"));
 }
