@@ -82,6 +82,9 @@ TTeleComport::~TTeleComport()
     disconnect(m_port, nullptr, this, nullptr);
     if (!isService())
         m_usb->closeAll();
+    // The USB link's reader routines must end before a library of our own goes.
+    delete m_usb;
+    m_usb = nullptr;
 }
 
 QDateTime TTeleComport::now() const

@@ -493,3 +493,21 @@ TEST(TTeleComport, WithoutADisplayAFailedOpenIsLoggedWithItsReason)
     EXPECT_FALSE(session.Open());
     EXPECT_EQ(log.last(), QString("无法打开USB设备"));
 }
+
+TEST(TTeleComport, ASessionWithTheLibusbBindingComesAndGoesCleanly)
+{
+    for (BoxProgram program : {BoxProgram::Service, BoxProgram::Client}) {
+        MemoryStore store;
+        store.values["PortName"] = "USB";
+        TeleComportParts parts;
+        parts.program = program;
+        parts.settingsStore = &store;
+        parts.settingNames = portSettingNames(1033);
+        parts.sleep = [](int) {};
+        FakeUi ui;
+        parts.ui = &ui;
+        TTeleComport session(std::move(parts));  // no box on this machine
+        EXPECT_FALSE(session.Open());
+        EXPECT_EQ(session.UsbCount(), 0);
+    }
+}
