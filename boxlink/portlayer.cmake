@@ -34,10 +34,7 @@ ringsuite_add_test(NAME boxlink_notifier_tests SOURCES tests/endpointnotifier_te
   LIBS boxlink MAIN core)
 
 # The service's session and the shared call area of libringshare.
-# FIXME: unconditional once ringshare is in this branch.
-if(TARGET ringshare)
-  target_sources(boxlink PRIVATE ringsharecallarea.h ringsharecallarea.cpp)
-  target_link_libraries(boxlink PUBLIC ringshare)
-  ringsuite_add_test(NAME boxlink_adapter_tests SOURCES tests/ringsharecallarea_test.cpp
-    LIBS boxlink MAIN core)
-endif()
+target_sources(boxlink PRIVATE ringsharecallarea.h ringsharecallarea.cpp)
+target_link_libraries(boxlink PUBLIC ringshare)
+ringsuite_add_test(NAME boxlink_adapter_tests SOURCES tests/ringsharecallarea_test.cpp
+  LIBS boxlink MAIN core)
