@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "boxlink/boxsessionhooks.h"
 #include "ringwatch/callqueue.h"
 #include "ringwatch/clientcommand.h"
 #include "ringwatch/protocoltext.h"
@@ -20,7 +21,8 @@ class LogSink;
 
 // The listening service's TCP server: greets clients, announces calls to them and answers their
 // text commands on behalf of the shared call queue and the box session. Runs on the main thread.
-class TZozoVovoroSocket : public QObject {
+// The box session announces its calls through it (boxlink::CallAnnouncer).
+class TZozoVovoroSocket : public QObject, public boxlink::CallAnnouncer {
     Q_OBJECT
 public:
     TZozoVovoroSocket(CallQueue& queue, BoxControl& box, QObject* parent = nullptr);
@@ -39,6 +41,7 @@ public:
     void ChangeListenPort(int port);
     // Sends the text to every connection in list order.
     void SendToAll(const QString& text);
+    void sendToAll(const QString& text) override { SendToAll(text); }
 
     bool isListening() const;
     int port() const { return m_port; }
