@@ -34,7 +34,7 @@ ringsuite_add_test(NAME boxlink_notifier_tests SOURCES tests/endpointnotifier_te
   LIBS boxlink MAIN core)
 
 # The service's session and the shared call area of libringshare.
-target_sources(boxlink PRIVATE ringsharecallarea.h ringsharecallarea.cpp)
+target_sources(boxlink PRIVATE ringsharecallarea.h ringsharecallarea.cpp oledatetime.h oledatetime.cpp)
 target_link_libraries(boxlink PUBLIC ringshare)
 ringsuite_add_test(NAME boxlink_adapter_tests SOURCES tests/ringsharecallarea_test.cpp
   LIBS boxlink MAIN core)

@@ -14,7 +14,4 @@ public:
     void setComPort(int32_t port) override;
 };
 
-// Days since 30 December 1899 with the time of day as fraction, as the area stores call times.
-double toOleDate(const QDateTime& time);
-
 }  // namespace boxlink

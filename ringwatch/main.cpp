@@ -1,17 +1,27 @@
 // ringwatch: the listening service.
+#include "boxlink/logboxsessionui.h"
 #include "common/inifile.h"
 #include "common/tranlang.h"
 #include "platform/paths.h"
+#include "ringwatch/frmringwatch.h"
 #include "ringwatch/frmzozovovorostate.h"
+#include "ringwatch/quitsignals.h"
 #include "ringwatch/ringwatchoptions.h"
+#include "ringwatch/ringwatchservice.h"
 #include "ringwatch/servicesettings.h"
+#include "ringwatch/stdoutlog.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
+
+const char* const kTitle = "来电监听服务";
 
 QStringList argumentsOf(int argc, char** argv)
 {
@@ -34,6 +44,61 @@ int runStateDialog(int argc, char** argv)
     TranInit(app.arguments());
     TfrmZozoVovoroState dialog;
     return dialog.exec() == QDialog::Accepted ? 1 : 2;
+}
+
+int runHeadless(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ringwatch"));
+    RingwatchService service;
+    if (!service.claimInstance()) {
+        return 0;  // one service per user; the second start ends silently
+    }
+    // Clients that go away mid-send must not end the service.
+    std::signal(SIGPIPE, SIG_IGN);
+    StdoutLog log;
+    boxlink::LogBoxSessionUi ui([&log](const QString& line) { log.addLine(line); });
+    QuitSignals quit;
+    QObject::connect(&quit, &QuitSignals::quitRequested, &app, [&log](int number) {
+        log.addLine(QStringLiteral("Stop: signal %1").arg(number));
+        QCoreApplication::quit();
+    });
+    RingwatchService::Hooks hooks;
+    hooks.log = &log;
+    hooks.ui = &ui;
+    if (service.start(hooks) != RingwatchService::StartResult::Started) {
+        return 1;
+    }
+    const int status = app.exec();
+    service.shutdown();
+    log.addLine(QStringLiteral("Stopped"));
+    return status;
+}
+
+int runWindow(int argc, char** argv, bool showTest)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ringwatch"));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(kTitle));
+    QApplication::setQuitOnLastWindowClosed(false);
+    RingwatchService service;
+    if (!service.claimInstance()) {
+        return 0;
+    }
+    TranInit(app.arguments());
+    TfrmRingwatch window(service, showTest);
+    QuitSignals quit;
+    QObject::connect(&quit, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
+    RingwatchService::Hooks hooks;
+    hooks.log = &window;
+    hooks.ui = &window.sessionUi();
+    if (service.start(hooks) != RingwatchService::StartResult::Started) {
+        return 1;
+    }
+    window.startUp();
+    const int status = app.exec();
+    service.shutdown();
+    return status;
 }
 
 }  // namespace
@@ -61,7 +126,8 @@ int main(int argc, char** argv)
         }
         return runStateDialog(argc, argv);
     }
-    // FIXME: the service itself (main window, headless mode) is wired here next.
-    std::fputs("ringwatch: the service is not available in this build yet; see --help\n", stderr);
-    return 1;
+    if (options.headless || !displayAvailable()) {
+        return runHeadless(argc, argv);
+    }
+    return runWindow(argc, argv, options.test);
 }

@@ -1,14 +1,10 @@
 #include "ringwatch/ringsharecallqueue.h"
 
+#include "boxlink/oledatetime.h"
 #include "platform/codepage.h"
 #include "ringshare/ringshare.h"
 
-#include <cmath>
-
 namespace {
-
-constexpr qint64 kMsPerDay = 86400000;
-const QDate kOleEpoch(1899, 12, 30);
 
 std::string toAnsi(const QString& text)
 {
@@ -21,30 +17,6 @@ QString fromAnsi(const char* bytes)
 }
 
 }  // namespace
-
-namespace oletime {
-
-double fromDateTime(const QDateTime& time)
-{
-    // Before the epoch the whole days count back and the time of day still counts forward.
-    const qint64 days = kOleEpoch.daysTo(time.date());
-    const double fraction = static_cast<double>(time.time().msecsSinceStartOfDay()) / kMsPerDay;
-    return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
-}
-
-QDateTime toDateTime(double days)
-{
-    const double whole = std::trunc(days);
-    qint64 ms = std::llround(std::fabs(days - whole) * kMsPerDay);
-    qint64 day = static_cast<qint64>(whole);
-    if (ms >= kMsPerDay) {
-        ms -= kMsPerDay;
-        day += days >= 0 ? 1 : -1;
-    }
-    return QDateTime(kOleEpoch.addDays(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
-}
-
-}  // namespace oletime
 
 int RingshareCallQueue::count() const
 {
@@ -59,7 +31,7 @@ std::optional<QueuedCall> RingshareCallQueue::read(int index) const
     if (ReadShareData(index, &bufferPointer, &time) == 0) {
         return std::nullopt;
     }
-    return QueuedCall{fromAnsi(buffer), oletime::toDateTime(time)};
+    return QueuedCall{fromAnsi(buffer), boxlink::oletime::toDateTime(time)};
 }
 
 bool RingshareCallQueue::remove(int index)
@@ -77,7 +49,7 @@ void RingshareCallQueue::clear()
 
 void RingshareCallQueue::add(const QString& number, const QDateTime& time)
 {
-    AddShareData(toAnsi(number).c_str(), oletime::fromDateTime(time));
+    AddShareData(toAnsi(number).c_str(), boxlink::oletime::fromDateTime(time));
 }
 
 QString RingshareCallQueue::dialNumber() const

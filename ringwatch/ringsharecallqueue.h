@@ -18,10 +18,3 @@ public:
     void setSocketState(bool listening) override;
     void setSocketPort(int port) override;
 };
-
-// OLE automation dates (days since 1899-12-30, the fraction being the local time of day), to the
-// millisecond so that the same stored value always gives the same date-time.
-namespace oletime {
-double fromDateTime(const QDateTime& time);
-QDateTime toDateTime(double days);
-}  // namespace oletime

@@ -5,7 +5,11 @@
 
 QString TeleComportBoxControl::portName() const
 {
-    return m_box ? m_box->Port().portName() : QString();
+    const QString name = m_box ? m_box->Port().portName() : QString();
+    if (name.isEmpty() && m_storedPortName) {
+        return m_storedPortName();
+    }
+    return name;
 }
 
 bool TeleComportBoxControl::isSerialOpen() const

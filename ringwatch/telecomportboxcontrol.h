@@ -2,6 +2,8 @@
 
 #include "ringwatch/boxcontrol.h"
 
+#include <functional>
+
 namespace boxlink {
 class TTeleComport;
 }
@@ -13,6 +15,9 @@ class TeleComportBoxControl : public BoxControl {
 public:
     explicit TeleComportBoxControl(boxlink::TTeleComport* box = nullptr) : m_box(box) {}
     void attach(boxlink::TTeleComport* box) { m_box = box; }
+    // The port name the settings hold. The link knows its name only once it was opened; until then
+    // "get port" answers this, the port the next "open" will use.
+    void setStoredPortName(std::function<QString()> stored) { m_storedPortName = std::move(stored); }
 
     QString portName() const override;
     bool isSerialOpen() const override;
@@ -25,4 +30,5 @@ public:
 
 private:
     boxlink::TTeleComport* m_box;
+    std::function<QString()> m_storedPortName;
 };

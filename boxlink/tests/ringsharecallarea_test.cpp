@@ -1,4 +1,5 @@
 #include "boxlink/ringsharecallarea.h"
+#include "boxlink/oledatetime.h"
 #include "ringshare/ringshare.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,8 @@ TEST(RingshareCallArea, CallsAndPortStateGoIntoTheSharedArea)
     double time = 0;
     ASSERT_NE(ReadLastData(&buffer, &time), 0);
     EXPECT_STREQ(text, "13900001111");
-    EXPECT_DOUBLE_EQ(time, toOleDate(when.addSecs(60)));
-    EXPECT_NEAR(toOleDate(when), 39934.5236111, 1e-6);
+    EXPECT_DOUBLE_EQ(time, oletime::fromDateTime(when.addSecs(60)));
+    EXPECT_NEAR(oletime::fromDateTime(when), 39934.5236111, 1e-6);
 
     area.setComportState(-1);
     area.setComPort(255);

@@ -1,5 +1,7 @@
 #include "ringwatch/ringsharecallqueue.h"
 
+#include "boxlink/oledatetime.h"
+
 #include "common/inifile.h"
 #include "platform/codepage.h"
 #include "ringshare/ringshare.h"
@@ -19,14 +21,14 @@ constexpr double kMomentOle = 45356.0 + (8 * 3600 + 7 * 60 + 6) / 86400.0;
 
 TEST(OleDate, ConvertsBothWays)
 {
-    EXPECT_DOUBLE_EQ(oletime::fromDateTime(kMoment), kMomentOle);
-    EXPECT_EQ(oletime::toDateTime(kMomentOle), kMoment);
-    EXPECT_EQ(oletime::toDateTime(0.0), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
-    EXPECT_EQ(oletime::toDateTime(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
-    EXPECT_DOUBLE_EQ(oletime::fromDateTime(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
-    EXPECT_EQ(oletime::toDateTime(45356.9999999999), QDateTime(QDate(2024, 3, 6), QTime(0, 0)));
+    EXPECT_DOUBLE_EQ(boxlink::oletime::fromDateTime(kMoment), kMomentOle);
+    EXPECT_EQ(boxlink::oletime::toDateTime(kMomentOle), kMoment);
+    EXPECT_EQ(boxlink::oletime::toDateTime(0.0), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_EQ(boxlink::oletime::toDateTime(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    EXPECT_DOUBLE_EQ(boxlink::oletime::fromDateTime(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
+    EXPECT_EQ(boxlink::oletime::toDateTime(45356.9999999999), QDateTime(QDate(2024, 3, 6), QTime(0, 0)));
     const QDateTime withMs(QDate(2024, 3, 5), QTime(23, 59, 59, 999));
-    EXPECT_EQ(oletime::toDateTime(oletime::fromDateTime(withMs)), withMs);
+    EXPECT_EQ(boxlink::oletime::toDateTime(boxlink::oletime::fromDateTime(withMs)), withMs);
 }
 
 class RingshareQueueTest : public testing::Test {
