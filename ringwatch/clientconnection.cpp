@@ -92,6 +92,13 @@ void ClientConnection::closeNow()
     }
 }
 
+void ClientConnection::flush()
+{
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+        m_socket->flush();
+    }
+}
+
 bool ClientConnection::write(const QString& text)
 {
     const QByteArray bytes = QByteArray::fromStdString(platform::utf8ToAnsi(text.toStdString()));

@@ -38,6 +38,7 @@ public:
     bool idle() const { return m_outbox.empty() && !m_pause.isActive(); }
     void disconnectGracefully();  // after what is queued has gone out
     void closeNow();              // drops the outbox; bytes already written still go out
+    void flush();                 // hands written bytes to the system now, not at the next loop turn
 
 signals:
     void textReceived(const QString& text);

@@ -98,6 +98,11 @@ void TZozoVovoroSocket::SendToAll(const QString& text)
         options.broadcast = true;
         c->send(text, options);
     }
+    // A call is announced to the network before the local client window is told of it (which
+    // blocks until that window handled it): the bytes must not wait for the next loop turn.
+    for (ClientConnection* c : connections) {
+        c->flush();
+    }
 }
 
 bool TZozoVovoroSocket::listen()

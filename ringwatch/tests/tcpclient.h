@@ -74,6 +74,7 @@ public:
     }
     bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     void close() { m_socket.disconnectFromHost(); }
+    QTcpSocket* socket() { return &m_socket; }
 
 private:
     QTcpSocket m_socket;
