@@ -217,6 +217,15 @@ TEST_F(ServiceE2E, SigtermClosesTheBoxStopsListeningAndLeavesTheArea)
     EXPECT_TRUE(client->waitForClose());
 }
 
+TEST_F(ServiceE2E, AServerHandleThatIsNoLongerItsOwnIsLeftAlone)
+{
+    startService();
+    SetServerHandle(4242);  // a newer instance registered meanwhile
+    EXPECT_EQ(service->terminate(), 0);
+    EXPECT_EQ(ReadServerHandle(), 4242);
+    SetServerHandle(0);
+}
+
 TEST_F(ServiceE2E, BeforeTheFirstOpenGetPortAnswersTheStoredPort)
 {
     startService(false);

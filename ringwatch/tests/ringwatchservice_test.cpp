@@ -1,0 +1,216 @@
+// The service controller in this process: start-up, control requests and shut-down, with boxsim
+// as the box and a box-session UI that records what would have been a dialog.
+#include "boxlink/seriallink.h"
+#include "boxlink/telecomport.h"
+#include "boxsimprocess.h"
+#include "platform/ch375fake.h"
+#include "platform/windowmessage.h"
+#include "ringshare/ringshare.h"
+#include "ringwatch/ringwatchservice.h"
+#include "ringwatch/tests/fakes.h"
+#include "ringwatch/tests/tcpclient.h"
+#include "testing/testenvironment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingSessionUi : public boxlink::BoxSessionUi {
+public:
+    QStringList asked;
+    bool editPortName(QString&) override
+    {
+        asked << QStringLiteral("editPortName");
+        return false;
+    }
+    void setupSerialPort(boxlink::SerialLink&) override { asked << QStringLiteral("setupSerialPort"); }
+    QString showBoxVersion(const QString&) override
+    {
+        asked << QStringLiteral("showBoxVersion");
+        return QString();
+    }
+    void showMessage(const QString&, const QString& text) override { asked << text; }
+};
+
+class ServiceControl : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.started());
+        port = freeLoopbackPort();
+        setenv("RINGSUITE_LANGID", "1033", 1);
+    }
+    void TearDown() override { service.shutdown(); }
+
+    void writeIni(bool openAuto, bool useSocket)
+    {
+        QFile f(QString::fromStdString(testenv::sysDir()) + QStringLiteral("/ZozoVovoro.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[System]\nOpenComportAuto=%1\nUseSocket=%2\nSocketPort=%3\n[Comport]\nPortName=%4\n")
+                    .arg(openAuto ? 1 : 0)
+                    .arg(useSocket ? 1 : 0)
+                    .arg(port)
+                    .arg(sim.devicePath())
+                    .toUtf8());
+    }
+    void start(bool openAuto = true, bool useSocket = true)
+    {
+        writeIni(openAuto, useSocket);
+        RingwatchService::Hooks hooks;
+        hooks.log = &log;
+        hooks.ui = &ui;
+        hooks.usbLibrary = &usb;
+        hooks.watchUsb = false;
+        service.setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(8, 7, 6)); });
+        ASSERT_EQ(service.start(hooks), RingwatchService::StartResult::Started);
+    }
+    void request(int code) { service.handleControlRequest(code); }
+
+    BoxSimProcess sim;
+    platform::FakeCh375Library usb;
+    RecordingLog log;
+    RecordingSessionUi ui;
+    RingwatchService service;
+    int port = 0;
+};
+
+TEST_F(ServiceControl, StartUpOpensTheAreaRegistersTheWindowOpensTheBoxAndListens)
+{
+    AddShareNo("left over");  // the queue is emptied at every start
+    start();
+    EXPECT_EQ(log.lines.value(0), QStringLiteral("Start: 2024-03-05 08:07:06"));
+    EXPECT_EQ(CountShareData(), 0);
+    EXPECT_EQ(ReadServerHandle(), static_cast<int32_t>(service.endpointHandle()));
+    EXPECT_TRUE(service.portOpen());
+    EXPECT_EQ(GetComportState(), -1);
+    EXPECT_TRUE(service.serverListening());
+    EXPECT_EQ(ReadSocketPort(), port);
+    // The server was attached to the log.
+    TcpClient client;
+    ASSERT_TRUE(client.connectTo(port));
+    EXPECT_TRUE(waitUntil([&] { return log.lines.join(u'\n').contains(QStringLiteral("Connect...")); }));
+}
+
+TEST_F(ServiceControl, WithoutUseSocketTheServerStaysDownAndLaterKeepsNoLog)
+{
+    start(false, false);
+    EXPECT_FALSE(service.portOpen());
+    EXPECT_FALSE(service.serverListening());
+    request(21);
+    EXPECT_TRUE(service.serverListening());
+    TcpClient client;
+    ASSERT_TRUE(client.connectTo(port));
+    settle(100);
+    EXPECT_FALSE(log.lines.join(u'\n').contains(QStringLiteral("Connect...")));
+}
+
+TEST_F(ServiceControl, ControlRequestsDriveTheBoxAndTheServer)
+{
+    start(false);
+    QList<bool> portStates;
+    QObject::connect(&service, &RingwatchService::portStateChanged, [&](bool open) { portStates << open; });
+
+    request(11);
+    EXPECT_TRUE(service.portOpen());
+    request(10);
+    EXPECT_FALSE(service.portOpen());
+    EXPECT_EQ(portStates, (QList<bool>{true, false}));
+
+    request(20);
+    EXPECT_FALSE(service.serverListening());
+    EXPECT_EQ(GetSocketState(), 0);
+    request(21);
+    EXPECT_TRUE(service.serverListening());
+    const int other = freeLoopbackPort();
+    SetSocketPort(other);
+    request(22);
+    EXPECT_EQ(service.server().port(), other);
+    EXPECT_TRUE(service.serverListening());
+
+    // 23 and unknown codes change nothing.
+    const QStringList before = log.lines;
+    request(23);
+    request(99);
+    EXPECT_TRUE(service.serverListening());
+    EXPECT_EQ(service.server().port(), other);
+    EXPECT_TRUE(ui.asked.isEmpty());
+}
+
+TEST_F(ServiceControl, ChangingThePortByNumberOrThroughTheSetupDialog)
+{
+    start();
+    SetComPort(0);
+    request(12);  // 0: the serial set-up dialog, not USB
+    EXPECT_EQ(ui.asked, QStringList{QStringLiteral("setupSerialPort")});
+    EXPECT_EQ(service.portName(), sim.devicePath());
+
+    ui.asked.clear();
+    SetComPort(3);
+    request(12);
+    EXPECT_EQ(service.portName(), QStringLiteral("COM3"));
+
+    request(31);
+    EXPECT_TRUE(ui.asked.contains(QStringLiteral("showBoxVersion")));
+}
+
+TEST_F(ServiceControl, DialRequestUsesTheNumberInTheArea)
+{
+    start();
+    SetDialNo("12345");
+    request(30);
+    EXPECT_TRUE(sim.waitReceived(QStringLiteral("rx D1 12345"), 5000)) << sim.received(0).join(u' ').toStdString();
+}
+
+TEST_F(ServiceControl, TestCallIsQueuedAndAnnounced)
+{
+    start();
+    TcpClient client;
+    ASSERT_TRUE(client.connectTo(port));
+    ASSERT_TRUE(waitUntil([&] { return client.text().contains(QStringLiteral("Link Successful")); }));
+    settle(30);
+    client.clear();
+    service.testCall(QStringLiteral("12345"));
+    EXPECT_EQ(CountShareData(), 1);
+    EXPECT_STREQ(ReadLastNo(), "12345");
+    EXPECT_TRUE(client.waitForText(QStringLiteral("#12345 2024-03-05 08:07:06")));
+
+    client.clear();
+    service.applySettings(true, false);  // SendNoAuto off: only the count
+    ASSERT_TRUE(waitUntil([&] { return service.server().connectionCount() == 0; }));
+    TcpClient second;
+    ASSERT_TRUE(second.connectTo(port));
+    ASSERT_TRUE(waitUntil([&] { return second.text().contains(QStringLiteral("Link Successful")); }));
+    settle(30);
+    second.clear();
+    service.testCall(QStringLiteral("12345"));
+    EXPECT_TRUE(second.waitForText(QStringLiteral("Call 2")));
+}
+
+TEST_F(ServiceControl, SettingsOkRestartsAListeningServerEvenWhenUseSocketWasCleared)
+{
+    start();
+    service.applySettings(false, true);
+    EXPECT_TRUE(service.serverListening());
+    service.stopServer();
+    service.applySettings(false, true);
+    EXPECT_FALSE(service.serverListening());
+    service.applySettings(true, true);
+    EXPECT_TRUE(service.serverListening());
+}
+
+TEST(ServiceInstance, ASecondServiceInTheSameRunFolderIsRefused)
+{
+    RingwatchService first;
+    ASSERT_TRUE(first.claimInstance());
+    RingwatchService second;
+    EXPECT_FALSE(second.claimInstance());
+    RecordingLog log;
+    RingwatchService::Hooks hooks;
+    hooks.log = &log;
+    EXPECT_EQ(second.start(hooks), RingwatchService::StartResult::AlreadyRunning);
+    EXPECT_TRUE(log.lines.isEmpty());
+}
+
+}  // namespace
