@@ -1,7 +1,10 @@
 // The language files shipped for ringwatch's windows: complete, and they translate.
 #include "common/inistore.h"
 #include "common/tranlang.h"
+#include "common/translatelanguage.h"
+#include "ringwatch/frmringwatch.h"
 #include "ringwatch/frmzozovovorostate.h"
+#include "ringwatch/ringwatchservice.h"
 #include "testing/testenvironment.h"
 
 #include <QCheckBox>
@@ -10,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -47,7 +51,9 @@ TEST(RingwatchLanguageFiles, ShippedFilesHoldEveryTextOfTheWindows)
         TranInit({QStringLiteral("prog"), QStringLiteral("-tran")});
         {
             TfrmZozoVovoroState dialog;
-        }  // editing mode writes every text the window offers
+            RingwatchService service;
+            TfrmRingwatch window(service, true);
+        }  // editing mode writes every text the windows offer
         const std::string offeredPath = (appDir() + kBase + QLatin1String(ext)).toStdString();
         const std::string shippedPath = shipped(kBase + QLatin1String(ext)).toStdString();
         ASSERT_TRUE(QFile::exists(QString::fromStdString(shippedPath))) << shippedPath;
@@ -58,7 +64,13 @@ TEST(RingwatchLanguageFiles, ShippedFilesHoldEveryTextOfTheWindows)
             EXPECT_TRUE(ours.value("frmZozoVovoroState", key).has_value())
                 << shippedPath << " lacks [frmZozoVovoroState] " << key << "=" << text;
         }
-        for (const char* key : {"InputError", "InvalidInteger", "UnableToWrite"}) {
+        ASSERT_FALSE(offered.entries("frmRingwatch").empty());
+        for (const auto& [key, text] : offered.entries("frmRingwatch")) {
+            EXPECT_TRUE(ours.value("frmRingwatch", key).has_value())
+                << shippedPath << " lacks [frmRingwatch] " << key << "=" << text;
+        }
+        for (const char* key : {"InputError", "InvalidInteger", "UnableToWrite", "ApplicationTitle", "ProductCaption",
+                                "TestSocket", "InputTestCommand", "InputTestTeleNo"}) {
             EXPECT_TRUE(ours.value("Messages", key).has_value()) << shippedPath << " lacks " << key;
         }
     }
@@ -88,6 +100,12 @@ TEST(RingwatchLanguageFiles, EnglishTranslatesTheSettingsDialogAndItsMessage)
     }
     SetMessagePresenter(previous);
     EXPECT_EQ(messages, QStringList{QStringLiteral("Socket service port  Input Error!")});
+
+    RingwatchService service;
+    TfrmRingwatch window(service, true);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Call Listening Service"));
+    EXPECT_EQ(window.AOpenPort->text(), QStringLiteral("Open the caller-ID box port"));
+    EXPECT_EQ(window.TL->GetText(QStringLiteral("ProductCaption"), QString()), QStringLiteral("Caller-ID Listener"));
 }
 
 }  // namespace

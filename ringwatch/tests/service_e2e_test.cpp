@@ -235,6 +235,15 @@ TEST_F(ServiceE2E, BeforeTheFirstOpenGetPortAnswersTheStoredPort)
     EXPECT_TRUE(client->waitForText(sim.devicePath())) << client->text().toStdString();
 }
 
+TEST_F(ServiceE2E, WithoutADisplayItRunsHeadlessByItself)
+{
+    writeIni(sim.devicePath(), true);
+    service = std::make_unique<RingwatchProcess>(QStringList{});
+    ASSERT_TRUE(service->waitForLine(QStringLiteral("Start: ")));
+    ASSERT_TRUE(waitUntil([] { return GetSocketState() != 0; }, 5000));
+    EXPECT_EQ(service->terminate(), 0);
+}
+
 TEST_F(ServiceE2E, APortThatDoesNotOpenIsLoggedWithItsReason)
 {
     writeIni(QStringLiteral("/dev/ringsuite-no-such-box"), true);
