@@ -112,9 +112,9 @@ Service startService(const std::string& program)
     for (const char* sub : {"/sys", "/run", "/app"})
         std::filesystem::create_directories(s.dir + sub);
     s.port = freePort();
-    std::ofstream(s.dir + "/sys/ZozoVovoro.ini") << "[System]\nOpenComportAuto=1\nUseSocket=1\nSendNoAuto=1\n"
-                                                 << "SocketPort=" << s.port << "\n[Comport]\nPortName=" << name
-                                                 << "\n";
+    std::ofstream(s.dir + "/sys/ZozoVovoro.ini")
+        << "[System]\nOpenComportAuto=1\nUseSocket=1\nSendNoAuto=1\n"
+        << "SocketPort=" << s.port << "\n[Comport]\nPortName=" << name << "\n";
     s.pid = ::fork();
     if (s.pid < 0)
         fail("fork");
@@ -250,8 +250,8 @@ Row measure(const Service& s, int clientCount, int rounds)
     ::usleep(200000);  // let the service see the clients go before the next size
     if (samples.empty())
         return {clientCount, 0, 0, 0, 0};
-    return {clientCount, static_cast<int>(samples.size()), percentile(samples, 0.5), percentile(samples, 0.99),
-            *std::max_element(samples.begin(), samples.end())};
+    return {clientCount, static_cast<int>(samples.size()), percentile(samples, 0.5),
+            percentile(samples, 0.99), *std::max_element(samples.begin(), samples.end())};
 }
 
 }  // namespace

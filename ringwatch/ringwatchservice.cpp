@@ -17,8 +17,7 @@ constexpr const char* kInstanceName = "Ringwatch";
 
 }  // namespace
 
-RingwatchService::RingwatchService(QObject* parent)
-    : QObject(parent), m_server(m_queue, m_boxControl)
+RingwatchService::RingwatchService(QObject* parent) : QObject(parent), m_server(m_queue, m_boxControl)
 {
     connect(&m_server, &TZozoVovoroSocket::listeningChanged, this, &RingwatchService::socketStateChanged);
 }

@@ -37,10 +37,10 @@ class RingwatchService : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
-        LogSink* log = nullptr;                     // the service's log, required
-        boxlink::BoxSessionUi* ui = nullptr;        // dialogs, or their log lines when headless
+        LogSink* log = nullptr;                        // the service's log, required
+        boxlink::BoxSessionUi* ui = nullptr;           // dialogs, or their log lines when headless
         platform::Ch375Library* usbLibrary = nullptr;  // null: libusb
-        bool watchUsb = true;                       // a device watcher for USB boxes
+        bool watchUsb = true;                          // a device watcher for USB boxes
     };
 
     enum class StartResult { Started, AlreadyRunning, AreaFailed };

@@ -39,14 +39,22 @@ TEST(FrmRingwatch, ActionsCarryTheirTagsCategoriesAndCaptions)
         const char* caption;
     };
     const Row rows[] = {
-        {"APortSetup", 201, "Port", "来电管理器端口设置"},   {"AComportSetup", 202, "Port", "COM 端口设置"},
-        {"AStateSetup", 203, "Manage", "系统状态设置"},      {"AClosePort", 205, "Port", "关闭来电管理器端口"},
-        {"AOpenPort", 206, "Port", "打开来电管理器端口"},    {"AMemoClear", 208, "Manage", "清空屏幕"},
-        {"AOpenSocket", 401, "Manage", "启动Socket服务"},     {"ACloseSocket", 402, "Manage", "关闭Socket服务"},
-        {"AListClient", 0, "Manage", "列出已连接的客户端"},  {"ACheckClient", 0, "Manage", "检查客户端连接"},
-        {"ASendText", 0, "Manage", "发送消息"},              {"ATest", 0, "Manage", "来电测试"},
-        {"AOrvane", 901, "System", "Orvane公司"},             {"AMail", 902, "System", "联系作者"},
-        {"AExit", 903, "System", "退出"},                    {"ActAbout", 904, "System", "关于"},
+        {"APortSetup", 201, "Port", "来电管理器端口设置"},
+        {"AComportSetup", 202, "Port", "COM 端口设置"},
+        {"AStateSetup", 203, "Manage", "系统状态设置"},
+        {"AClosePort", 205, "Port", "关闭来电管理器端口"},
+        {"AOpenPort", 206, "Port", "打开来电管理器端口"},
+        {"AMemoClear", 208, "Manage", "清空屏幕"},
+        {"AOpenSocket", 401, "Manage", "启动Socket服务"},
+        {"ACloseSocket", 402, "Manage", "关闭Socket服务"},
+        {"AListClient", 0, "Manage", "列出已连接的客户端"},
+        {"ACheckClient", 0, "Manage", "检查客户端连接"},
+        {"ASendText", 0, "Manage", "发送消息"},
+        {"ATest", 0, "Manage", "来电测试"},
+        {"AOrvane", 901, "System", "Orvane公司"},
+        {"AMail", 902, "System", "联系作者"},
+        {"AExit", 903, "System", "退出"},
+        {"ActAbout", 904, "System", "关于"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -64,8 +72,8 @@ TEST(FrmRingwatch, MenusInTheirOrder)
     TfrmRingwatch window(service, false);
     EXPECT_EQ(window.MManage->title(), QStringLiteral("&M 管理"));
     EXPECT_EQ(menuNames(window.MManage),
-              QStringList({"AMemoClear", "-", "AOpenPort", "AClosePort", "-", "AOpenSocket", "ACloseSocket", "-",
-                           "AListClient", "ACheckClient", "-", "ASendText", "ATest", "-", "APortSetup",
+              QStringList({"AMemoClear", "-", "AOpenPort", "AClosePort", "-", "AOpenSocket", "ACloseSocket",
+                           "-", "AListClient", "ACheckClient", "-", "ASendText", "ATest", "-", "APortSetup",
                            "AComportSetup", "AStateSetup"}));
     EXPECT_EQ(window.MSystem->title(), QStringLiteral("&A 系统"));
     EXPECT_EQ(menuNames(window.MSystem), QStringList({"ActAbout", "AOrvane", "AMail", "-", "AExit"}));
@@ -154,7 +162,8 @@ TEST_F(StartedWindow, TestCallSendTextAndClientList)
     client->clear();
     window.ASendText->trigger();
     EXPECT_TRUE(client->waitForText(QStringLiteral("hello")));
-    EXPECT_EQ(prompts, QStringList({QStringLiteral("请输入来电号码：|"), QStringLiteral("请输入测试指令：|测试Socket")}));
+    EXPECT_EQ(prompts, QStringList({QStringLiteral("请输入来电号码：|"),
+                                    QStringLiteral("请输入测试指令：|测试Socket")}));
 
     client->clear();
     window.ACheckClient->trigger();

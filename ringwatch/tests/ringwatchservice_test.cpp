@@ -48,7 +48,8 @@ protected:
     {
         QFile f(QString::fromStdString(testenv::sysDir()) + QStringLiteral("/ZozoVovoro.ini"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("[System]\nOpenComportAuto=%1\nUseSocket=%2\nSocketPort=%3\n[Comport]\nPortName=%4\n")
+        f.write(QStringLiteral(
+                    "[System]\nOpenComportAuto=%1\nUseSocket=%2\nSocketPort=%3\n[Comport]\nPortName=%4\n")
                     .arg(openAuto ? 1 : 0)
                     .arg(useSocket ? 1 : 0)
                     .arg(port)
@@ -160,7 +161,8 @@ TEST_F(ServiceControl, DialRequestUsesTheNumberInTheArea)
     start();
     SetDialNo("12345");
     request(30);
-    EXPECT_TRUE(sim.waitReceived(QStringLiteral("rx D1 12345"), 5000)) << sim.received(0).join(u' ').toStdString();
+    EXPECT_TRUE(sim.waitReceived(QStringLiteral("rx D1 12345"), 5000))
+        << sim.received(0).join(u' ').toStdString();
 }
 
 TEST_F(ServiceControl, TestCallIsQueuedAndAnnounced)

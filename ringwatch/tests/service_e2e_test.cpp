@@ -32,8 +32,7 @@ QString iniText()
 
 // Runs fn on another thread while this one keeps serving events: ringshare's requests block their
 // caller until the service answered.
-template <typename Fn>
-auto fromOtherThread(Fn fn)
+template <typename Fn> auto fromOtherThread(Fn fn)
 {
     std::atomic<bool> done{false};
     decltype(fn()) result{};
@@ -144,11 +143,9 @@ TEST_F(ServiceE2E, ACallReachesTheQueueThenEveryClientThenTheClientWindow)
         ASSERT_TRUE(waitUntil([&] { return notices == 1; }, 5000));
         EXPECT_EQ(queuedAtNotice, 1);
         EXPECT_TRUE(clientsHadItAtNotice);
-        const QString expected =
-            sendNoAuto ? QStringLiteral("#88886666 ") : QStringLiteral("Call 1");
+        const QString expected = sendNoAuto ? QStringLiteral("#88886666 ") : QStringLiteral("Call 1");
         for (auto& c : clients) {
-            EXPECT_TRUE(waitUntil([&] { return c->text().startsWith(expected); }))
-                << c->text().toStdString();
+            EXPECT_TRUE(waitUntil([&] { return c->text().startsWith(expected); })) << c->text().toStdString();
         }
         EXPECT_STREQ(ReadLastNo(), "88886666");
 
