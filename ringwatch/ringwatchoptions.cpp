@@ -47,11 +47,13 @@ QString ringwatchHelpText()
         "  -test            (first argument only) show the test-call action\n"
         "  -tran            (first argument only) translation editing mode\n"
         "  --headless       run without windows, log lines on standard output\n"
-        "                   (also chosen when no display is available)\n"
+        "                   (also chosen when no display is available); SIGTERM or\n"
+        "                   SIGINT closes the box, stops listening and exits 0\n"
         "  --state-dialog   show only the service settings dialog; exit status 1 after a save,\n"
         "                   2 after cancel or close\n"
         "  --appdir DIR     the program folder (language files)\n"
         "  -h, --help       show this text\n"
         "\n"
-        "Settings: ZozoVovoro.ini in $RINGSUITE_SYSDIR, else ~/.config/ringsuite.\n");
+        "Settings: ZozoVovoro.ini in $RINGSUITE_SYSDIR, else ~/.config/ringsuite.\n"
+        "A second start while the service runs ends at once with exit status 0.\n");
 }
