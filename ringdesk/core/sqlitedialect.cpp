@@ -1,0 +1,81 @@
+#include "ringdesk/core/sqlitedialect.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+QString SqliteDialect::quote(const QString& identifier) const
+{
+    return u'[' + identifier + u']';
+}
+
+QString SqliteDialect::firstRows(const QString& select, int n) const
+{
+    return select + QStringLiteral(" LIMIT ") + QString::number(n);
+}
+
+QString SqliteDialect::notHandled(const QString& column) const
+{
+    return QStringLiteral("COALESCE(") + quote(column) + QStringLiteral(", 0) = 0");
+}
+
+QString SqliteDialect::tablesAndViewsQuery() const
+{
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
+                          "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+}
+
+QString SqliteDialect::columnType(ColumnType type) const
+{
+    switch (type) {
+    case ColumnType::Key:
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case ColumnType::Text:
+    case ColumnType::LongText:
+        return QStringLiteral("TEXT");
+    case ColumnType::Integer:
+    case ColumnType::Boolean:
+        return QStringLiteral("INTEGER");
+    case ColumnType::DateTime:
+        return QStringLiteral("TEXT");  // local "yyyy-mm-dd hh:nn:ss", which also sorts right
+    }
+    return QStringLiteral("TEXT");
+}
+
+bool SqliteDialect::logCall(QSqlDatabase& db, const QString& number, const QString& timeText, bool* stored,
+                            QString* error) const
+{
+    // One desk owns the embedded file, so every call is stored, as with the Access file.
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO [Logs] ([Tele], [CTime]) VALUES (:tele, :ctime)"));
+    q.bindValue(QStringLiteral(":tele"), number);
+    q.bindValue(QStringLiteral(":ctime"), timeText);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    if (stored)
+        *stored = true;
+    return true;
+}
+
+bool SqliteDialect::backupTo(QSqlDatabase& db, const QString& target, QString* error) const
+{
+    // VACUUM INTO refuses an existing file and writes a consistent, compact copy.
+    if (QFile::exists(target) && !QFile::remove(target)) {
+        if (error)
+            *error = QStringLiteral("cannot replace ") + target;
+        return false;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("VACUUM INTO :target"));
+    q.bindValue(QStringLiteral(":target"), target);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
