@@ -7,11 +7,13 @@
 namespace platform {
 
 // Runtime objects (shared call area, window endpoints, locks): $RINGSUITE_RUNDIR, else
-// $XDG_RUNTIME_DIR/ringsuite, else /tmp/ringsuite-<uid>; created with mode 0700.
+// $XDG_RUNTIME_DIR/ringsuite, else /tmp/ringsuite-<uid>; created with mode 0700. Throws
+// std::runtime_error when it cannot be made, is not a folder or belongs to another user.
 std::string runtimeDir();
 
 // Folder for bare settings-file names (the "Windows directory" of the original):
-// $RINGSUITE_SYSDIR, else $XDG_CONFIG_HOME/ringsuite, else ~/.config/ringsuite.
+// $RINGSUITE_SYSDIR, else $XDG_CONFIG_HOME/ringsuite, else ~/.config/ringsuite. Throws
+// std::runtime_error when it cannot be made.
 std::string systemDir();
 
 // Absolute path of the running executable (/proc/self/exe).
