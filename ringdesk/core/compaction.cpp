@@ -35,7 +35,7 @@ bool CompactAccessFile(const QString& file, const QString& password)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(info.absoluteFilePath());
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (db.open()) {
             QSqlQuery q(db);
             q.prepare(QStringLiteral("VACUUM INTO :target"));
@@ -47,6 +47,11 @@ bool CompactAccessFile(const QString& file, const QString& password)
     }
     QSqlDatabase::removeDatabase(connection);
 
+    // Closing the last connection folds the write-ahead log into the file. A log still there means
+    // that someone else has the database open: replacing it under them would lose their writes.
+    const QString base = info.absoluteFilePath();
+    if (ok && (QFile::exists(base + QStringLiteral("-wal")) || QFile::exists(base + QStringLiteral("-journal"))))
+        ok = false;
     if (ok)
         ok = std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) == 0;
     if (!ok)

@@ -124,6 +124,8 @@ bool TdmTele::ConnectDatabase()
         m_settings.applyTo(db);
         if (!db.open())
             reason = db.lastError().text();
+        else
+            m_dialect->prepareSession(db);
     }
     if (reason.isEmpty()) {
         QSqlDatabase db = database();

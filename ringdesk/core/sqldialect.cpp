@@ -3,6 +3,11 @@
 #include "ringdesk/core/postgresdialect.h"
 #include "ringdesk/core/sqlitedialect.h"
 
+void SqlDialect::prepareSession(QSqlDatabase& db) const
+{
+    Q_UNUSED(db);
+}
+
 QString SqlDialect::containsTest(const QString& column, const QString& placeholder) const
 {
     return quote(column) + QStringLiteral(" LIKE ") + placeholder + QStringLiteral(" ESCAPE '\\'");

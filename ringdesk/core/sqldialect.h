@@ -18,6 +18,8 @@ public:
 
     virtual SqlEngine engine() const = 0;
     virtual QString driverName() const = 0;  // the QtSql driver
+    // Settings of a freshly opened connection.
+    virtual void prepareSession(QSqlDatabase& db) const;
 
     // A table or column name in the engine's quoting ("[User]" or "\"user\"").
     virtual QString quote(const QString& identifier) const = 0;

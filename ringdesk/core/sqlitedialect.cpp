@@ -5,6 +5,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+void SqliteDialect::prepareSession(QSqlDatabase& db) const
+{
+    // Write-ahead log: a call is stored with one sync instead of several, and readers never block
+    // the writer. NORMAL keeps the file consistent on power loss (the last commits may be lost).
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+}
+
 QString SqliteDialect::quote(const QString& identifier) const
 {
     return u'[' + identifier + u']';

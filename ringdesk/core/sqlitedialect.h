@@ -7,6 +7,7 @@ class SqliteDialect : public SqlDialect {
 public:
     SqlEngine engine() const override { return SqlEngine::Sqlite; }
     QString driverName() const override { return QStringLiteral("QSQLITE"); }
+    void prepareSession(QSqlDatabase& db) const override;
     QString quote(const QString& identifier) const override;
     QString firstRows(const QString& select, int n) const override;
     QString dateParam(const QString& placeholder) const override { return placeholder; }

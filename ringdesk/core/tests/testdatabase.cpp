@@ -96,6 +96,7 @@ QSqlDatabase TestDatabase::openConnection(const QString& name) const
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(dialect().driverName(), name);
     m_settings.applyTo(db);
-    db.open();
+    if (db.open())
+        dialect().prepareSession(db);
     return db;
 }
