@@ -49,7 +49,9 @@ Row measure(const QString& engine, const QString& operation, int runs, const std
         ms.push_back(msSince(t0));
     }
     std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) { return ms[std::min<size_t>(ms.size() - 1, size_t(q * (ms.size() - 1) + 0.5))]; };
+    const auto at = [&](double q) {
+        return ms[std::min<size_t>(ms.size() - 1, size_t(q * (ms.size() - 1) + 0.5))];
+    };
     return {engine, operation, runs, at(0.5), at(0.99)};
 }
 
@@ -74,8 +76,10 @@ void fill(QSqlDatabase& db, const SqlDialect& d, int contacts, int calls)
     if (!db.transaction())
         die(QStringLiteral("begin"), db.lastError());
     // Contacts, kBatch rows per statement.
-    const QString usersHead = QStringLiteral("INSERT INTO ") + d.quote(QStringLiteral("Users")) + QStringLiteral(" (") +
-                              d.quote(QStringLiteral("User")) + QStringLiteral(", Corp, Tele1, Tele2, Tele3, Tele4, Tele5, Tele6, CDate) VALUES ");
+    const QString usersHead =
+        QStringLiteral("INSERT INTO ") + d.quote(QStringLiteral("Users")) + QStringLiteral(" (") +
+        d.quote(QStringLiteral("User")) +
+        QStringLiteral(", Corp, Tele1, Tele2, Tele3, Tele4, Tele5, Tele6, CDate) VALUES ");
     for (int start = 0; start < contacts; start += kBatch) {
         const int n = std::min(kBatch, contacts - start);
         QStringList rows;
@@ -107,7 +111,8 @@ void fill(QSqlDatabase& db, const SqlDialect& d, int contacts, int calls)
         for (int r = 0; r < n; ++r) {
             const int i = start + r;
             const int contact = (i * 2654435761u) % contacts;
-            q.addBindValue(i % 10 == 0 ? QStringLiteral("0%1").arg(20000000 + i) : contactTele(contact, 1 + i % 2));
+            q.addBindValue(i % 10 == 0 ? QStringLiteral("0%1").arg(20000000 + i)
+                                       : contactTele(contact, 1 + i % 2));
             q.addBindValue(SqlDialect::dateText(t0.addSecs(qint64(i) * 20)));
             q.addBindValue(i % 5 < 2);
             q.addBindValue(i % 10 == 0 ? QVariant() : QVariant(contact + 1));
@@ -117,13 +122,15 @@ void fill(QSqlDatabase& db, const SqlDialect& d, int contacts, int calls)
     }
     if (!db.commit())
         die(QStringLiteral("commit"), db.lastError());
-    QSqlQuery(db).exec(d.engine() == SqlEngine::Postgres ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE"));
+    QSqlQuery(db).exec(d.engine() == SqlEngine::Postgres ? QStringLiteral("ANALYZE")
+                                                         : QStringLiteral("ANALYZE"));
 }
 
 std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls)
 {
     const SqlDialect& d = dialectFor(engine);
-    const QString name = engine == SqlEngine::Postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
+    const QString name =
+        engine == SqlEngine::Postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
     QTemporaryDir dir;
     ConnectionSettings s;
     QString scratchDb;
@@ -169,8 +176,8 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls)
         rows.push_back(measure(name, QStringLiteral("LogCall"), 2000, [&](int i) {
             bool stored = false;
             QString err;
-            if (!d.logCall(db, contactTele(int(rng() % contacts), 1), SqlDialect::dateText(base.addSecs(qint64(i) * 61)),
-                           &stored, &err)) {
+            if (!d.logCall(db, contactTele(int(rng() % contacts), 1),
+                           SqlDialect::dateText(base.addSecs(qint64(i) * 61)), &stored, &err)) {
                 std::fprintf(stderr, "LogCall: %s\n", qPrintable(err));
                 std::exit(1);
             }
@@ -179,7 +186,8 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls)
         // The caller look-up of the call window: any of the six columns containing the number.
         QStringList tests;
         for (int k = 1; k <= 6; ++k)
-            tests << d.containsTest(QStringLiteral("Tele") + QString::number(k), QStringLiteral(":p%1").arg(k));
+            tests << d.containsTest(QStringLiteral("Tele") + QString::number(k),
+                                    QStringLiteral(":p%1").arg(k));
         const QString lookup = QStringLiteral("SELECT * FROM ") + d.quote(QStringLiteral("Users")) +
                                QStringLiteral(" WHERE ") + tests.join(QStringLiteral(" OR "));
         auto runLookup = [&](const QString& number, bool expectFound) {
@@ -198,8 +206,9 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls)
                 std::exit(1);
             }
         };
-        rows.push_back(measure(name, QStringLiteral("caller look-up, present"), 200,
-                               [&](int) { runLookup(contactTele(int(rng() % contacts), 1 + int(rng() % 2)), true); }));
+        rows.push_back(measure(name, QStringLiteral("caller look-up, present"), 200, [&](int) {
+            runLookup(contactTele(int(rng() % contacts), 1 + int(rng() % 2)), true);
+        }));
         rows.push_back(measure(name, QStringLiteral("caller look-up, absent"), 200,
                                [&](int i) { runLookup(QStringLiteral("99988%1").arg(100 + i), false); }));
 
@@ -207,8 +216,8 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls)
         QStringList eq;
         for (int k = 1; k <= 6; ++k)
             eq << d.quote(QStringLiteral("Tele") + QString::number(k)) + QStringLiteral(" = :e%1").arg(k);
-        const QString exact = QStringLiteral("SELECT * FROM ") + d.quote(QStringLiteral("Users")) + QStringLiteral(" WHERE ") +
-                              eq.join(QStringLiteral(" OR "));
+        const QString exact = QStringLiteral("SELECT * FROM ") + d.quote(QStringLiteral("Users")) +
+                              QStringLiteral(" WHERE ") + eq.join(QStringLiteral(" OR "));
         rows.push_back(measure(name, QStringLiteral("exact look-up (indexed), present"), 1000, [&](int) {
             QSqlQuery q(db);
             q.setForwardOnly(true);
@@ -241,7 +250,8 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls)
     if (engine == SqlEngine::Postgres) {
         {
             QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("admin"));
-            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + scratchDb + QStringLiteral(" WITH (FORCE)"));
+            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + scratchDb +
+                                  QStringLiteral(" WITH (FORCE)"));
             admin.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("admin"));
@@ -267,7 +277,8 @@ int main(int argc, char** argv)
             engines = args[i + 1].split(u',');
     }
     if (contacts < 1 || calls < 10) {
-        std::fprintf(stderr, "usage: ringdesk_db_bench [--contacts N] [--calls N] [--engines sqlite,postgres]\n");
+        std::fprintf(stderr,
+                     "usage: ringdesk_db_bench [--contacts N] [--calls N] [--engines sqlite,postgres]\n");
         return 2;
     }
     std::vector<Row> all;
@@ -276,12 +287,13 @@ int main(int argc, char** argv)
             std::printf("PostgreSQL: skipped (RINGSUITE_PG_HOST not set)\n");
             continue;
         }
-        const auto rows = runEngine(e == QLatin1String("postgres") ? SqlEngine::Postgres : SqlEngine::Sqlite, contacts, calls);
+        const auto rows = runEngine(e == QLatin1String("postgres") ? SqlEngine::Postgres : SqlEngine::Sqlite,
+                                    contacts, calls);
         all.insert(all.end(), rows.begin(), rows.end());
     }
     std::printf("\n| engine | operation | runs | median (ms) | p99 (ms) |\n|---|---|---:|---:|---:|\n");
     for (const Row& r : all)
-        std::printf("| %s | %s | %d | %.3f | %.3f |\n", qPrintable(r.engine), qPrintable(r.operation), r.runs, r.medianMs,
-                    r.p99Ms);
+        std::printf("| %s | %s | %d | %.3f | %.3f |\n", qPrintable(r.engine), qPrintable(r.operation), r.runs,
+                    r.medianMs, r.p99Ms);
     return 0;
 }

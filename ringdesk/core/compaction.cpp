@@ -50,10 +50,12 @@ bool CompactAccessFile(const QString& file, const QString& password)
     // Closing the last connection folds the write-ahead log into the file. A log still there means
     // that someone else has the database open: replacing it under them would lose their writes.
     const QString base = info.absoluteFilePath();
-    if (ok && (QFile::exists(base + QStringLiteral("-wal")) || QFile::exists(base + QStringLiteral("-journal"))))
+    if (ok &&
+        (QFile::exists(base + QStringLiteral("-wal")) || QFile::exists(base + QStringLiteral("-journal"))))
         ok = false;
     if (ok)
-        ok = std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) == 0;
+        ok = std::rename(QFile::encodeName(temp).constData(),
+                         QFile::encodeName(info.absoluteFilePath()).constData()) == 0;
     if (!ok)
         QFile::remove(temp);
     return ok;

@@ -41,7 +41,7 @@ QString ConnectionSettings::description() const
     if (useAccess)
         return QStringLiteral("Driver=QSQLITE;Data Source=") + QDir::toNativeSeparators(file) + u';';
     return QStringLiteral("Driver=QPSQL;Host=") + host + QStringLiteral(";Port=") +
-           (port > 0 ? QString::number(port) : QStringLiteral("5432")) + QStringLiteral(";Database=") + database +
-           QStringLiteral(";User ID=") + user + QStringLiteral(";Password=") +
+           (port > 0 ? QString::number(port) : QStringLiteral("5432")) + QStringLiteral(";Database=") +
+           database + QStringLiteral(";User ID=") + user + QStringLiteral(";Password=") +
            (password.isEmpty() ? QString() : QStringLiteral("****"));
 }

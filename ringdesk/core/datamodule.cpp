@@ -72,7 +72,8 @@ void TdmTele::DataModuleCreate()
 void TdmTele::DataModuleDestroy()
 {
     QString error;
-    if (!appendRunLog(TeleLogsFile, TranText(QStringLiteral("TerminateRun"), QStringLiteral("结束运行")), &error))
+    if (!appendRunLog(TeleLogsFile, TranText(QStringLiteral("TerminateRun"), QStringLiteral("结束运行")),
+                      &error))
         qWarning("run log: %s", qUtf8Printable(error));  // too late for a message box
 }
 
@@ -104,10 +105,9 @@ bool TdmTele::ConnectDatabase()
     m_aqyTele->setDialect(*m_dialect);
 
     if (UseAccess && !QFile::exists(m_settings.file)) {
-        const int answer = TranMsgBoxCaption(QStringLiteral("SelectDBFIle_Now"),
-                                             QStringLiteral("数据库文件不存在！是否现在选择？"),
-                                             QStringLiteral("LinkDatabase"), MB_YESNO | MB_ICONQUESTION,
-                                             QStringLiteral("连接数据库"));
+        const int answer = TranMsgBoxCaption(
+            QStringLiteral("SelectDBFIle_Now"), QStringLiteral("数据库文件不存在！是否现在选择？"),
+            QStringLiteral("LinkDatabase"), MB_YESNO | MB_ICONQUESTION, QStringLiteral("连接数据库"));
         if (answer == IDYES && m_chooseFile) {
             const QString chosen = m_chooseFile(
                 m_settings.file, TranText(QStringLiteral("AccessOpenDialogFilter"),
@@ -290,10 +290,12 @@ bool TdmTele::DeleteAllRows(const QString& table, bool withoutAsking)
         return false;
     }
     if (!withoutAsking) {
-        if (TranMsgBoxData(QStringLiteral("DeleteAllData_Tip"), QStringLiteral("删除所有数据！数据将不可恢复，是否继续？"),
-                           table, MB_YESNO | MB_ICONWARNING) != IDYES)
+        if (TranMsgBoxData(QStringLiteral("DeleteAllData_Tip"),
+                           QStringLiteral("删除所有数据！数据将不可恢复，是否继续？"), table,
+                           MB_YESNO | MB_ICONWARNING) != IDYES)
             return false;
-        if (TranMsgBoxData(QStringLiteral("DeleteAllData_YesNo"), QStringLiteral("删除所有数据！想清楚了吗？"), table,
+        if (TranMsgBoxData(QStringLiteral("DeleteAllData_YesNo"),
+                           QStringLiteral("删除所有数据！想清楚了吗？"), table,
                            MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return false;
     }

@@ -20,6 +20,6 @@ struct PortSettingKey {
     const char* chinese;
 };
 inline constexpr PortSettingKey kPortSettingKeys[] = {
-    {"PortName", "串口名称"}, {"BaudRate", "波特率"},   {"DataBits", "数据位"},
+    {"PortName", "串口名称"}, {"BaudRate", "波特率"},     {"DataBits", "数据位"},
     {"StopBits", "停止位"},   {"ParityBits", "奇偶校验"},
 };

@@ -290,10 +290,11 @@ bool RecordSet::post()
         QStringList params;
         for (int k = 0; k < columns.size(); ++k)
             params << QStringLiteral(":v") + QString::number(k);
-        text = QStringLiteral("INSERT INTO ") + m_dialect->quote(m_table) +
-               (columns.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
-                                  : QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-                                        QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + u')');
+        text =
+            QStringLiteral("INSERT INTO ") + m_dialect->quote(m_table) +
+            (columns.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                               : QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                                     QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + u')');
         text = m_dialect->insertReturningKey(text, m_keyField);
     }
     if (!q.prepare(text)) {

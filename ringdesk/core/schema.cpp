@@ -21,11 +21,12 @@ QString createTable(const SqlDialect& d, const QString& table, std::initializer_
     QStringList defs;
     for (const Column& c : columns)
         defs << d.quote(QString::fromLatin1(c.name)) + u' ' + d.columnType(c.type);
-    return QStringLiteral("CREATE TABLE ") + d.quote(table) + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) +
-           u')';
+    return QStringLiteral("CREATE TABLE ") + d.quote(table) + QStringLiteral(" (") +
+           defs.join(QStringLiteral(", ")) + u')';
 }
 
-QString createIndex(const SqlDialect& d, const QString& name, const QString& table, const QStringList& columns)
+QString createIndex(const SqlDialect& d, const QString& name, const QString& table,
+                    const QStringList& columns)
 {
     QStringList quoted;
     for (const QString& c : columns)
@@ -40,12 +41,24 @@ QStringList createStatements(const SqlDialect& d)
 {
     QStringList s;
     s << createTable(d, QStringLiteral("Users"),
-                     {{"ID", CT::Key},       {"User", CT::Text},     {"Corp", CT::Text},
-                      {"Addr", CT::Text},    {"Depa", CT::Text},     {"Rank", CT::Text},
-                      {"Mail", CT::Text},    {"Http", CT::Text},     {"PostCode", CT::Text},
-                      {"Grp", CT::Text},     {"Rema", CT::LongText}, {"Tele1", CT::Text},
-                      {"Tele2", CT::Text},   {"Tele3", CT::Text},    {"Tele4", CT::Text},
-                      {"Tele5", CT::Text},   {"Tele6", CT::Text},    {"CDate", CT::DateTime}});
+                     {{"ID", CT::Key},
+                      {"User", CT::Text},
+                      {"Corp", CT::Text},
+                      {"Addr", CT::Text},
+                      {"Depa", CT::Text},
+                      {"Rank", CT::Text},
+                      {"Mail", CT::Text},
+                      {"Http", CT::Text},
+                      {"PostCode", CT::Text},
+                      {"Grp", CT::Text},
+                      {"Rema", CT::LongText},
+                      {"Tele1", CT::Text},
+                      {"Tele2", CT::Text},
+                      {"Tele3", CT::Text},
+                      {"Tele4", CT::Text},
+                      {"Tele5", CT::Text},
+                      {"Tele6", CT::Text},
+                      {"CDate", CT::DateTime}});
     s << createTable(d, QStringLiteral("Logs"),
                      {{"ID", CT::Key},
                       {"Tele", CT::Text},
@@ -84,13 +97,14 @@ QStringList createStatements(const SqlDialect& d)
                          d.quote(QStringLiteral("UID"))};
     for (const char* c : {"CTime", "Tele", "Note", "Deal", "Recorder", "Operater"})
         cols << QStringLiteral("l.") + d.quote(QString::fromLatin1(c));
-    for (const char* c : {"User", "Corp", "Addr", "Tele1", "Tele2", "Tele3", "Tele4", "Tele5", "Tele6", "Depa",
-                          "Rank", "Rema", "Mail", "Http", "PostCode", "Grp"})
+    for (const char* c : {"User", "Corp", "Addr", "Tele1", "Tele2", "Tele3", "Tele4", "Tele5", "Tele6",
+                          "Depa", "Rank", "Rema", "Mail", "Http", "PostCode", "Grp"})
         cols << QStringLiteral("u.") + d.quote(QString::fromLatin1(c));
-    s << QStringLiteral("CREATE VIEW ") + d.quote(QStringLiteral("vTeleLogs")) + QStringLiteral(" AS SELECT ") +
-             cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + d.quote(QStringLiteral("Logs")) +
-             QStringLiteral(" l LEFT JOIN ") + d.quote(QStringLiteral("Users")) + QStringLiteral(" u ON u.") +
-             d.quote(QStringLiteral("ID")) + QStringLiteral(" = l.") + d.quote(QStringLiteral("UserID"));
+    s << QStringLiteral("CREATE VIEW ") + d.quote(QStringLiteral("vTeleLogs")) +
+             QStringLiteral(" AS SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+             d.quote(QStringLiteral("Logs")) + QStringLiteral(" l LEFT JOIN ") +
+             d.quote(QStringLiteral("Users")) + QStringLiteral(" u ON u.") + d.quote(QStringLiteral("ID")) +
+             QStringLiteral(" = l.") + d.quote(QStringLiteral("UserID"));
     return s;
 }
 

@@ -7,7 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-StateStore::StateStore(QString connectionName, const SqlDialect& dialect, LanguageWords words, ErrorSink errors)
+StateStore::StateStore(QString connectionName, const SqlDialect& dialect, LanguageWords words,
+                       ErrorSink errors)
     : m_connection(std::move(connectionName)), m_dialect(&dialect), m_words(std::move(words)),
       m_errors(std::move(errors))
 {
@@ -22,11 +23,11 @@ void StateStore::report(const QString& statement, const QString& reason) const
 QString StateStore::readValue(const QString& section, const QString& ident, const QString& def)
 {
     const SqlDialect& d = *m_dialect;
-    const QString statement = QStringLiteral("SELECT ") + d.quote(QStringLiteral("Value")) + QStringLiteral(" FROM ") +
-                              d.quote(QStringLiteral("State")) + QStringLiteral(" WHERE ") +
-                              d.quote(QStringLiteral("Section")) + QStringLiteral(" = :section AND ") +
-                              d.quote(QStringLiteral("Ident")) + QStringLiteral(" = :ident ORDER BY ") +
-                              d.quote(QStringLiteral("ID"));
+    const QString statement = QStringLiteral("SELECT ") + d.quote(QStringLiteral("Value")) +
+                              QStringLiteral(" FROM ") + d.quote(QStringLiteral("State")) +
+                              QStringLiteral(" WHERE ") + d.quote(QStringLiteral("Section")) +
+                              QStringLiteral(" = :section AND ") + d.quote(QStringLiteral("Ident")) +
+                              QStringLiteral(" = :ident ORDER BY ") + d.quote(QStringLiteral("ID"));
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isOpen()) {
         report(statement, QStringLiteral("no database connection"));
@@ -69,13 +70,13 @@ bool StateStore::writeValue(const QString& section, const QString& ident, const 
                           d.quote(QStringLiteral("Ident")) + QStringLiteral(" = :ident");
     const QString update = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
                            d.quote(QStringLiteral("Value")) + QStringLiteral(" = :value, ") +
-                           d.quote(QStringLiteral("ModiDate")) + QStringLiteral(" = ") + d.dateParam(QStringLiteral(":modi")) +
-                           QStringLiteral(" WHERE ") + where;
-    const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
-                           d.quote(QStringLiteral("Section")) + QStringLiteral(", ") + d.quote(QStringLiteral("Ident")) +
-                           QStringLiteral(", ") + d.quote(QStringLiteral("Value")) + QStringLiteral(", ") +
-                           d.quote(QStringLiteral("ModiDate")) + QStringLiteral(") VALUES (:section, :ident, :value, ") +
-                           d.dateParam(QStringLiteral(":modi")) + u')';
+                           d.quote(QStringLiteral("ModiDate")) + QStringLiteral(" = ") +
+                           d.dateParam(QStringLiteral(":modi")) + QStringLiteral(" WHERE ") + where;
+    const QString insert =
+        QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + d.quote(QStringLiteral("Section")) +
+        QStringLiteral(", ") + d.quote(QStringLiteral("Ident")) + QStringLiteral(", ") +
+        d.quote(QStringLiteral("Value")) + QStringLiteral(", ") + d.quote(QStringLiteral("ModiDate")) +
+        QStringLiteral(") VALUES (:section, :ident, :value, ") + d.dateParam(QStringLiteral(":modi")) + u')';
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isOpen()) {
         report(update, QStringLiteral("no database connection"));

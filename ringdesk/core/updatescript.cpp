@@ -37,10 +37,12 @@ bool runOne(QSqlDatabase& db, const QString& statement, bool useSavepoints)
 
 QString scriptName(const SqlDialect& dialect)
 {
-    return dialect.engine() == SqlEngine::Sqlite ? QStringLiteral("UpdateA.SQL") : QStringLiteral("Update.SQL");
+    return dialect.engine() == SqlEngine::Sqlite ? QStringLiteral("UpdateA.SQL")
+                                                 : QStringLiteral("Update.SQL");
 }
 
-Outcome RunUpdateScript(QSqlDatabase& db, const QString& scriptPath, const QString& logPath, bool useSavepoints)
+Outcome RunUpdateScript(QSqlDatabase& db, const QString& scriptPath, const QString& logPath,
+                        bool useSavepoints)
 {
     if (!QFile::exists(scriptPath))
         return Outcome::NoScript;

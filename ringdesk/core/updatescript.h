@@ -13,10 +13,10 @@ namespace updatescript {
 QString scriptName(const SqlDialect& dialect);
 
 enum class Outcome {
-    NoScript,     // nothing to do
-    AllRan,       // every statement succeeded
-    SomeFailed,   // at least one statement failed; the others ran
-    FileError,    // the log or the script could not be used; nothing ran
+    NoScript,    // nothing to do
+    AllRan,      // every statement succeeded
+    SomeFailed,  // at least one statement failed; the others ran
+    FileError,   // the log or the script could not be used; nothing ran
 };
 
 // Runs scriptPath statement by statement on db and appends to logPath. Text after the last "GO" is not

@@ -23,8 +23,7 @@ QString tempPath(const QString& name)
 }
 
 // Runs fn on a fresh connection to the SQLite file, then closes it.
-template <typename Fn>
-void withFile(const QString& file, Fn fn)
+template <typename Fn> void withFile(const QString& file, Fn fn)
 {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("file-test"));
@@ -43,7 +42,8 @@ TEST(Compaction, KeepsEveryRowAndGivesBackFreedSpace)
         ASSERT_TRUE(schema::ensure(db, dialectFor(SqlEngine::Sqlite)));
         db.transaction();
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO Logs (Tele, CTime, Note) VALUES (?, '2024-01-01 00:00:00', ?)"));
+        q.prepare(
+            QStringLiteral("INSERT INTO Logs (Tele, CTime, Note) VALUES (?, '2024-01-01 00:00:00', ?)"));
         for (int i = 0; i < 3000; ++i) {
             q.addBindValue(QString::number(i));
             q.addBindValue(QString(200, u'x'));
@@ -110,7 +110,8 @@ TEST(RunLog, AppendsTimedLinesEndingInCrLf)
               QStringLiteral("2024-07-08 09:10:11 开始运行\r\n2024-07-08 09:10:16 结束运行\r\n"));
 
     QString error;
-    EXPECT_FALSE(appendRunLog(tempPath(QStringLiteral("no-such-folder/TeleLogs.txt")), QStringLiteral("x"), &error));
+    EXPECT_FALSE(
+        appendRunLog(tempPath(QStringLiteral("no-such-folder/TeleLogs.txt")), QStringLiteral("x"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("no-such-folder")));
 }
 

@@ -55,7 +55,8 @@ protected:
     void exec(const QString& statement) const
     {
         QSqlQuery q(db());
-        ASSERT_TRUE(q.exec(statement)) << q.lastError().text().toStdString() << " in " << statement.toStdString();
+        ASSERT_TRUE(q.exec(statement))
+            << q.lastError().text().toStdString() << " in " << statement.toStdString();
     }
 
     std::unique_ptr<TestDatabase> m_db;
@@ -94,8 +95,8 @@ TEST_P(SqlStoreTest, CallViewHasEveryCallWithItsContactOrNone)
     exec(QStringLiteral("INSERT INTO Users (Corp, Tele1) VALUES ('Acme', '555')"));
     const int uid = scalar(QStringLiteral("SELECT MAX(ID) FROM Users")).toInt();
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("INSERT INTO Logs (Tele, CTime, UserID) VALUES (?, ") + d().dateParam(QStringLiteral("?")) +
-              QStringLiteral(", ?)"));
+    q.prepare(QStringLiteral("INSERT INTO Logs (Tele, CTime, UserID) VALUES (?, ") +
+              d().dateParam(QStringLiteral("?")) + QStringLiteral(", ?)"));
     q.addBindValue(QStringLiteral("555"));
     q.addBindValue(QStringLiteral("2024-01-02 03:04:05"));
     q.addBindValue(uid);
@@ -106,8 +107,9 @@ TEST_P(SqlStoreTest, CallViewHasEveryCallWithItsContactOrNone)
     rs.setSql({QStringLiteral("SELECT * FROM vTeleLogs"), QStringLiteral("ORDER BY ID")});
     ASSERT_TRUE(rs.open()) << rs.lastError().toStdString();
     ASSERT_EQ(rs.recordCount(), 2);
-    for (const char* c : {"ID", "UID", "CTime", "Tele", "Note", "Deal", "Recorder", "Operater", "User", "Corp",
-                          "Addr", "Tele1", "Tele6", "Depa", "Rank", "Rema", "Mail", "Http", "PostCode", "Grp"})
+    for (const char* c :
+         {"ID",   "UID",   "CTime", "Tele", "Note", "Deal", "Recorder", "Operater", "User",     "Corp",
+          "Addr", "Tele1", "Tele6", "Depa", "Rank", "Rema", "Mail",     "Http",     "PostCode", "Grp"})
         EXPECT_TRUE(rs.hasField(QLatin1String(c))) << c;
     EXPECT_EQ(rs.fieldByName(QStringLiteral("UID")).toInt(), uid);
     EXPECT_EQ(rs.fieldText(QStringLiteral("Corp")), QStringLiteral("Acme"));
@@ -131,7 +133,8 @@ protected:
 TEST_P(StateRowsTest, MissingRowIsWrittenWithTheDefaultAndADate)
 {
     StateStore s = store();
-    EXPECT_EQ(s.readValue(QStringLiteral("系统参数"), QStringLiteral("来电记录文件"), QStringLiteral("/x/TeleLogs.txt")),
+    EXPECT_EQ(s.readValue(QStringLiteral("系统参数"), QStringLiteral("来电记录文件"),
+                          QStringLiteral("/x/TeleLogs.txt")),
               QStringLiteral("/x/TeleLogs.txt"));
     EXPECT_EQ(s.readInt(QStringLiteral("系统参数"), QStringLiteral("显示来电时间"), 60), 60);
     EXPECT_TRUE(s.readBool(QStringLiteral("系统参数"), QStringLiteral("保存来电信息"), true));
@@ -148,8 +151,9 @@ TEST_P(StateRowsTest, MissingRowIsWrittenWithTheDefaultAndADate)
         if (rs.eof())
             break;
     }
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("来电记录文件=/x/TeleLogs.txt"), QStringLiteral("显示来电时间=60"),
-                                 QStringLiteral("保存来电信息=是"), QStringLiteral("使用计算机时间=否")}));
+    EXPECT_EQ(rows,
+              (QStringList{QStringLiteral("来电记录文件=/x/TeleLogs.txt"), QStringLiteral("显示来电时间=60"),
+                           QStringLiteral("保存来电信息=是"), QStringLiteral("使用计算机时间=否")}));
     // Read again: found, nothing added.
     EXPECT_EQ(s.readInt(QStringLiteral("系统参数"), QStringLiteral("显示来电时间"), 5), 60);
     EXPECT_EQ(count(QStringLiteral("State")), 4);
@@ -183,14 +187,16 @@ TEST_P(StateRowsTest, YesNoWordsFollowTheLanguage)
     EXPECT_EQ(english.words().settingsSection, QStringLiteral("System"));
 
     english.writeBool(QStringLiteral("S"), QStringLiteral("flag"), true);
-    EXPECT_EQ(english.readValue(QStringLiteral("S"), QStringLiteral("flag"), QString()), QStringLiteral("Yes"));
+    EXPECT_EQ(english.readValue(QStringLiteral("S"), QStringLiteral("flag"), QString()),
+              QStringLiteral("Yes"));
     EXPECT_TRUE(english.readBool(QStringLiteral("S"), QStringLiteral("flag"), false));
     EXPECT_FALSE(chinese.readBool(QStringLiteral("S"), QStringLiteral("flag"), true));  // "Yes" is not "是"
 
     english.writeValue(QStringLiteral("S"), QStringLiteral("flag"), QStringLiteral("yES"));
     EXPECT_TRUE(english.readBool(QStringLiteral("S"), QStringLiteral("flag"), false));
     chinese.writeBool(QStringLiteral("S"), QStringLiteral("flag2"), false);
-    EXPECT_EQ(chinese.readValue(QStringLiteral("S"), QStringLiteral("flag2"), QString()), QStringLiteral("否"));
+    EXPECT_EQ(chinese.readValue(QStringLiteral("S"), QStringLiteral("flag2"), QString()),
+              QStringLiteral("否"));
 }
 
 TEST_P(StateRowsTest, IntegerThatIsNotANumberGivesTheDefault)
@@ -206,7 +212,8 @@ TEST_P(StateRowsTest, WithoutConnectionReadsReportAndGiveTheDefault)
 {
     StateStore s(QStringLiteral("no-such-connection"), d(), LanguageWords::forLanguage(2052),
                  [this](const QString& m) { m_errors << m; });
-    EXPECT_EQ(s.readValue(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(s.readValue(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d")),
+              QStringLiteral("d"));
     EXPECT_TRUE(s.readBool(QStringLiteral("S"), QStringLiteral("b"), true));
     ASSERT_EQ(m_errors.size(), 2);
     EXPECT_TRUE(m_errors[0].contains(QStringLiteral("SELECT")));
@@ -217,12 +224,14 @@ TEST_P(StateRowsTest, WithoutConnectionReadsReportAndGiveTheDefault)
 TEST_P(SqlStoreTest, RecordSetMovesEditsAndInserts)
 {
     for (const char* tele : {"1001", "1002", "1003"})
-        exec(QStringLiteral("INSERT INTO Logs (Tele, CTime) VALUES ('%1', '2024-02-03 04:05:06')").arg(QLatin1String(tele)));
+        exec(QStringLiteral("INSERT INTO Logs (Tele, CTime) VALUES ('%1', '2024-02-03 04:05:06')")
+                 .arg(QLatin1String(tele)));
     RecordSet rs(m_db->connectionName(), d());
     int scrolls = 0;
     QObject::connect(&rs, &RecordSet::afterScroll, [&] { ++scrolls; });
     rs.setUpdateTable(QStringLiteral("Logs"));
-    rs.setSql({QStringLiteral("Select * From Logs"), QStringLiteral("Where Tele LIKE :t"), QStringLiteral("Order By ID Desc")});
+    rs.setSql({QStringLiteral("Select * From Logs"), QStringLiteral("Where Tele LIKE :t"),
+               QStringLiteral("Order By ID Desc")});
     rs.bindValue(QStringLiteral(":t"), SqlDialect::containsPattern(QStringLiteral("00")));
     ASSERT_TRUE(rs.open()) << rs.lastError().toStdString();
     EXPECT_EQ(rs.recordCount(), 3);
@@ -260,7 +269,8 @@ TEST_P(SqlStoreTest, RecordSetMovesEditsAndInserts)
     ASSERT_TRUE(rs.post()) << rs.lastError().toStdString();
     const int key = rs.fieldByName(QStringLiteral("ID")).toInt();
     EXPECT_EQ(key, scalar(QStringLiteral("SELECT MAX(ID) FROM Logs")).toInt());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Tele FROM Logs WHERE ID = ?"), {key}).toString(), QStringLiteral("2000"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Tele FROM Logs WHERE ID = ?"), {key}).toString(),
+              QStringLiteral("2000"));
     EXPECT_EQ(RecordSet::textOf(scalar(QStringLiteral("SELECT CTime FROM Logs WHERE ID = ?"), {key})),
               QStringLiteral("2024-03-04 05:06:07"));
 }
@@ -281,7 +291,8 @@ TEST_P(SqlStoreTest, ContainsSearchTreatsWildcardsAsText)
     exec(QStringLiteral("INSERT INTO Users (Tele1) VALUES ('100%_x')"));
     auto matches = [&](const QString& text) {
         RecordSet rs(m_db->connectionName(), d());
-        rs.setSql(QStringLiteral("SELECT ID FROM Users WHERE ") + d().containsTest(QStringLiteral("Tele1"), QStringLiteral(":p")));
+        rs.setSql(QStringLiteral("SELECT ID FROM Users WHERE ") +
+                  d().containsTest(QStringLiteral("Tele1"), QStringLiteral(":p")));
         rs.bindValue(QStringLiteral(":p"), SqlDialect::containsPattern(text));
         EXPECT_TRUE(rs.open()) << rs.lastError().toStdString();
         return rs.recordCount();
@@ -313,7 +324,9 @@ TEST_P(SqlStoreTest, RepeatOfTheNewestCallWithinAMinuteIsStoredOnceOnTheServer)
         {"other number between",
          {{"8001", "2024-06-01 10:00:00"}, {"8002", "2024-06-01 10:00:10"}, {"8001", "2024-06-01 10:00:20"}},
          3},
-        {"new time before the stored one", {{"8001", "2024-06-01 10:05:00"}, {"8001", "2024-06-01 10:00:00"}}, 1},
+        {"new time before the stored one",
+         {{"8001", "2024-06-01 10:05:00"}, {"8001", "2024-06-01 10:00:00"}},
+         1},
         {"same second", {{"8001", "2024-06-01 10:00:00"}, {"8001", "2024-06-01 10:00:00"}}, 1},
     };
     QSqlDatabase conn = db();
@@ -322,7 +335,8 @@ TEST_P(SqlStoreTest, RepeatOfTheNewestCallWithinAMinuteIsStoredOnceOnTheServer)
         for (const CallStep& call : c.calls) {
             bool stored = false;
             QString error;
-            ASSERT_TRUE(d().logCall(conn, QLatin1String(call.number), QLatin1String(call.time), &stored, &error))
+            ASSERT_TRUE(
+                d().logCall(conn, QLatin1String(call.number), QLatin1String(call.time), &stored, &error))
                 << error.toStdString();
         }
         const int expected = d().engine() == SqlEngine::Postgres ? c.serverRows : int(c.calls.size());
@@ -344,8 +358,9 @@ TEST_P(SqlStoreTest, EightDesksLoggingTheSameCallAtOnceLeaveOneRecord)
                 ready.arrive_and_wait();
                 if (!conn.isOpen())
                     errors[i] = conn.lastError().text();
-                else if (!d().logCall(conn, QStringLiteral("13800138000"), QStringLiteral("2024-06-01 12:00:00"), nullptr,
-                                      &errors[i]) && errors[i].isEmpty())
+                else if (!d().logCall(conn, QStringLiteral("13800138000"),
+                                      QStringLiteral("2024-06-01 12:00:00"), nullptr, &errors[i]) &&
+                         errors[i].isEmpty())
                     errors[i] = QStringLiteral("failed");
                 conn.close();
             }
@@ -401,7 +416,8 @@ TEST_P(UpdateScriptTest, StatementsEndAtGoLinesAndTheScriptIsDeleted)
     EXPECT_FALSE(QFile::exists(m_dir + updatescript::scriptName(d())));
     const QString text = log();
     EXPECT_TRUE(text.startsWith(QStringLiteral("修改日期:"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("INSERT INTO State (Section, Ident, Value) \r\nVALUES ('U', 'a', '1')\r\nGO\r\n")))
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("INSERT INTO State (Section, Ident, Value) \r\nVALUES ('U', 'a', '1')\r\nGO\r\n")))
         << text.toStdString();
     EXPECT_EQ(run(), updatescript::Outcome::NoScript);  // gone after its first run
 }
@@ -424,7 +440,8 @@ TEST_P(UpdateScriptTest, AFailingStatementIsLoggedAndTheOthersStillRun)
     // On the server the script ran in a transaction that is committed all the same.
     EXPECT_EQ(count(QStringLiteral("State")), 2);
     const QString text = log();
-    EXPECT_TRUE(text.contains(QStringLiteral("以下语句运行出错\r\nINSERT INTO NoSuchTable VALUES (1)\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("以下语句运行出错\r\nINSERT INTO NoSuchTable VALUES (1)\r\n")))
+        << text.toStdString();
     EXPECT_FALSE(QFile::exists(m_dir + updatescript::scriptName(d())));
     QSqlDatabase conn = db();
     EXPECT_TRUE(conn.transaction());

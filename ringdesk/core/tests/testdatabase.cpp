@@ -50,8 +50,9 @@ TestDatabase::TestDatabase(SqlEngine engine)
         const QByteArray host = qgetenv("RINGSUITE_PG_HOST");
         const QByteArray port = qgetenv("RINGSUITE_PG_PORT");
         if (host.isEmpty() || port.isEmpty()) {
-            m_error = QStringLiteral("RINGSUITE_PG_HOST / RINGSUITE_PG_PORT are not set: run the tests through "
-                                     "scripts/test, which starts the test server");
+            m_error =
+                QStringLiteral("RINGSUITE_PG_HOST / RINGSUITE_PG_PORT are not set: run the tests through "
+                               "scripts/test, which starts the test server");
             return;
         }
         m_settings.useAccess = false;
@@ -59,7 +60,8 @@ TestDatabase::TestDatabase(SqlEngine engine)
         m_settings.port = port.toInt();
         m_settings.user = qEnvironmentVariable("RINGSUITE_PG_USER", QStringLiteral("postgres"));
         m_settings.password = QStringLiteral("not-needed");
-        m_settings.database = QStringLiteral("ringdesk_t%1_%2").arg(QCoreApplication::applicationPid()).arg(id);
+        m_settings.database =
+            QStringLiteral("ringdesk_t%1_%2").arg(QCoreApplication::applicationPid()).arg(id);
         QSqlDatabase admin = adminConnection(m_settings, &m_error);
         if (m_error.isEmpty()) {
             QSqlQuery q(admin);

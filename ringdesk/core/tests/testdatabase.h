@@ -10,7 +10,8 @@
 #ifndef RINGDESK_TEST_ENGINE_POSTGRES
 #define RINGDESK_TEST_ENGINE_POSTGRES 0
 #endif
-inline constexpr SqlEngine kTestEngine = RINGDESK_TEST_ENGINE_POSTGRES ? SqlEngine::Postgres : SqlEngine::Sqlite;
+inline constexpr SqlEngine kTestEngine =
+    RINGDESK_TEST_ENGINE_POSTGRES ? SqlEngine::Postgres : SqlEngine::Sqlite;
 
 std::string engineName(SqlEngine engine);
 
