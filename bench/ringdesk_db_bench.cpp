@@ -122,6 +122,9 @@ void fill(QSqlDatabase& db, const SqlDialect& d, int contacts, int calls)
     }
     if (!db.commit())
         die(QStringLiteral("commit"), db.lastError());
+    // The telephone index was built on the empty table; rebuild it once for the bulk load.
+    if (d.engine() == SqlEngine::Sqlite)
+        QSqlQuery(db).exec(QStringLiteral("INSERT INTO [UsersTele] ([UsersTele]) VALUES ('optimize')"));
     QSqlQuery(db).exec(d.engine() == SqlEngine::Postgres ? QStringLiteral("ANALYZE")
                                                          : QStringLiteral("ANALYZE"));
 }
@@ -184,18 +187,14 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls)
         }));
 
         // The caller look-up of the call window: any of the six columns containing the number.
-        QStringList tests;
-        for (int k = 1; k <= 6; ++k)
-            tests << d.containsTest(QStringLiteral("Tele") + QString::number(k),
-                                    QStringLiteral(":p%1").arg(k));
-        const QString lookup = QStringLiteral("SELECT * FROM ") + d.quote(QStringLiteral("Users")) +
-                               QStringLiteral(" WHERE ") + tests.join(QStringLiteral(" OR "));
         auto runLookup = [&](const QString& number, bool expectFound) {
+            const SqlDialect::Condition c = d.telephoneContains(number);
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            q.prepare(lookup);
-            for (int k = 1; k <= 6; ++k)
-                q.bindValue(QStringLiteral(":p%1").arg(k), SqlDialect::containsPattern(number));
+            q.prepare(QStringLiteral("SELECT * FROM ") + d.quote(QStringLiteral("Users")) +
+                      QStringLiteral(" WHERE ") + c.sql);
+            for (const auto& v : c.values)
+                q.bindValue(v.first, v.second);
             if (!q.exec())
                 die(QStringLiteral("lookup"), q.lastError());
             int found = 0;

@@ -36,6 +36,30 @@ QString PostgresDialect::tablesAndViewsQuery() const
                           "WHERE table_schema = current_schema() ORDER BY table_name");
 }
 
+QString PostgresDialect::containsTest(const QString& column, const QString& placeholder) const
+{
+    // Backslash is LIKE's escape here already; without an ESCAPE clause the trigram index applies.
+    return quote(column) + QStringLiteral(" LIKE ") + placeholder;
+}
+
+QStringList PostgresDialect::telephoneIndexStatements() const
+{
+    // pg_trgm lets LIKE '%…%' use an index. Creating the extension needs the right to create in the
+    // database; without it the look-up scans, which is slower but right.
+    QStringList s{QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")};
+    for (int k = 1; k <= 6; ++k)
+        s << QStringLiteral("CREATE INDEX IF NOT EXISTS \"ix_users_tele%1_trgm\" ON \"users\" USING gin "
+                            "(\"tele%1\" gin_trgm_ops)")
+                 .arg(k);
+    return s;
+}
+
+QString PostgresDialect::telephoneIndexProbe() const
+{
+    return QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() "
+                          "AND indexname = 'ix_users_tele6_trgm'");
+}
+
 QString PostgresDialect::columnType(ColumnType type) const
 {
     switch (type) {

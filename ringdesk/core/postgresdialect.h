@@ -13,6 +13,9 @@ public:
     QString dateParam(const QString& placeholder) const override;
     QString notHandled(const QString& column) const override;
     QString tablesAndViewsQuery() const override;
+    QString containsTest(const QString& column, const QString& placeholder) const override;
+    QStringList telephoneIndexStatements() const override;
+    QString telephoneIndexProbe() const override;
     QString columnType(ColumnType type) const override;
     bool logCall(QSqlDatabase& db, const QString& number, const QString& timeText, bool* stored,
                  QString* error) const override;

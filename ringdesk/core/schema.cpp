@@ -148,8 +148,12 @@ int anyClientTable(QSqlDatabase& db, const SqlDialect& dialect, QString* error)
 bool ensure(QSqlDatabase& db, const SqlDialect& dialect, QString* error)
 {
     const int found = anyClientTable(db, dialect, error);
-    if (found != 0)
-        return found > 0;  // a database prepared elsewhere is left as it is
+    if (found < 0)
+        return false;
+    if (found > 0) {  // a database prepared elsewhere keeps its tables
+        ensureTelephoneIndex(db, dialect);
+        return true;
+    }
     if (!db.transaction()) {
         if (error)
             *error = db.lastError().text();
@@ -161,8 +165,10 @@ bool ensure(QSqlDatabase& db, const SqlDialect& dialect, QString* error)
             const QString failure = q.lastError().text() + QStringLiteral("\n") + statement;
             db.rollback();
             // Another desk may have created the schema at the same moment.
-            if (anyClientTable(db, dialect, nullptr) > 0)
+            if (anyClientTable(db, dialect, nullptr) > 0) {
+                ensureTelephoneIndex(db, dialect);
                 return true;
+            }
             if (error)
                 *error = failure;
             return false;
@@ -174,7 +180,39 @@ bool ensure(QSqlDatabase& db, const SqlDialect& dialect, QString* error)
         db.rollback();
         return false;
     }
+    ensureTelephoneIndex(db, dialect);
     return true;
+}
+
+bool ensureTelephoneIndex(QSqlDatabase& db, const SqlDialect& dialect)
+{
+    {
+        QSqlQuery probe(db);
+        if (probe.exec(dialect.telephoneIndexProbe()) && probe.next())
+            return true;
+    }
+    // The embedded engine builds it in one transaction; on the server each statement stands alone
+    // so that a missing extension right only costs the index.
+    const bool together = dialect.engine() == SqlEngine::Sqlite;
+    if (together && !db.transaction())
+        return false;
+    bool ok = true;
+    for (const QString& statement : dialect.telephoneIndexStatements()) {
+        QSqlQuery q(db);
+        if (!q.exec(statement)) {
+            qWarning("telephone index: %s", qUtf8Printable(q.lastError().text()));
+            ok = false;
+            if (together)
+                break;
+        }
+    }
+    if (together) {
+        if (ok)
+            ok = db.commit();
+        if (!ok)
+            db.rollback();
+    }
+    return ok;
 }
 
 }  // namespace schema

@@ -13,6 +13,19 @@ QString SqlDialect::containsTest(const QString& column, const QString& placehold
     return quote(column) + QStringLiteral(" LIKE ") + placeholder + QStringLiteral(" ESCAPE '\\'");
 }
 
+SqlDialect::Condition SqlDialect::telephoneContains(const QString& text) const
+{
+    Condition c;
+    QStringList tests;
+    for (int k = 1; k <= 6; ++k) {
+        const QString placeholder = QStringLiteral(":tele%1").arg(k);
+        tests << containsTest(QStringLiteral("Tele%1").arg(k), placeholder);
+        c.values.append({placeholder, containsPattern(text)});
+    }
+    c.sql = u'(' + tests.join(QStringLiteral(" OR ")) + u')';
+    return c;
+}
+
 QString SqlDialect::insertReturningKey(const QString& insert, const QString& keyColumn) const
 {
     // Both engines (SQLite 3.35+, PostgreSQL) answer RETURNING; QPSQL has no last-insert id.

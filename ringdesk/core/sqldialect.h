@@ -31,6 +31,18 @@ public:
     virtual QString notHandled(const QString& column = QStringLiteral("Done")) const = 0;
     // "column contains the bound text", with the parameter bound to containsPattern(text).
     virtual QString containsTest(const QString& column, const QString& placeholder) const;
+    // "A contact's telephone column contains the text": a condition on Users and its bound values.
+    // Answered from a trigram index where the engine has one, else by a scan of the six columns.
+    struct Condition {
+        QString sql;
+        QList<QPair<QString, QVariant>> values;
+    };
+    virtual Condition telephoneContains(const QString& text) const;
+    // Statements that build that index when it is missing (each run alone; failures leave the scan).
+    virtual QStringList telephoneIndexStatements() const = 0;
+    // A statement answering one row when the telephone index exists.
+    virtual QString telephoneIndexProbe() const = 0;
+
     // One row per user table and view: their names.
     virtual QString tablesAndViewsQuery() const = 0;
     // Column types for the schema.

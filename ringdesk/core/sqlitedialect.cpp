@@ -32,7 +32,51 @@ QString SqliteDialect::notHandled(const QString& column) const
 QString SqliteDialect::tablesAndViewsQuery() const
 {
     return QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
-                          "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+                          "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name NOT LIKE 'UsersTele%' "
+                          "ORDER BY name");
+}
+
+SqlDialect::Condition SqliteDialect::telephoneContains(const QString& text) const
+{
+    // The trigram index finds substrings of three characters or more; shorter texts are scanned.
+    if (text.size() < 3)
+        return SqlDialect::telephoneContains(text);
+    QString phrase = text;
+    phrase.replace(u'"', QStringLiteral("\"\""));
+    Condition c;
+    c.sql = QStringLiteral("[ID] IN (SELECT rowid FROM [UsersTele] WHERE [UsersTele] MATCH :tele)");
+    c.values.append({QStringLiteral(":tele"), u'"' + phrase + u'"'});
+    return c;
+}
+
+QStringList SqliteDialect::telephoneIndexStatements() const
+{
+    // An external-content FTS5 table over the six numbers, kept in step by triggers.
+    const QString cols = QStringLiteral("Tele1, Tele2, Tele3, Tele4, Tele5, Tele6");
+    const QString oldCols =
+        QStringLiteral("old.Tele1, old.Tele2, old.Tele3, old.Tele4, old.Tele5, old.Tele6");
+    const QString newCols =
+        QStringLiteral("new.Tele1, new.Tele2, new.Tele3, new.Tele4, new.Tele5, new.Tele6");
+    const QString add = QStringLiteral("INSERT INTO [UsersTele] (rowid, ") + cols +
+                        QStringLiteral(") VALUES (new.ID, ") + newCols + QStringLiteral(");");
+    const QString remove = QStringLiteral("INSERT INTO [UsersTele] ([UsersTele], rowid, ") + cols +
+                           QStringLiteral(") VALUES ('delete', old.ID, ") + oldCols + QStringLiteral(");");
+    return {
+        QStringLiteral("CREATE VIRTUAL TABLE [UsersTele] USING fts5(") + cols +
+            QStringLiteral(", content='Users', content_rowid='ID', tokenize='trigram')"),
+        QStringLiteral("CREATE TRIGGER [UsersTele_ai] AFTER INSERT ON [Users] BEGIN ") + add +
+            QStringLiteral(" END"),
+        QStringLiteral("CREATE TRIGGER [UsersTele_ad] AFTER DELETE ON [Users] BEGIN ") + remove +
+            QStringLiteral(" END"),
+        QStringLiteral("CREATE TRIGGER [UsersTele_au] AFTER UPDATE ON [Users] BEGIN ") + remove + u' ' + add +
+            QStringLiteral(" END"),
+        QStringLiteral("INSERT INTO [UsersTele] ([UsersTele]) VALUES ('rebuild')"),
+    };
+}
+
+QString SqliteDialect::telephoneIndexProbe() const
+{
+    return QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'UsersTele_au'");
 }
 
 QString SqliteDialect::columnType(ColumnType type) const

@@ -13,6 +13,9 @@ public:
     QString dateParam(const QString& placeholder) const override { return placeholder; }
     QString notHandled(const QString& column) const override;
     QString tablesAndViewsQuery() const override;
+    Condition telephoneContains(const QString& text) const override;
+    QStringList telephoneIndexStatements() const override;
+    QString telephoneIndexProbe() const override;
     QString columnType(ColumnType type) const override;
     bool logCall(QSqlDatabase& db, const QString& number, const QString& timeText, bool* stored,
                  QString* error) const override;

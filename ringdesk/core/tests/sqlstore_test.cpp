@@ -304,6 +304,43 @@ TEST_P(SqlStoreTest, ContainsSearchTreatsWildcardsAsText)
     EXPECT_EQ(matches(QStringLiteral("9")), 0);
 }
 
+TEST_P(SqlStoreTest, TelephoneSearchFindsANumberInAnyOfTheSixColumns)
+{
+    exec(QStringLiteral(
+        "INSERT INTO Users (Corp, Tele1, Tele4) VALUES ('a', '0755-26881234', '13912345678')"));
+    exec(QStringLiteral("INSERT INTO Users (Corp, Tele6) VALUES ('b', '020-8765\"43')"));
+    exec(QStringLiteral("INSERT INTO Users (Corp, Tele2) VALUES ('c', '88')"));
+    auto found = [&](const QString& text) {
+        const SqlDialect::Condition c = d().telephoneContains(text);
+        RecordSet rs(m_db->connectionName(), d());
+        rs.setSql({QStringLiteral("SELECT Corp FROM Users"), QStringLiteral("WHERE ") + c.sql,
+                   QStringLiteral("ORDER BY ID")});
+        for (const auto& v : c.values)
+            rs.bindValue(v.first, v.second);
+        EXPECT_TRUE(rs.open()) << rs.lastError().toStdString();
+        QStringList corps;
+        for (int i = 0; i < rs.recordCount(); ++i)
+            corps << RecordSet::textOf(rs.value(i, 0));
+        return corps.join(u',');
+    };
+    EXPECT_EQ(found(QStringLiteral("26881234")), QStringLiteral("a"));  // the local part of Tele1
+    EXPECT_EQ(found(QStringLiteral("12345678")), QStringLiteral("a"));  // Tele4
+    EXPECT_EQ(found(QStringLiteral("765\"4")), QStringLiteral("b"));    // a quote in the search text
+    EXPECT_EQ(found(QStringLiteral("88")), QStringLiteral("a,c"));      // short texts too
+    EXPECT_EQ(found(QStringLiteral("99999")), QString());
+
+    // The index follows changes of the contacts.
+    exec(QStringLiteral("UPDATE Users SET Tele4 = '13600000000' WHERE Corp = 'a'"));
+    EXPECT_EQ(found(QStringLiteral("12345678")), QString());
+    EXPECT_EQ(found(QStringLiteral("36000")), QStringLiteral("a"));
+    exec(QStringLiteral("DELETE FROM Users WHERE Corp = 'b'"));
+    EXPECT_EQ(found(QStringLiteral("8765")), QString());
+    // Its own tables stay out of the table list.
+    QSqlDatabase conn = db();
+    for (const QString& name : schema::tablesAndViews(conn, d()))
+        EXPECT_FALSE(name.startsWith(QStringLiteral("UsersTele"), Qt::CaseInsensitive)) << name.toStdString();
+}
+
 // --- call logging -----------------------------------------------------------------------------
 
 struct CallStep {
