@@ -16,6 +16,10 @@ function(ringsuite_add_test)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
+  # List-valued properties pass through gtest_discover_tests only with escaped separators.
+  list(PREPEND T_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  string(REPLACE ";" "\\;" labels "${T_LABELS}")
+  string(REPLACE ";" "\\;" environment "${T_ENVIRONMENT}")
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ringsuite_testmain_${T_MAIN} ${T_LIBS}
                         GTest::gtest GTest::gmock ringsuite_flags)
@@ -23,6 +27,6 @@ function(ringsuite_add_test)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT}
-               LABELS "${T_LABELS}"
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENVIRONMENT}")
+               LABELS "${labels}"
+               ENVIRONMENT "${environment}")
 endfunction()

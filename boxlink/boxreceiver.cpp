@@ -1,0 +1,15 @@
+#include "boxlink/boxreceiver.h"
+
+namespace boxlink {
+
+Arrival BoxReceiver::arrive(ByteView bytes, ReceivePath path)
+{
+    Arrival result;
+    // USB boxes are never acknowledged: nothing is ever sent to them.
+    if (m_ackMode && path == ReceivePath::Serial)
+        result.sendAcknowledgement = m_ack.arrive(bytes);
+    result.record = m_receive.takeArrival(bytes, cutOrderFor(m_program, path));
+    return result;
+}
+
+} // namespace boxlink

@@ -1,0 +1,99 @@
+// Feeds arbitrary bytes to the record extractor, the receive and acknowledgement buffers and the reply
+// search, in arrivals of arbitrary size, and checks that nothing reads out of bounds and that every
+// buffer stays within its length rule.
+#include "boxlink/ackbuffer.h"
+#include "boxlink/boxframes.h"
+#include "boxlink/callacceptance.h"
+#include "boxlink/calldate.h"
+#include "boxlink/receivebuffer.h"
+#include "boxlink/recordextractor.h"
+#include "boxlink/replyaccumulator.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace boxlink;
+
+namespace {
+
+void failed(const char* what, int line)
+{
+    std::fprintf(stderr, "extract_fuzzer: check failed at line %d: %s\n", line, what);
+    std::abort();
+}
+
+#define check(condition) ((condition) ? (void)0 : failed(#condition, __LINE__))
+
+void checkRecord(const BoxRecord& record, std::size_t available)
+{
+    check(record.messageType == kSingleDataMessage || record.messageType == kMultipleDataMessage);
+    check(record.dateText.size() <= available && record.number.size() <= available);
+    const BoxDateTime now{2026, 12, 31, 23, 59, 59};
+    check(isValidDateTime(ParseBoxTime(record.dateText, now)));
+    for (BoxProgram program : {BoxProgram::Service, BoxProgram::Client})
+        (void)acceptRecord(record, program, {true});
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const ByteView all(data, size);
+
+    // The whole input at once.
+    const Extraction once = extractRecord(all);
+    check(once.consumed <= size);
+    if (once.found()) {
+        check(once.recordStart + kSyncWindow - 1 + 8 <= size);
+        check(once.recordStart < once.consumed);
+        checkRecord(once.record, size);
+    } else if (once.status == Extraction::Status::NoSync) {
+        check(once.consumed == 0);
+    } else {
+        check(once.consumed == once.recordStart);
+    }
+
+    // The same bytes in arrivals: two bytes give the size of each arrival (0..511), then the bytes.
+    ReceiveBuffer before, after, upload;
+    AckBuffer ack;
+    ReplyAccumulator replies;
+    bool replied = false;
+    std::size_t largestArrival = 0;
+    std::size_t pos = 0;
+    while (pos + 2 <= size) {
+        const std::size_t want = data[pos] | ((data[pos + 1] & 0x01u) << 8);
+        pos += 2;
+        const std::size_t take = want < size - pos ? want : size - pos;
+        const ByteView chunk = all.subspan(pos, take);
+        pos += take;
+        largestArrival = take > largestArrival ? take : largestArrival;
+
+        if (auto r = before.takeArrival(chunk, CutOrder::BeforeExtraction))
+            checkRecord(*r, size);
+        check(before.size() <= ReceiveBuffer::kCutAbove);
+
+        if (auto r = after.takeArrival(chunk, CutOrder::AfterExtraction))
+            checkRecord(*r, size);
+        check(after.size() <= ReceiveBuffer::kCutAbove);
+
+        upload.append(chunk);
+        upload.cutForUpload();
+        if (auto r = upload.extract())
+            checkRecord(*r, size);
+        check(upload.size() < ReceiveBuffer::kUploadCutAt);
+
+        (void)ack.arrive(chunk);
+        check(ack.size() <= AckBuffer::kCutAbove);
+
+        if (!replied) {
+            const ReplySearch found = replies.append(chunk);
+            check(found.payload.size() <= 255);
+            replied = found.complete();
+            // Marker, length, at most 255 payload bytes and the checksum, plus one arrival.
+            check(replies.bytes().size() <= 4 + 1 + 255 + 1 + largestArrival);
+        }
+    }
+    return 0;
+}

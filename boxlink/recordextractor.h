@@ -1,0 +1,37 @@
+#pragma once
+
+#include "boxlink/boxrecord.h"
+#include "boxlink/bytes.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace boxlink {
+
+// Result of looking for one call record at the front of received bytes.
+struct Extraction {
+    enum class Status {
+        NoSync,     // no preamble window anywhere: keep every byte
+        Incomplete, // a record starts at `recordStart` but has not fully arrived
+        Found,
+    };
+    Status status = Status::NoSync;
+    // Where the preamble window of the record starts; bytes before it are noise.
+    std::size_t recordStart = 0;
+    // Bytes to drop from the front: the noise, plus the record itself when found.
+    std::size_t consumed = 0;
+    BoxRecord record; // only for Found
+
+    bool found() const { return status == Status::Found; }
+};
+
+// Finds the first record in `bytes`. A window of seven bytes starts a record when bytes 1 to 5 are
+// 0x55, byte 6 has every bit of 0x55 set (a receiver may see the last preamble byte distorted by the
+// mark signal that follows) and byte 7 is a message type. The record is complete when at least
+// max(8, L + 3) bytes follow from its message type byte. A bad checksum is reported, not refused.
+Extraction extractRecord(ByteView bytes);
+
+// The length of the preamble window in front of the message type.
+inline constexpr std::size_t kSyncWindow = 7;
+
+} // namespace boxlink

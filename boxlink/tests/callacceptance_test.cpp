@@ -1,0 +1,68 @@
+#include "boxlink/callacceptance.h"
+
+#include <gtest/gtest.h>
+
+using namespace boxlink;
+
+namespace {
+
+constexpr auto Ignore = Acceptance::Ignore;
+constexpr auto Call = Acceptance::Call;
+constexpr auto Type = Acceptance::TypeDigits;
+
+TEST(CallAcceptance, BothPrograms)
+{
+    struct Case {
+        const char* number;
+        bool checksumOk;
+        bool dtmf;
+        Acceptance service;
+        Acceptance client;
+        Acceptance clientTyping; // client with SendDTMFByKeyboard on
+    } const cases[] = {
+        {"110", true, false, Ignore, Call, Call},
+        {"88886666", true, false, Call, Call, Call},
+        {"88886666", false, false, Call, Call, Call},
+        {"8888-6666", false, false, Ignore, Ignore, Ignore},
+        {"8888.6666", false, false, Call, Ignore, Ignore},
+        {"8888-6666", true, false, Call, Call, Call},
+        {"", true, false, Ignore, Ignore, Ignore},
+        {"", true, true, Ignore, Ignore, Ignore},
+        {"1", true, false, Ignore, Call, Call},
+        {"123", false, false, Ignore, Ignore, Ignore},
+        {"1234", false, false, Call, Call, Call},
+        {"...5", false, false, Call, Ignore, Ignore},
+        {"12#*", true, true, Call, Call, Type},
+        {"12", true, true, Ignore, Call, Type},
+        {"12345", false, true, Call, Call, Call}, // damaged digits are never typed
+        {"1234#", false, true, Ignore, Ignore, Ignore},
+    };
+    for (const auto& c : cases) {
+        BoxRecord rec;
+        rec.messageType = c.dtmf ? 0x80 : 0x04;
+        rec.number = c.number;
+        rec.checksumOk = c.checksumOk;
+        rec.isDtmf = c.dtmf;
+        const std::string what = std::string("'") + c.number + "' sum " + (c.checksumOk ? "good" : "bad") +
+                                 (c.dtmf ? " dtmf" : "");
+        EXPECT_EQ(acceptRecord(rec, BoxProgram::Service), c.service) << "service " << what;
+        EXPECT_EQ(acceptRecord(rec, BoxProgram::Service, {true}), c.service) << "service, typing on " << what;
+        EXPECT_EQ(acceptRecord(rec, BoxProgram::Client), c.client) << "client " << what;
+        EXPECT_EQ(acceptRecord(rec, BoxProgram::Client, {true}), c.clientTyping)
+            << "client, typing on " << what;
+    }
+}
+
+TEST(CallAcceptance, DigitsAndDotsTest)
+{
+    EXPECT_TRUE(isDigitsAndDots("0123456789."));
+    EXPECT_TRUE(isDigitsAndDots("."));
+    EXPECT_FALSE(isDigitsAndDots(""));
+    EXPECT_FALSE(isDigitsAndDots("12 3"));
+    EXPECT_FALSE(isDigitsAndDots("12a"));
+    EXPECT_TRUE(isDigits("0123456789"));
+    EXPECT_FALSE(isDigits("1.2"));
+    EXPECT_FALSE(isDigits(""));
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#include "boxlink/uploadexchange.h"
+
+#include "boxlink/boxframes.h"
+#include "boxlink/replyaccumulator.h"
+
+namespace boxlink {
+
+UploadExchange::UploadExchange(BoxPort& port, MonotonicClock clock) : m_poller(port, std::move(clock)) {}
+
+int UploadExchange::run(ReceiveBuffer& buffer, const RecordSink& onRecord)
+{
+    m_polls = 0;
+    if (!m_poller.write(commandFrame(BoxCommand::Upload)))
+        return -1;
+
+    ReplyAccumulator accumulator;
+    int records = 0;
+    while (m_polls < kMaxPolls) {
+        m_poller.waitInterval(kInterval);
+        ++m_polls;
+        const Bytes arrived = m_poller.readWaiting();
+
+        buffer.append(arrived);
+        buffer.cutForUpload();
+        if (auto record = buffer.extract()) {
+            ++records;
+            if (onRecord)
+                onRecord(*record);
+        }
+
+        const ReplySearch reply = accumulator.append(arrived);
+        if (reply.complete())
+            return !reply.payload.empty() && reply.payload[0] == 0x00 ? records : -1;
+        if (m_polls >= kMinPolls && arrived.empty())
+            break;
+    }
+    return -1;
+}
+
+} // namespace boxlink

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "boxlink/boxport.h"
+#include "boxlink/boxrecord.h"
+#include "boxlink/portpoller.h"
+#include "boxlink/receivebuffer.h"
+
+#include <chrono>
+#include <functional>
+
+namespace boxlink {
+
+// D3: the box sends its stored calls as ordinary records, then the reply. Every poll feeds the
+// receive buffer as well and takes out at most one record.
+class UploadExchange {
+public:
+    static constexpr std::chrono::milliseconds kInterval{20};
+    static constexpr int kMinPolls = 51; // from here on, a poll without bytes ends the upload
+    static constexpr int kMaxPolls = 20001;
+
+    using RecordSink = std::function<void(const BoxRecord&)>;
+
+    explicit UploadExchange(BoxPort& port, MonotonicClock clock = {});
+
+    // -1 when no complete reply with first payload byte 0x00 came; otherwise the number of
+    // records handed to `onRecord` (whatever becomes of them there).
+    int run(ReceiveBuffer& buffer, const RecordSink& onRecord);
+
+    int polls() const { return m_polls; }
+
+private:
+    PortPoller m_poller;
+    int m_polls = 0;
+};
+
+} // namespace boxlink

@@ -1,0 +1,449 @@
+// The C interface of libringshare. Every function catches everything: nothing may unwind into a
+// caller that is not C++.
+#include "ringshare/ringshare.h"
+
+#include "ringshare/callresult.h"
+#include "ringshare/controlrequest.h"
+#include "ringshare/oledate.h"
+#include "ringshare/servicecontrol.h"
+#include "ringshare/sharearea.h"
+#include "ringshare/sharemapping.h"
+#include "ringshare/statedialog.h"
+#include "platform/paths.h"
+
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+
+namespace {
+
+constexpr int32_t kTrue = -1;
+constexpr int32_t kFalse = 0;
+constexpr const char* kNone = "none";
+constexpr const char* kNotOpen = "the shared call area is not open";
+constexpr const char* kNoSuchCall = "no call at that place in the queue";
+
+// This process's view of the area. The mutex guards the mapping's life against threads of this
+// process; between processes the area has no lock, as its users expect.
+std::shared_mutex g_mutex;
+ShareMapping g_mapping;
+
+int32_t boolResult(bool value)
+{
+    return value ? kTrue : kFalse;
+}
+
+template <typename R, typename F> R guarded(R failure, F&& body) noexcept
+{
+    try {
+        callresult::clearLastError();
+        return body();
+    } catch (const std::exception& e) {
+        callresult::setLastError(e.what());
+    } catch (...) {
+        callresult::setLastError("unexpected failure");
+    }
+    return failure;
+}
+
+// Runs body on the open area, or answers notOpen. Reads share the lock, changes take it alone.
+template <typename R, typename F> R readArea(R notOpen, F&& body)
+{
+    std::shared_lock lock(g_mutex);
+    if (!g_mapping.isOpen()) {
+        callresult::setLastError(kNotOpen);
+        return notOpen;
+    }
+    ShareAreaView area(g_mapping.bytes());
+    return body(area);
+}
+
+template <typename R, typename F> R changeArea(R notOpen, F&& body)
+{
+    std::unique_lock lock(g_mutex);
+    if (!g_mapping.isOpen()) {
+        callresult::setLastError(kNotOpen);
+        return notOpen;
+    }
+    ShareAreaView area(g_mapping.bytes());
+    return body(area);
+}
+
+template <typename F> int32_t setter(F&& store)
+{
+    return guarded(kFalse, [&] {
+        return changeArea(kFalse, [&](ShareAreaView& a) {
+            store(a);
+            return kTrue;
+        });
+    });
+}
+
+template <typename G> int32_t getter(G&& get)
+{
+    return guarded(
+        0, [&] { return readArea(0, [&](ShareAreaView& a) { return static_cast<int32_t>(get(a)); }); });
+}
+
+const char* queueNumber(int32_t index, bool take)
+{
+    return guarded(kNone, [&] {
+        std::string number;
+        const bool found = changeArea(false, [&](ShareAreaView& a) {
+            if (!a.validIndex(index)) {
+                callresult::setLastError(kNoSuchCall);
+                return false;
+            }
+            number = a.number(index);
+            if (take)
+                a.remove(index);
+            return true;
+        });
+        return found ? callresult::text(number) : kNone;
+    });
+}
+
+int32_t queueData(int32_t index, bool newest, bool take, char** buffer, double* time)
+{
+    return guarded(kFalse, [&] {
+        if (!buffer || !*buffer || !time) {
+            callresult::setLastError("no buffer for the number or the time");
+            return kFalse;
+        }
+        return changeArea(kFalse, [&](ShareAreaView& a) {
+            const int i = newest ? a.count() - 1 : index;
+            if (!a.validIndex(i)) {
+                callresult::setLastError(kNoSuchCall);
+                return kFalse;
+            }
+            const std::string number = a.number(i);
+            std::memcpy(*buffer, number.c_str(), number.size() + 1);
+            *time = a.callTime(i);
+            if (take)
+                a.remove(i);
+            return kTrue;
+        });
+    });
+}
+
+// Stores the argument, sends the code, then reads what the service left in the result field.
+template <typename Store, typename Result> int32_t controlRequest(int code, Store&& store, Result&& result)
+{
+    return guarded(0, [&] {
+        int32_t server = 0;
+        const bool open = changeArea(false, [&](ShareAreaView& a) {
+            store(a);
+            server = a.serverHandle();
+            return true;
+        });
+        if (!open)
+            return 0;
+        deliverControlRequest(server, code);
+        // Keep a delivery failure as the last error; reading the field is no failure of its own.
+        std::shared_lock lock(g_mutex);
+        return g_mapping.isOpen() ? static_cast<int32_t>(result(ShareAreaView(g_mapping.bytes()))) : 0;
+    });
+}
+
+auto comportState = [](const ShareAreaView& a) { return a.comportState(); };
+auto socketState = [](const ShareAreaView& a) { return a.socketState(); };
+auto noArgument = [](ShareAreaView&) {};
+
+std::string textArgument(const char* text)
+{
+    return text ? std::string(text) : std::string();
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t OpenMapFile(void)
+{
+    return guarded(kFalse, [] {
+        std::unique_lock lock(g_mutex);
+        std::string folder;
+        try {
+            folder = platform::runtimeDir();
+        } catch (const std::exception&) {
+            callresult::setLastError("Error creating memory mapped file");
+            return kFalse;
+        }
+        switch (g_mapping.open(folder)) {
+        case ShareMapping::OpenResult::Opened:
+            return kTrue;
+        case ShareMapping::OpenResult::CreateFailed:
+            callresult::setLastError("Error creating memory mapped file");
+            return kFalse;
+        case ShareMapping::OpenResult::ViewFailed:
+            callresult::setLastError("Error mapping view of file");
+            return kFalse;
+        }
+        return kFalse;
+    });
+}
+
+int32_t CloseMapFile(void)
+{
+    return guarded(kFalse, [] {
+        std::unique_lock lock(g_mutex);
+        if (!g_mapping.isOpen())
+            return int32_t{-1};
+        return g_mapping.close() ? int32_t{1} : int32_t{0};
+    });
+}
+
+int32_t AddShareData(const char* number, double time)
+{
+    return guarded(0, [&] {
+        const std::string text = textArgument(number);
+        return changeArea(0, [&](ShareAreaView& a) { return a.append(text, time); });
+    });
+}
+
+int32_t AddShareNo(const char* number)
+{
+    return guarded(0, [&] {
+        const std::string text = textArgument(number);
+        return changeArea(0, [&](ShareAreaView& a) { return a.append(text, oledate::now()); });
+    });
+}
+
+const char* GetShareNo(int32_t index)
+{
+    return queueNumber(index, true);
+}
+
+const char* ReadShareNo(int32_t index)
+{
+    return queueNumber(index, false);
+}
+
+const char* ReadLastNo(void)
+{
+    return guarded(kNone, [] {
+        std::string number;
+        const bool found = readArea(false, [&](ShareAreaView& a) {
+            if (a.count() == 0) {
+                callresult::setLastError(kNoSuchCall);
+                return false;
+            }
+            number = a.number(a.count() - 1);
+            return true;
+        });
+        return found ? callresult::text(number) : kNone;
+    });
+}
+
+int32_t GetShareData(int32_t index, char** buffer, double* time)
+{
+    return queueData(index, false, true, buffer, time);
+}
+
+int32_t ReadShareData(int32_t index, char** buffer, double* time)
+{
+    return queueData(index, false, false, buffer, time);
+}
+
+int32_t ReadLastData(char** buffer, double* time)
+{
+    return queueData(0, true, false, buffer, time);
+}
+
+int32_t DelShareData(int32_t index)
+{
+    return setter([&](ShareAreaView& a) { a.remove(index); });
+}
+
+int32_t ClearShareData(void)
+{
+    return setter([](ShareAreaView& a) { a.clear(); });
+}
+
+int32_t CountShareData(void)
+{
+    return getter([](const ShareAreaView& a) { return a.count(); });
+}
+
+int32_t GetComportState(void)
+{
+    return getter(comportState);
+}
+
+int32_t SetComportState(int32_t state)
+{
+    return setter([&](ShareAreaView& a) { a.setComportState(state); });
+}
+
+int32_t ReadComPort(void)
+{
+    return getter([](const ShareAreaView& a) { return a.comPort(); });
+}
+
+int32_t SetComPort(int32_t port)
+{
+    return setter([&](ShareAreaView& a) { a.setComPort(static_cast<uint8_t>(port & 0xFF)); });
+}
+
+int32_t GetSocketState(void)
+{
+    return getter(socketState);
+}
+
+int32_t SetSocketState(int32_t state)
+{
+    return setter([&](ShareAreaView& a) { a.setSocketState(state); });
+}
+
+int32_t ReadSocketPort(void)
+{
+    return getter([](const ShareAreaView& a) { return a.socketPort(); });
+}
+
+int32_t SetSocketPort(int32_t port)
+{
+    return setter([&](ShareAreaView& a) { a.setSocketPort(port); });
+}
+
+int32_t ReadServerHandle(void)
+{
+    return getter([](const ShareAreaView& a) { return a.serverHandle(); });
+}
+
+int32_t SetServerHandle(int32_t handle)
+{
+    return setter([&](ShareAreaView& a) { a.setServerHandle(handle); });
+}
+
+int32_t ReadClientHandle(void)
+{
+    return getter([](const ShareAreaView& a) { return a.clientHandle(); });
+}
+
+int32_t SetClientHandle(int32_t handle)
+{
+    return setter([&](ShareAreaView& a) { a.setClientHandle(handle); });
+}
+
+const char* ReadSocketAddress(void)
+{
+    return guarded("", [] {
+        return callresult::text(readArea(std::string(), [](ShareAreaView& a) { return a.socketAddress(); }));
+    });
+}
+
+int32_t SetSocketAddress(const char* address)
+{
+    const std::string text = textArgument(address);
+    return setter([&](ShareAreaView& a) { a.setSocketAddress(text); });
+}
+
+const char* ReadDialNo(void)
+{
+    return guarded("", [] {
+        return callresult::text(readArea(std::string(), [](ShareAreaView& a) { return a.dialNo(); }));
+    });
+}
+
+int32_t SetDialNo(const char* number)
+{
+    const std::string text = textArgument(number);
+    return setter([&](ShareAreaView& a) { a.setDialNo(text); });
+}
+
+int32_t CloseComPort(void)
+{
+    return controlRequest(10, noArgument, comportState);
+}
+
+int32_t OpenComPort(void)
+{
+    return controlRequest(11, noArgument, comportState);
+}
+
+int32_t ChangeComPort(int32_t port)
+{
+    const auto low = static_cast<uint8_t>(port & 0xFF);
+    if (low > 5) {
+        callresult::setLastError("COM端口超出范围");
+        return 0;
+    }
+    return controlRequest(
+        12, [&](ShareAreaView& a) { a.setComPort(low); }, comportState);
+}
+
+int32_t CloseSocket(void)
+{
+    return controlRequest(20, noArgument, socketState);
+}
+
+int32_t OpenSocket(void)
+{
+    return controlRequest(21, noArgument, socketState);
+}
+
+int32_t ChangeSocketPort(int32_t port)
+{
+    return controlRequest(
+        22, [&](ShareAreaView& a) { a.setSocketPort(port); }, socketState);
+}
+
+int32_t ChangeSocketAddress(const char* address)
+{
+    const std::string text = textArgument(address);
+    return controlRequest(
+        23, [&](ShareAreaView& a) { a.setSocketAddress(text); }, socketState);
+}
+
+int32_t DialTeleNo(const char* number)
+{
+    return guarded(kFalse, [&] {
+        std::string dial = textArgument(number);
+        int32_t server = 0;
+        const bool go = changeArea(false, [&](ShareAreaView& a) {
+            if (dial.empty())
+                dial = a.dialNo();
+            if (a.comportState() == 0) {
+                callresult::setLastError("the box port is not open");
+                return false;
+            }
+            if (dial.empty()) {
+                callresult::setLastError("no number to dial");
+                return false;
+            }
+            a.setDialNo(dial);
+            server = a.serverHandle();
+            return true;
+        });
+        return go ? boolResult(deliverControlRequest(server, 30)) : kFalse;
+    });
+}
+
+int32_t ShowVer(void)
+{
+    return controlRequest(31, noArgument, comportState);
+}
+
+int32_t StartVeskService(void)
+{
+    return guarded(kFalse, [] { return boolResult(controlVeskService(ServiceAction::Start)); });
+}
+
+int32_t StopVeskService(void)
+{
+    return guarded(kFalse, [] { return boolResult(controlVeskService(ServiceAction::Stop)); });
+}
+
+int32_t ShowZozoVovoroState(void)
+{
+    return guarded(int32_t{2}, [] { return static_cast<int32_t>(showStateDialog()); });
+}
+
+const char* GetShareLastError(void)
+{
+    return callresult::lastError();
+}
+
+}  // extern "C"
