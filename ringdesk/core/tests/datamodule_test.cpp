@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -37,6 +36,7 @@ protected:
         setLanguage(2052);
         m_db = std::make_unique<TestDatabase>(GetParam());
         ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
+        m_db->closeMain();
         QFile::remove(QString::fromStdString(testenv::sysDir() + "/ringdesk.ini"));
         m_db->writeIniSettings();
         SetMessagePresenter([this](const QString& title, const QString& text, int flags) {
@@ -56,24 +56,45 @@ protected:
 
     const SqlDialect& d() const { return m_db->dialect(); }
 
+    // Runs fn on a connection of its own, closed again at once: the module compacts the embedded
+    // file at close, and a connection kept open would go on reading the replaced file.
+    template <typename Fn> void look(Fn fn) const
+    {
+        const QString name = QStringLiteral("look");
+        {
+            QSqlDatabase db = m_db->openConnection(name);
+            ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
+            fn(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
     // Section, Ident, Value of every State row in insertion order.
     QStringList stateRows() const
     {
-        QSqlQuery q(m_db->db());
-        EXPECT_TRUE(q.exec(QStringLiteral("SELECT Section, Ident, Value, ModiDate FROM State ORDER BY ID")))
-            << q.lastError().text().toStdString();
         QStringList rows;
-        while (q.next()) {
-            EXPECT_FALSE(q.value(3).isNull());
-            rows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
-        }
+        look([&](QSqlDatabase& db) {
+            QSqlQuery q(db);
+            EXPECT_TRUE(
+                q.exec(QStringLiteral("SELECT Section, Ident, Value, ModiDate FROM State ORDER BY ID")))
+                << q.lastError().text().toStdString();
+            while (q.next()) {
+                EXPECT_FALSE(q.value(3).isNull());
+                rows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
+            }
+        });
         return rows;
     }
     int logs() const
     {
-        QSqlQuery q(m_db->db());
-        EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM Logs")) && q.next());
-        return q.value(0).toInt();
+        int n = -1;
+        look([&](QSqlDatabase& db) {
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM Logs")) && q.next());
+            n = q.value(0).toInt();
+        });
+        return n;
     }
     QStringList shownTexts() const
     {
@@ -148,12 +169,16 @@ TEST_P(DataModuleTest, OtherLanguagesUseSystemAndYesNo)
     {
         TdmTele chinese;
     }
+    // The Chinese rows (on the embedded file also the close-time compaction row) are not found
+    // under the other language; new rows with defaults stand beside them.
+    const int chineseRows = int(stateRows().size());
+    EXPECT_EQ(chineseRows, GetParam() == SqlEngine::Sqlite ? 15 : 14);
     setLanguage(1033);
     TdmTele dm;
     EXPECT_EQ(dm.settingsSection(), QStringLiteral("System"));
     const QStringList rows = stateRows();
-    ASSERT_EQ(rows.size(), 28);  // the Chinese rows are not found; new ones stand beside them
-    EXPECT_EQ(rows.mid(14),
+    ASSERT_EQ(rows.size(), chineseRows + 14);
+    EXPECT_EQ(rows.mid(chineseRows),
               expectedFirstRows(QStringLiteral("System"), QStringLiteral("Yes"), QStringLiteral("No"),
                                 appDir() + QStringLiteral("TeleLogs.txt")));
     EXPECT_TRUE(dm.SaveTeleLogs);
@@ -224,7 +249,10 @@ TEST_P(DataModuleTest, ConnectionFailureIsShownWithThePasswordMasked)
     TdmTele dm;
     EXPECT_FALSE(dm.connected());
     const QStringList texts = shownTexts();
-    const int failure = int(texts.indexOf(QRegularExpression(QStringLiteral("^连接数据库失败："))));
+    int failure = -1;
+    for (int i = 0; i < texts.size() && failure < 0; ++i)
+        if (texts[i].startsWith(QStringLiteral("连接数据库失败：\r")))
+            failure = i;
     ASSERT_GE(failure, 0) << texts.join(u'\n').toStdString();
     EXPECT_FALSE(texts.join(u'\n').contains(QStringLiteral("Sec'ret")));
     if (GetParam() == SqlEngine::Postgres)
@@ -361,18 +389,20 @@ TEST_P(EmbeddedFileTest, CompactionAtCloseAndOnCommandKeepsEveryRow)
     qint64 before = 0;
     {
         TdmTele dm;
-        QSqlDatabase db = dm.database();
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO Logs (Tele, Note) VALUES (?, ?)"));
-        for (int i = 0; i < 2000; ++i) {
-            q.addBindValue(QString::number(i));
-            q.addBindValue(QString(300, u'n'));
-            ASSERT_TRUE(q.exec());
+        {
+            QSqlDatabase db = dm.database();
+            db.transaction();
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT INTO Logs (Tele, Note) VALUES (?, ?)"));
+            for (int i = 0; i < 2000; ++i) {
+                q.addBindValue(QString::number(i));
+                q.addBindValue(QString(300, u'n'));
+                ASSERT_TRUE(q.exec());
+            }
+            db.commit();
+            ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DELETE FROM Logs WHERE ID > 500")));
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         }
-        db.commit();
-        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DELETE FROM Logs WHERE ID > 500")));
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         before = QFileInfo(file).size();
 
         EXPECT_TRUE(dm.CompactDatabase());  // on command: reconnects afterwards

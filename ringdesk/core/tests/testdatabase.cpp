@@ -94,6 +94,15 @@ TestDatabase::~TestDatabase()
     }
 }
 
+void TestDatabase::closeMain()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
 QSqlDatabase TestDatabase::openConnection(const QString& name) const
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(dialect().driverName(), name);

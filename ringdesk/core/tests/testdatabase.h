@@ -35,6 +35,9 @@ public:
     QString connectionName() const { return m_connection; }
     QSqlDatabase db() const { return QSqlDatabase::database(m_connection, false); }
 
+    // Closes the main connection (the database stays).
+    void closeMain();
+
     // Another connection to the same database (for threads: call from the thread that uses it).
     QSqlDatabase openConnection(const QString& name) const;
 
