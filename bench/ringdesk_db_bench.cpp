@@ -22,6 +22,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 namespace {
@@ -205,6 +208,28 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls)
                 std::exit(1);
             }
         };
+        if (qEnvironmentVariableIsSet("RINGDESK_BENCH_EXPLAIN")) {  // how the engine answers the look-up
+            const SqlDialect::Condition c = d.telephoneContains(contactTele(17, 1));
+            {
+                QSqlQuery probe(db);
+                std::printf("  telephone index: %s\n",
+                            probe.exec(d.telephoneIndexProbe()) && probe.next() ? "present" : "absent");
+            }
+            QString sql = c.sql;
+            for (const auto& v : c.values) {  // EXPLAIN cannot be prepared: the driver quotes the values
+                QSqlField f(QStringLiteral("v"), QMetaType(QMetaType::QString));
+                f.setValue(v.second);
+                sql.replace(v.first, db.driver()->formatValue(f));
+            }
+            QSqlQuery q(db);
+            if (!q.exec((engine == SqlEngine::Postgres ? QStringLiteral("EXPLAIN ANALYZE ")
+                                                       : QStringLiteral("EXPLAIN QUERY PLAN ")) +
+                        QStringLiteral("SELECT * FROM ") + d.quote(QStringLiteral("Users")) +
+                        QStringLiteral(" WHERE ") + sql))
+                std::printf("  explain: %s\n", qPrintable(q.lastError().text()));
+            while (q.next())
+                std::printf("  %s\n", qPrintable(q.value(q.record().count() - 1).toString()));
+        }
         rows.push_back(measure(name, QStringLiteral("caller look-up, present"), 200, [&](int) {
             runLookup(contactTele(int(rng() % contacts), 1 + int(rng() % 2)), true);
         }));

@@ -45,11 +45,12 @@ QString PostgresDialect::containsTest(const QString& column, const QString& plac
 QStringList PostgresDialect::telephoneIndexStatements() const
 {
     // pg_trgm lets LIKE '%…%' use an index. Creating the extension needs the right to create in the
-    // database; without it the look-up scans, which is slower but right.
+    // database; without it the look-up scans, which is slower but right. No pending list: contacts
+    // come one at a time, and a long pending list would make the planner scan the table instead.
     QStringList s{QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")};
     for (int k = 1; k <= 6; ++k)
         s << QStringLiteral("CREATE INDEX IF NOT EXISTS \"ix_users_tele%1_trgm\" ON \"users\" USING gin "
-                            "(\"tele%1\" gin_trgm_ops)")
+                            "(\"tele%1\" gin_trgm_ops) WITH (fastupdate = off)")
                  .arg(k);
     return s;
 }
