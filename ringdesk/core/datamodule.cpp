@@ -146,6 +146,7 @@ void TdmTele::AfterConnect()
 {
     QSqlDatabase db = database();
     updatescript::runUpgrade(db, *m_dialect, m_appDir);
+    m_telephoneIndexed = schema::ensureTelephoneIndex(db, *m_dialect);
 }
 
 void TdmTele::Disconnect()

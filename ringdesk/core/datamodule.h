@@ -47,6 +47,12 @@ public:
     RecordSet& aqyTem() { return *m_aqyTem; }
     RecordSet& aqyTele() { return *m_aqyTele; }
 
+    // The caller look-up's condition on Users (any of Tele1 … Tele6 contains the text).
+    SqlDialect::Condition telephoneContains(const QString& text) const
+    {
+        return m_dialect->telephoneContains(text, m_telephoneIndexed);
+    }
+
     // Settings rows ------------------------------------------------------------------------------
     QString ReadStateValue(const QString& section, const QString& ident, const QString& def);
     bool ReadStateBool(const QString& section, const QString& ident, bool def);
@@ -117,4 +123,5 @@ private:
     std::unique_ptr<StateStore> m_state;
     RecordSet* m_aqyTem = nullptr;
     RecordSet* m_aqyTele = nullptr;
+    bool m_telephoneIndexed = false;
 };

@@ -13,8 +13,9 @@ QString SqlDialect::containsTest(const QString& column, const QString& placehold
     return quote(column) + QStringLiteral(" LIKE ") + placeholder + QStringLiteral(" ESCAPE '\\'");
 }
 
-SqlDialect::Condition SqlDialect::telephoneContains(const QString& text) const
+SqlDialect::Condition SqlDialect::telephoneContains(const QString& text, bool indexed) const
 {
+    Q_UNUSED(indexed);  // an index on the columns themselves serves this form
     Condition c;
     QStringList tests;
     for (int k = 1; k <= 6; ++k) {

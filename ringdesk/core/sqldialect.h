@@ -37,7 +37,8 @@ public:
         QString sql;
         QList<QPair<QString, QVariant>> values;
     };
-    virtual Condition telephoneContains(const QString& text) const;
+    // indexed: whether the telephone index exists (schema::ensureTelephoneIndex answered true).
+    virtual Condition telephoneContains(const QString& text, bool indexed = true) const;
     // Statements that build that index when it is missing (each run alone; failures leave the scan).
     virtual QStringList telephoneIndexStatements() const = 0;
     // A statement answering one row when the telephone index exists.

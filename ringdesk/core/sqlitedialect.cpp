@@ -36,11 +36,11 @@ QString SqliteDialect::tablesAndViewsQuery() const
                           "ORDER BY name");
 }
 
-SqlDialect::Condition SqliteDialect::telephoneContains(const QString& text) const
+SqlDialect::Condition SqliteDialect::telephoneContains(const QString& text, bool indexed) const
 {
     // The trigram index finds substrings of three characters or more; shorter texts are scanned.
-    if (text.size() < 3)
-        return SqlDialect::telephoneContains(text);
+    if (!indexed || text.size() < 3)
+        return SqlDialect::telephoneContains(text, false);
     QString phrase = text;
     phrase.replace(u'"', QStringLiteral("\"\""));
     Condition c;

@@ -13,7 +13,7 @@ public:
     QString dateParam(const QString& placeholder) const override { return placeholder; }
     QString notHandled(const QString& column) const override;
     QString tablesAndViewsQuery() const override;
-    Condition telephoneContains(const QString& text) const override;
+    Condition telephoneContains(const QString& text, bool indexed = true) const override;
     QStringList telephoneIndexStatements() const override;
     QString telephoneIndexProbe() const override;
     QString columnType(ColumnType type) const override;

@@ -310,8 +310,9 @@ TEST_P(SqlStoreTest, TelephoneSearchFindsANumberInAnyOfTheSixColumns)
         "INSERT INTO Users (Corp, Tele1, Tele4) VALUES ('a', '0755-26881234', '13912345678')"));
     exec(QStringLiteral("INSERT INTO Users (Corp, Tele6) VALUES ('b', '020-8765\"43')"));
     exec(QStringLiteral("INSERT INTO Users (Corp, Tele2) VALUES ('c', '88')"));
-    auto found = [&](const QString& text) {
-        const SqlDialect::Condition c = d().telephoneContains(text);
+    // Every answer is checked with the index and with the plain scan.
+    auto foundBy = [&](const QString& text, bool indexed) {
+        const SqlDialect::Condition c = d().telephoneContains(text, indexed);
         RecordSet rs(m_db->connectionName(), d());
         rs.setSql({QStringLiteral("SELECT Corp FROM Users"), QStringLiteral("WHERE ") + c.sql,
                    QStringLiteral("ORDER BY ID")});
@@ -322,6 +323,11 @@ TEST_P(SqlStoreTest, TelephoneSearchFindsANumberInAnyOfTheSixColumns)
         for (int i = 0; i < rs.recordCount(); ++i)
             corps << RecordSet::textOf(rs.value(i, 0));
         return corps.join(u',');
+    };
+    auto found = [&](const QString& text) {
+        const QString indexed = foundBy(text, true);
+        EXPECT_EQ(indexed, foundBy(text, false)) << text.toStdString();
+        return indexed;
     };
     EXPECT_EQ(found(QStringLiteral("26881234")), QStringLiteral("a"));  // the local part of Tele1
     EXPECT_EQ(found(QStringLiteral("12345678")), QStringLiteral("a"));  // Tele4
