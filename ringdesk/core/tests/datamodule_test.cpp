@@ -3,6 +3,7 @@
 
 #include "common/inifile.h"
 #include "common/tranlang.h"
+#include "platform/paths.h"
 #include "ringdesk/core/clientsettings.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
@@ -201,6 +202,32 @@ TEST_P(DataModuleTest, StoredValuesAreLoadedAndTheSettingsFileOverridesTheSecond
     TdmTele overridden;
     EXPECT_EQ(overridden.ShowTeleNoSeconds, 7);
     EXPECT_EQ(overridden.ReadStateInt(overridden.settingsSection(), QStringLiteral("显示来电时间"), 0), 30);
+}
+
+TEST_P(DataModuleTest, ALabelWithAQuoteFromALanguageFileNamesItsRow)
+{
+    const QString languageFile =
+        appDir() + QString::fromStdString(platform::programBaseName()) + QStringLiteral(".otl");
+    {
+        QFile f(languageFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Messages]\r\nSaveTeleLogs=Keep the caller's calls\r\n");
+    }
+    TranInit({});
+    {
+        TdmTele dm;
+        EXPECT_EQ(dm.settingIdent(QStringLiteral("SaveTeleLogs")), QStringLiteral("Keep the caller's calls"));
+        EXPECT_TRUE(dm.SaveTeleLogs);
+        dm.WriteSettingBool(QStringLiteral("SaveTeleLogs"), false);
+    }
+    {
+        TdmTele dm;
+        EXPECT_FALSE(dm.SaveTeleLogs);
+    }
+    QFile::remove(languageFile);
+    TranInit({});
+    EXPECT_TRUE(stateRows().contains(QStringLiteral("系统参数|Keep the caller's calls|否")));
+    EXPECT_TRUE(m_shown.empty()) << shownTexts().join(u'\n').toStdString();
 }
 
 TEST_P(DataModuleTest, LogCallFollowsSaveTeleLogsAndUseComputerTime)
