@@ -12,7 +12,6 @@
 #   ringsuite_language_files(ringdesk ringdesk
 #       ${RINGSUITE_COMMON_LANG_DIR}/common      # the about box, the count-down box
 #       ${CMAKE_CURRENT_SOURCE_DIR}/lang/ringdesk)
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 include(GNUInstallDirs)
 set(RINGSUITE_COMMON_LANG_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "common language fragments")
 set(RINGSUITE_LANG_LANGUAGES eng chs CACHE INTERNAL "language-file extensions shipped")

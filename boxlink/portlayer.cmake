@@ -1,0 +1,40 @@
+# Port layer and box session: stored port settings, serial link, USB link, TTeleComport.
+target_sources(boxlink PRIVATE
+  portname.h portname.cpp
+  portchoice.h portchoice.cpp
+  portsettingsstore.h
+  portsettings.h portsettings.cpp
+  seriallink.h seriallink.cpp
+  iniportsettingsstore.h iniportsettingsstore.cpp
+  usblink.h usblink.cpp
+  boxsessionhooks.h
+  serialboxport.h serialboxport.cpp
+  versiontext.h versiontext.cpp
+  telecomport.h telecomport.cpp
+  logboxsessionui.h logboxsessionui.cpp
+  endpointnotifier.h endpointnotifier.cpp)
+target_link_libraries(boxlink PUBLIC Qt6::Core Qt6::SerialPort platform_usb platform common)
+
+ringsuite_add_test(NAME boxlink_portlayer_tests
+  SOURCES tests/portname_test.cpp tests/portsettings_test.cpp tests/seriallink_test.cpp
+          tests/ptypair.h tests/ptypair.cpp tests/usblink_test.cpp
+  LIBS boxlink platform_usb_fake util Qt6::Test MAIN core)
+
+ringsuite_add_test(NAME boxlink_inistore_tests SOURCES tests/iniportsettingsstore_test.cpp
+  LIBS boxlink common MAIN core)
+
+ringsuite_add_test(NAME boxlink_session_tests
+  SOURCES tests/telecomport_test.cpp tests/versiontext_test.cpp tests/boxsimprocess.h tests/boxsimprocess.cpp
+          tests/sessionfakes.h tests/ptypair.h tests/ptypair.cpp
+  LIBS boxlink platform_usb_fake util Qt6::Test MAIN core)
+target_compile_definitions(boxlink_session_tests PRIVATE BOXSIM_PATH="$<TARGET_FILE:boxsim>")
+add_dependencies(boxlink_session_tests boxsim)
+
+ringsuite_add_test(NAME boxlink_notifier_tests SOURCES tests/endpointnotifier_test.cpp
+  LIBS boxlink MAIN core)
+
+# The service's session and the shared call area of libringshare.
+target_sources(boxlink PRIVATE ringsharecallarea.h ringsharecallarea.cpp)
+target_link_libraries(boxlink PUBLIC ringshare)
+ringsuite_add_test(NAME boxlink_adapter_tests SOURCES tests/ringsharecallarea_test.cpp
+  LIBS boxlink MAIN core)

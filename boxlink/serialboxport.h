@@ -1,0 +1,27 @@
+#pragma once
+
+#include "boxlink/boxport.h"
+
+namespace boxlink {
+
+class SerialLink;
+
+// The serial link as the command exchanges see it. While an exchange runs, arrivals are held back
+// from the session's receive path (the exchange reads them itself).
+class SerialBoxPort : public BoxPort {
+public:
+    explicit SerialBoxPort(SerialLink& link);
+    ~SerialBoxPort() override;
+    SerialBoxPort(const SerialBoxPort&) = delete;
+    SerialBoxPort& operator=(const SerialBoxPort&) = delete;
+
+    bool write(ByteView bytes) override;
+    std::size_t bytesWaiting() override;
+    Bytes read(std::size_t maxBytes) override;
+    void wait(std::chrono::milliseconds timeout) override;
+
+private:
+    SerialLink& m_link;
+};
+
+}  // namespace boxlink

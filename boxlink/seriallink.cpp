@@ -1,0 +1,203 @@
+#include "boxlink/seriallink.h"
+
+#include "boxlink/portname.h"
+
+#include <QDeadlineTimer>
+#include <QMetaObject>
+#include <QThread>
+
+#include <algorithm>
+
+namespace boxlink {
+
+namespace {
+constexpr int kWriteTimeoutMs = 2000;
+}
+
+SerialLink::SerialLink(QObject* parent) : QObject(parent), m_port(new QSerialPort(this))
+{
+    connect(m_port, &QSerialPort::readyRead, this, &SerialLink::onReadyRead);
+}
+
+SerialLink::~SerialLink()
+{
+    // Destruction closes without the after-close event: nobody is left to hear it.
+    if (m_port->isOpen())
+        m_port->close();
+}
+
+bool SerialLink::setBaudCode(int code)
+{
+    if (!isValidBaudCode(code))
+        return false;
+    m_baudCode = code;
+    if (auto rate = baudRateForCode(code))
+        m_baudRate = *rate;
+    return true;
+}
+
+bool SerialLink::setBaudRate(int rate)
+{
+    if (rate <= 0)
+        return false;
+    m_baudRate = rate;
+    m_baudCode = codeForBaudRate(rate);
+    return true;
+}
+
+bool SerialLink::setDataBitsCode(int code)
+{
+    if (!dataBitsForCode(code))
+        return false;
+    m_dataBitsCode = code;
+    return true;
+}
+
+bool SerialLink::setStopBitsCode(int code)
+{
+    if (!stopBitsForCode(code))
+        return false;
+    m_stopBitsCode = code;
+    return true;
+}
+
+bool SerialLink::setParityCode(int code)
+{
+    if (!parityForCode(code))
+        return false;
+    m_parityCode = code;
+    return true;
+}
+
+SerialSettings SerialLink::settings() const
+{
+    return {m_portName, m_baudCode, m_dataBitsCode, m_stopBitsCode, m_parityCode};
+}
+
+bool SerialLink::open()
+{
+    if (m_port->isOpen())
+        close();
+    m_lastError.clear();
+    if (m_portName.isEmpty() || isUsbOrCom0(m_portName)) {
+        m_lastError = QStringLiteral("no serial device named \"%1\"").arg(m_portName);
+        return false;
+    }
+    m_port->setPortName(devicePathForPortName(m_portName));
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        m_lastError = m_port->errorString();
+        m_port->clearError();
+        return false;
+    }
+    const bool applied =
+        m_port->setBaudRate(m_baudRate) && m_port->setDataBits(*dataBitsForCode(m_dataBitsCode)) &&
+        m_port->setStopBits(*stopBitsForCode(m_stopBitsCode)) &&
+        m_port->setParity(*parityForCode(m_parityCode)) && m_port->setFlowControl(m_flowControl);
+    if (!applied) {
+        m_lastError = m_port->errorString();
+        m_port->clearError();
+        m_port->close();
+        return false;
+    }
+    // Modem lines stay inactive. A pseudo-terminal has no modem lines and refuses; that is harmless.
+    m_port->setDataTerminalReady(false);
+    if (m_flowControl != QSerialPort::HardwareControl)
+        m_port->setRequestToSend(false);
+    m_port->clearError();
+    emit afterOpen();
+    return true;
+}
+
+void SerialLink::close()
+{
+    if (!m_port->isOpen())
+        return;
+    m_port->close();
+    m_port->clearError();
+    emit afterClose();
+}
+
+bool SerialLink::isOpen() const
+{
+    return m_port->isOpen();
+}
+
+bool SerialLink::write(const QByteArray& bytes)
+{
+    if (!m_port->isOpen())
+        return false;
+    if (m_port->write(bytes) != bytes.size())
+        return false;
+    QDeadlineTimer deadline(kWriteTimeoutMs);
+    while (m_port->bytesToWrite() > 0 && !deadline.hasExpired()) {
+        if (!m_port->waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
+            break;
+    }
+    return m_port->bytesToWrite() == 0;
+}
+
+qint64 SerialLink::bytesWaiting() const
+{
+    return m_port->isOpen() ? m_port->bytesAvailable() : 0;
+}
+
+QByteArray SerialLink::read(qint64 count)
+{
+    return m_port->isOpen() ? m_port->read(count) : QByteArray();
+}
+
+QByteArray SerialLink::readAll()
+{
+    return m_port->isOpen() ? m_port->readAll() : QByteArray();
+}
+
+void SerialLink::wait(int ms)
+{
+    if (!m_port->isOpen()) {
+        QThread::msleep(static_cast<unsigned long>(std::max(0, ms)));
+        return;
+    }
+    // waitForReadyRead would report the arrival through readyRead; keep it from the receive path.
+    holdReceived(true);
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        m_port->waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        if (m_port->error() == QSerialPort::ResourceError) {
+            // The device went away: nothing more will come, but the caller's interval still passes.
+            QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, deadline.remainingTime())));
+            break;
+        }
+    }
+    m_port->clearError();
+    --m_holdDepth;  // released without the deferred report: the caller reads what came
+}
+
+void SerialLink::holdReceived(bool hold)
+{
+    if (hold) {
+        ++m_holdDepth;
+        return;
+    }
+    if (m_holdDepth == 0)
+        return;
+    if (--m_holdDepth == 0) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_holdDepth == 0 && bytesWaiting() > 0)
+                    emit received(static_cast<int>(bytesWaiting()));
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void SerialLink::onReadyRead()
+{
+    if (m_holdDepth > 0)
+        return;
+    const qint64 waiting = m_port->bytesAvailable();
+    if (waiting > 0)
+        emit received(static_cast<int>(waiting));
+}
+
+}  // namespace boxlink

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "boxlink/boxport.h"
+#include "boxlink/boxreceiver.h"
+#include "boxlink/boxprogram.h"
+#include "boxlink/boxrecord.h"
+#include "boxlink/boxsessionhooks.h"
+#include "boxlink/portsettings.h"
+
+#include <functional>
+#include <memory>
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+class TUSB;
+
+namespace platform {
+class Ch375Library;
+}
+
+namespace boxlink {
+
+class SerialLink;
+class UsbLink;
+
+// What a box session is built from. Fields an owner does not have stay null; the session then skips
+// that step.
+struct TeleComportParts {
+    BoxProgram program = BoxProgram::Service;
+    PortSettingsStore* settingsStore = nullptr;    // the section of the port settings
+    PortSettingNames settingNames;                 // by system language
+    platform::Ch375Library* usbLibrary = nullptr;  // null: the libusb binding
+    TUSB* usbWatcher = nullptr;                    // its callbacks are set to HandleUsbChange
+    BoxSessionUi* ui = nullptr;
+
+    // ringwatch
+    SharedCallArea* sharedArea = nullptr;
+    WindowNotifier* notifier = nullptr;  // notices to the shared area's ClientHandle
+    CallAnnouncer* announcer = nullptr;
+    bool sendNoAuto = true;  // [System] SendNoAuto as read at start
+
+    // ringdesk
+    BoxSessionOwner* owner = nullptr;  // OwnerWindow; may also be set later
+    DigitSender* digitSender = nullptr;
+    bool useComputerTime = false;
+    bool sendDtmfByKeyboard = false;
+
+    // The PC clock and the exchanges' monotonic clock (tests inject their own).
+    std::function<QDateTime()> now;
+    MonotonicClock exchangeClock;
+    std::function<void(int ms)> sleep;  // the client's wait before it retries a USB box
+};
+
+// The box session: owns the link to the caller-ID box (serial, or USB boxes), turns the box's
+// records into calls for its owner and carries out the box commands. One per program that owns a
+// box; the service and the client differ only where `program` says. Everything runs on the thread
+// that created it (the main thread).
+class TTeleComport : public QObject {
+    Q_OBJECT
+public:
+    explicit TTeleComport(TeleComportParts parts, QObject* parent = nullptr);
+    ~TTeleComport() override;
+
+    bool ChoosePort();
+    // Service: whether the link is open afterwards. Client: the same, for tests; ignored by the client.
+    bool Open();
+    // Service: always false.
+    bool Close();
+    // Service only.
+    bool SetPortName(const QString& name);
+    // Service: the open state before the call.
+    bool SetupPort();
+    int CheckLine();
+    int Dial(const QString& digits);  // 0 success, -1 failure
+    int QueryStoredCount();
+    int UploadStored();
+    void CheckStoredCalls();
+    // Service only.
+    bool DialNumber(const QString& text);
+    void DeliverCall(const QString& number, const QDateTime& time);        // service
+    void DeliverCall(const QString& number, const std::string& dateText);  // client
+    void HandleUsbChange();
+    QString ShowBoxVersion();
+
+    // Fields the owners read or set.
+    bool SendNoAuto = true;                  // service
+    QString LastText;                        // client
+    QDateTime LastTime;                      // client
+    BoxSessionOwner* OwnerWindow = nullptr;  // client
+
+    bool AckMode() const { return m_receiver.ackMode(); }
+    SerialLink& Port() { return *m_port; }
+    UsbLink& Usb() { return *m_usb; }
+    bool UsbOpen() const;
+    int UsbCount() const;
+    // RecvBuffer and AckBuffer with the acknowledgement mode.
+    const BoxReceiver& receiver() const { return m_receiver; }
+
+private:
+    bool isService() const { return m_parts.program == BoxProgram::Service; }
+    QDateTime now() const;
+    bool applyStoredSettings(const QString& name);
+    void storePortName(const QString& name);
+    void onSerialReceived(int count);
+    void onUsbReceived(const QByteArray& bytes);
+    void arrive(const QByteArray& bytes, ReceivePath path);
+    void handleRecord(const BoxRecord& record);
+    void afterOpen();
+    void afterClose();
+    void noticeOwner(int code);
+    void setComportState(int32_t state);
+    void setComPort(int32_t port);
+    void showMessage(const QString& key, const QString& text);
+
+    TeleComportParts m_parts;
+    PortSettings m_settings;
+    std::unique_ptr<platform::Ch375Library> m_ownUsbLibrary;
+    SerialLink* m_port;
+    UsbLink* m_usb;
+    BoxReceiver m_receiver;
+};
+
+}  // namespace boxlink

@@ -1,0 +1,513 @@
+#include "boxlink/telecomport.h"
+
+#include "boxlink/logboxsessionui.h"
+#include "boxlink/portname.h"
+#include "boxlink/portsettings.h"
+#include "boxlink/seriallink.h"
+#include "boxsimprocess.h"
+#include "ptypair.h"
+#include "platform/ch375fake.h"
+#include "platform/usbwatcher.h"
+#include "sessionfakes.h"
+
+#include "waitfor.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QThread>
+
+using namespace boxlink;
+using namespace sessiontest;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 6, 15), QTime(10, 0, 0));
+
+// The single-data record of 1 May 12:34 from 88886666, as the box sends it.
+const QByteArray kRecord = QByteArray::fromHex("55555555555504103035303131323334383838383636363"
+                                               "6a4");
+
+class Session {
+public:
+    explicit Session(BoxProgram program, const QString& portName = QString(),
+                     const std::function<void(TeleComportParts&)>& tweak = {})
+    {
+        names = portSettingNames(1033);
+        if (!portName.isEmpty())
+            store.values[names.portName] = portName;
+        TeleComportParts parts;
+        parts.program = program;
+        parts.settingsStore = &store;
+        parts.settingNames = names;
+        parts.usbLibrary = &usb;
+        parts.ui = &ui;
+        if (program == BoxProgram::Service) {
+            parts.sharedArea = &area;
+            parts.notifier = &notifier;
+            parts.announcer = &announcer;
+        } else {
+            parts.owner = &owner;
+            parts.digitSender = &digits;
+        }
+        parts.now = [] { return kNow; };
+        parts.sleep = [this](int ms) { sleeps.push_back(ms); };
+        if (tweak)
+            tweak(parts);
+        session = std::make_unique<TTeleComport>(std::move(parts));
+    }
+
+    PortSettingNames names;
+    MemoryStore store;
+    platform::FakeCh375Library usb;
+    FakeUi ui;
+    FakeArea area;
+    FakeNotifier notifier;
+    FakeAnnouncer announcer;
+    FakeOwner owner;
+    FakeDigits digits;
+    std::vector<int> sleeps;
+    std::unique_ptr<TTeleComport> session;
+};
+
+class BoxSession : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(sim.started()); }
+    BoxSimProcess sim;
+};
+
+}  // namespace
+
+TEST_F(BoxSession, ServiceLiveCallsOfBothRecordTypesReachTheAreaTheClientsAndTheClientWindow)
+{
+    Session s(BoxProgram::Service, sim.devicePath());
+    ASSERT_TRUE(s.session->Open());
+    EXPECT_EQ(s.area.comportState, -1);
+
+    ASSERT_TRUE(sim.command("call 88886666 05011234"));
+    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(1)); }, 3000));
+    EXPECT_EQ(s.area.calls[0].number, QString("88886666"));
+    EXPECT_EQ(s.area.calls[0].time, QDateTime(QDate(2026, 5, 1), QTime(12, 34)));
+    EXPECT_EQ(s.announcer.texts, QStringList{"#88886666 2026-05-01 12:34:00"});
+    EXPECT_TRUE(s.notifier.notices.empty());  // no client window registered
+
+    s.area.handle = 4242;
+    ASSERT_TRUE(sim.command("mcall 13900001111 12241801 ZHANG SAN"));
+    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(2)); }, 3000));
+    EXPECT_EQ(s.area.calls[1].number, QString("13900001111"));
+    EXPECT_EQ(s.area.calls[1].time, QDateTime(QDate(2026, 12, 24), QTime(18, 1)));
+    ASSERT_EQ(s.notifier.notices.size(), 1u);
+    EXPECT_EQ(s.notifier.notices[0], (std::pair<int32_t, int>(4242, kNoticeCall)));
+
+    s.session->SendNoAuto = false;
+    ASSERT_TRUE(sim.command("call 6666"));
+    ASSERT_TRUE(waitFor([&] { return (s.announcer.texts.size()) == (3); }, 3000));
+    EXPECT_EQ(s.announcer.texts[2], QString("Call 3"));
+}
+
+TEST_F(BoxSession, ClientLiveCallsReachTheOwnerWithNumberAndTime)
+{
+    Session s(BoxProgram::Client, sim.devicePath());
+    QStringList seen;
+    s.owner.onNotice = [&](int code) {
+        if (code == kNoticeCall)
+            seen << s.session->LastText + " " + s.session->LastTime.toString("yyyy-MM-dd hh:mm:ss");
+    };
+    s.session->Open();
+    ASSERT_TRUE(s.session->Port().isOpen());
+    ASSERT_TRUE(sim.command("call 88886666 05011234"));
+    ASSERT_TRUE(waitFor([&] { return (seen.size()) == (1); }, 3000));
+    ASSERT_TRUE(sim.command("mcall 02088887777 05011235"));
+    ASSERT_TRUE(waitFor([&] { return (seen.size()) == (2); }, 3000));
+    EXPECT_EQ(seen, (QStringList{"88886666 2026-05-01 12:34:00", "02088887777 2026-05-01 12:35:00"}));
+}
+
+TEST_F(BoxSession, ThreeDigitNumbersAreCallsInTheClientOnly)
+{
+    Session service(BoxProgram::Service, sim.devicePath());
+    ASSERT_TRUE(service.session->Open());
+    ASSERT_TRUE(sim.command("call 110 05011234"));
+    QTest::qWait(200);  // its own arrival: one record is taken out per arrival
+    ASSERT_TRUE(sim.command("call 12345 05011234"));
+    ASSERT_TRUE(waitFor([&] { return (service.area.calls.size()) == (size_t(1)); }, 3000));
+    EXPECT_EQ(service.area.calls[0].number, QString("12345"));
+    service.session->Close();
+
+    Session client(BoxProgram::Client, sim.devicePath());
+    client.session->Open();
+    ASSERT_TRUE(sim.command("call 110 05011234"));
+    ASSERT_TRUE(waitFor([&] { return (client.session->LastText) == (QString("110")); }, 3000));
+}
+
+TEST_F(BoxSession, ARecordSplitAcrossArrivalsIsOneCall)
+{
+    Session s(BoxProgram::Service, sim.devicePath());
+    ASSERT_TRUE(s.session->Open());
+    ASSERT_TRUE(sim.command("split 9 call 88886666 05011234"));
+    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(1)); }, 3000));
+    EXPECT_EQ(s.area.calls[0].number, QString("88886666"));
+    QTest::qWait(200);
+    EXPECT_EQ(s.area.calls.size(), 1u);
+}
+
+TEST_F(BoxSession, StoredCallsAreUploadedAtOpenOneByOneAndNeverAcknowledged)
+{
+    ASSERT_TRUE(sim.command("store 88886666 05011234"));
+    ASSERT_TRUE(sim.command("store 13900001111 05021235"));
+    Session s(BoxProgram::Service, sim.devicePath());
+    ASSERT_TRUE(s.session->Open());
+    s.session->CheckStoredCalls();
+    EXPECT_TRUE(s.session->AckMode());
+    ASSERT_EQ(s.area.calls.size(), 2u);
+    EXPECT_EQ(s.area.calls[0].number, QString("88886666"));
+    EXPECT_EQ(s.area.calls[0].time, QDateTime(QDate(2026, 5, 1), QTime(12, 34)));
+    EXPECT_EQ(s.area.calls[1].number, QString("13900001111"));
+    EXPECT_EQ(s.area.calls[1].time, QDateTime(QDate(2026, 5, 2), QTime(12, 35)));
+    EXPECT_EQ(s.announcer.texts.size(), 2);
+    EXPECT_EQ(sim.received(200), (QStringList{"rx D2", "rx D3"}));
+
+    // A live call now is acknowledged, once.
+    ASSERT_TRUE(sim.command("call 77778888 05031236"));
+    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(3)); }, 3000));
+    EXPECT_TRUE(sim.waitReceived("rx E2", 2000));
+    EXPECT_EQ(sim.received(300).count("rx E2"), 1);
+}
+
+TEST_F(BoxSession, NoAcknowledgementOutsideAcknowledgementMode)
+{
+    Session s(BoxProgram::Client, sim.devicePath());
+    s.session->Open();
+    ASSERT_TRUE(sim.command("call 88886666 05011234"));
+    ASSERT_TRUE(waitFor([&] { return (s.session->LastText) == (QString("88886666")); }, 3000));
+    EXPECT_FALSE(sim.received(300).contains("rx E2"));
+
+    // Two records in one arrival: one E2 for this arrival, the second record's at the next.
+    s.session->CheckStoredCalls();
+    ASSERT_TRUE(s.session->AckMode());
+    ASSERT_TRUE(sim.command("raw " + QString(kRecord.toHex(' ')) + " " + QString(kRecord.toHex(' '))));
+    EXPECT_TRUE(sim.waitReceived("rx E2", 2000));
+    EXPECT_EQ(sim.received(300).count("rx E2"), 1);
+}
+
+TEST_F(BoxSession, ABoxThatDoesNotAnswerTheStoredCountLeavesAcknowledgementModeOff)
+{
+    ASSERT_TRUE(sim.command("silent on"));
+    Session s(BoxProgram::Service, sim.devicePath());
+    ASSERT_TRUE(s.session->Open());
+    s.session->CheckStoredCalls();
+    EXPECT_FALSE(s.session->AckMode());
+    ASSERT_TRUE(sim.command("call 88886666 05011234"));
+    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(1)); }, 3000));
+    EXPECT_EQ(sim.received(300), QStringList{"rx D2"});
+}
+
+TEST_F(BoxSession, DialWaitsForTheLineThenDials)
+{
+    Session s(BoxProgram::Service, sim.devicePath());
+    ASSERT_TRUE(s.session->Open());
+    ASSERT_TRUE(sim.command("line 1"));
+    EXPECT_FALSE(s.session->DialNumber("123"));
+    EXPECT_EQ(sim.received(100), QStringList{"rx D0"});
+
+    ASSERT_TRUE(sim.command("line 0"));
+    EXPECT_TRUE(s.session->DialNumber("  123 "));
+    EXPECT_EQ(sim.received(100), (QStringList{"rx D0", "rx D0", "rx D1 123"}));
+
+    EXPECT_FALSE(s.session->DialNumber("   "));  // line checked, nothing to dial
+    ASSERT_TRUE(sim.command("refuse on"));
+    EXPECT_FALSE(s.session->DialNumber("456"));
+    EXPECT_EQ(s.session->CheckLine(), 0);
+}
+
+TEST_F(BoxSession, NumbersLongerThan254DigitsAreRefusedWithoutWriting)
+{
+    Session s(BoxProgram::Client, sim.devicePath());
+    s.session->Open();
+    EXPECT_EQ(s.session->Dial(QString(255, '1')), -1);
+    EXPECT_TRUE(sim.received(200).isEmpty());
+    EXPECT_EQ(s.session->Dial(QString(254, '2')), 0);
+    EXPECT_TRUE(sim.waitReceived("rx D1 " + QString(254, '2'), 2000));
+}
+
+TEST_F(BoxSession, ShowBoxVersionReopensTheSessionPortAfterwards)
+{
+    Session s(BoxProgram::Client, sim.devicePath());
+    s.ui.version = "V2.10";
+    s.session->Port().setPortName(sim.devicePath());
+    ASSERT_FALSE(s.session->Port().isOpen());
+    EXPECT_EQ(s.session->ShowBoxVersion(), QString("V2.10"));
+    EXPECT_EQ(s.ui.versionFor, QStringList{sim.devicePath()});
+    EXPECT_TRUE(s.session->Port().isOpen());
+}
+
+TEST(TTeleComport, TheServiceRefusesCommandsOverAClosedPortOrUsbAtOnce)
+{
+    Session s(BoxProgram::Service);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(s.session->CheckLine(), -1);
+    EXPECT_EQ(s.session->Dial("123"), -1);
+    EXPECT_FALSE(s.session->DialNumber("123"));
+    EXPECT_EQ(s.session->QueryStoredCount(), -1);
+    EXPECT_EQ(s.session->UploadStored(), -1);
+    EXPECT_LT(timer.elapsed(), 500);
+
+    Session usb(BoxProgram::Service, "usb");
+    usb.usb.setPresent(1);
+    ASSERT_TRUE(usb.session->Open());
+    EXPECT_TRUE(usb.session->UsbOpen());
+    EXPECT_EQ(usb.area.comportState, -1);
+    EXPECT_EQ(usb.area.comPort, 0);
+    EXPECT_EQ(usb.session->Port().portName(), QString("COM0"));
+    timer.restart();
+    EXPECT_FALSE(usb.session->DialNumber("123"));
+    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_FALSE(usb.session->Close());
+    EXPECT_FALSE(usb.session->UsbOpen());
+    EXPECT_EQ(usb.area.comportState, 0);
+}
+
+TEST(TTeleComport, AFailedOpenOffersThePortChoiceAndStoresTheAnswer)
+{
+    Session s(BoxProgram::Service, "/dev/ringsuite-no-such-port");
+    s.ui.confirm = true;
+    s.ui.answer = "COM2";
+    EXPECT_FALSE(s.session->Open());
+    EXPECT_EQ(s.ui.shownFor, QStringList{"/dev/ringsuite-no-such-port"});
+    EXPECT_EQ(s.store.values.value("PortName"), QString("COM2"));
+    EXPECT_TRUE(s.ui.messages.isEmpty());
+    ASSERT_EQ(s.ui.reasons.size(), 1);
+    EXPECT_FALSE(s.ui.reasons[0].isEmpty());
+
+    // No stored name: the dialog asks first; a cancel ends the open.
+    Session none(BoxProgram::Service);
+    EXPECT_FALSE(none.session->Open());
+    EXPECT_EQ(none.ui.shownFor, QStringList{""});
+    EXPECT_FALSE(none.store.values.contains("PortName"));
+
+    // A stored code the port cannot take counts as a failed open.
+    Session bad(BoxProgram::Service, "/dev/ringsuite-no-such-port");
+    bad.store.values["DataBits"] = "9";
+    EXPECT_FALSE(bad.session->Open());
+    EXPECT_EQ(bad.ui.shownFor.size(), 1);
+}
+
+TEST(TTeleComport, SetPortNameWithCom0StoresUsbWithoutOpeningIt)
+{
+    Session s(BoxProgram::Service, "COM3");
+    s.usb.setPresent(1);
+    EXPECT_FALSE(s.session->SetPortName("com0"));
+    EXPECT_EQ(s.store.values.value("PortName"), QString("USB"));
+    EXPECT_EQ(s.area.comPort, 0);
+    EXPECT_TRUE(s.usb.calls().empty());
+    EXPECT_TRUE(s.session->Open());
+    EXPECT_EQ(s.usb.calls().front(), "open 0");
+}
+
+TEST(TTeleComport, SetPortNameReportsTheSharedPortNumber)
+{
+    Session s(BoxProgram::Service, "COM1");
+    EXPECT_TRUE(s.session->SetPortName("COM4"));  // closed before: stays closed
+    EXPECT_EQ(s.store.values.value("PortName"), QString("COM4"));
+    EXPECT_EQ(s.area.comPort, 4);
+    EXPECT_EQ(s.area.comportState, 0);
+    EXPECT_TRUE(s.session->SetPortName("/dev/pts/99"));
+    EXPECT_EQ(s.area.comPort, kOtherPortNumber);
+}
+
+TEST(TTeleComport, ClientUsbRecordsReadOnTheReaderThreadAreDeliveredOnTheMainThread)
+{
+    Session s(BoxProgram::Client, "USB");
+    s.usb.setPresent(2);
+    s.session->Open();
+    EXPECT_EQ(s.session->UsbCount(), 2);
+    EXPECT_EQ(s.sleeps, std::vector<int>{1000});
+    QThread* noticeThread = nullptr;
+    s.owner.onNotice = [&](int) { noticeThread = QThread::currentThread(); };
+
+    // Records of both boxes come through the one receive buffer; a record may come in pieces.
+    ASSERT_TRUE(s.usb.interrupt(1, kRecord.left(10).toStdString()));
+    ASSERT_TRUE(s.usb.interrupt(0, kRecord.mid(10).toStdString()));
+    ASSERT_TRUE(waitFor([&] { return (s.owner.codes.size()) == (size_t(1)); }, 2000));
+    EXPECT_NE(s.usb.lastRoutineThread(), std::this_thread::get_id());
+    EXPECT_EQ(noticeThread, QThread::currentThread());
+    EXPECT_EQ(s.session->LastText, QString("88886666"));
+    EXPECT_EQ(s.session->LastTime, QDateTime(QDate(2026, 5, 1), QTime(12, 34)));
+
+    s.session->Close();
+    EXPECT_EQ(s.session->UsbCount(), 0);
+}
+
+TEST(TTeleComport, EachUsbArrivalAndRemovalRunsHandleUsbChangeOnce)
+{
+    class Source : public platform::UsbEventSource {
+    public:
+        bool start(Report r) override
+        {
+            report = std::move(r);
+            return true;
+        }
+        Report report;
+    };
+    auto source = std::make_unique<Source>();
+    Source* events = source.get();
+    TUSB watcher(std::move(source));
+
+    Session s(BoxProgram::Client, "USB");
+    TeleComportParts parts;
+    parts.program = BoxProgram::Client;
+    parts.settingsStore = &s.store;
+    parts.settingNames = s.names;
+    parts.usbLibrary = &s.usb;
+    parts.usbWatcher = &watcher;
+    parts.owner = &s.owner;
+    parts.sleep = [](int) {};
+    TTeleComport session(std::move(parts));
+    s.usb.setPresent(1);
+
+    std::thread([&] { events->report(true); }).join();
+    ASSERT_TRUE(waitFor([&] { return (s.owner.codes.size()) == (size_t(1)); }, 2000));
+    EXPECT_EQ(session.UsbCount(), 1);
+    s.usb.setPresent(0);
+    std::thread([&] { events->report(false); }).join();
+    ASSERT_TRUE(waitFor([&] { return (s.owner.codes.size()) == (size_t(2)); }, 2000));
+    EXPECT_EQ(s.owner.codes, (std::vector<int>{kNoticeUsbChange, kNoticeUsbChange}));
+    EXPECT_EQ(session.UsbCount(), 0);
+
+    // Another stored port: nothing happens.
+    s.store.values["PortName"] = "usb";  // the client compares exactly
+    std::thread([&] { events->report(true); }).join();
+    QTest::qWait(100);
+    EXPECT_EQ(s.owner.codes.size(), 2u);
+}
+
+TEST(TTeleComport, TheServiceTellsTheStoredHandleOfAUsbChange)
+{
+    Session s(BoxProgram::Service, "Usb");
+    s.usb.setPresent(1);
+    s.session->HandleUsbChange();
+    EXPECT_EQ(s.area.comportState, -1);
+    EXPECT_TRUE(s.notifier.notices.empty());  // zero handle
+    s.area.handle = 99;
+    s.usb.setPresent(0);
+    s.session->HandleUsbChange();
+    EXPECT_EQ(s.area.comportState, 0);
+    EXPECT_EQ(s.ui.messages, QStringList{"|无法打开USB设备"});
+    ASSERT_EQ(s.notifier.notices.size(), 1u);
+    EXPECT_EQ(s.notifier.notices[0].second, kNoticeUsbChange);
+}
+
+// A multiple-data record carrying keyed digits (parameter 0x03) with a good checksum.
+QByteArray dtmfRecord(const QByteArray& digits)
+{
+    QByteArray body;
+    body += char(0x01);
+    body += char(8);
+    body += "05011234";
+    body += char(0x03);
+    body += char(digits.size());
+    body += digits;
+    QByteArray record = QByteArray(6, 0x55);
+    QByteArray summed;
+    summed += char(0x80);
+    summed += char(body.size());
+    summed += body;
+    quint8 sum = 0;
+    for (char c : summed)
+        sum += quint8(c);
+    return record + summed + char(quint8(256 - sum));
+}
+
+TEST(TTeleComport, ClientPortStatusLinesDigitsAndComputerTime)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    Session s(BoxProgram::Client, pty.slavePath(), [](TeleComportParts& p) {
+        p.sendDtmfByKeyboard = true;
+        p.useComputerTime = true;
+    });
+    QStringList lines;
+    s.owner.onNotice = [&](int code) {
+        if (code == kNoticePortState)
+            lines << s.session->LastText;
+    };
+    s.session->Open();
+    ASSERT_TRUE(s.session->Port().isOpen());
+    EXPECT_EQ(lines, QStringList{"2026-06-15 10:00:00 打开通讯端口"});
+
+    pty.writeMaster(dtmfRecord("1234#"));
+    ASSERT_TRUE(waitFor([&] { return (s.digits.sent) == (QStringList{"1234#"}); }, 2000));
+    EXPECT_TRUE(std::find(s.owner.codes.begin(), s.owner.codes.end(), kNoticeCall) == s.owner.codes.end());
+
+    pty.writeMaster(kRecord);
+    ASSERT_TRUE(waitFor([&] { return (s.session->LastText) == (QString("88886666")); }, 2000));
+    EXPECT_EQ(s.session->LastTime, kNow);  // the PC's clock, not the box's 05011234
+
+    s.session->Close();
+    EXPECT_EQ(lines.last(), QString("2026-06-15 10:00:00 关闭通讯端口"));
+    EXPECT_EQ(s.session->CheckLine(), -1);
+}
+
+TEST(TTeleComport, SetupPortStoresTheFiveValues)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    Session s(BoxProgram::Service, pty.slavePath());
+    s.ui.setup = [](SerialLink& link) { link.setBaudCode(13); };
+    ASSERT_TRUE(s.session->Open());
+    EXPECT_TRUE(s.session->SetupPort());
+    EXPECT_EQ(s.ui.setupShown, 1);
+    EXPECT_TRUE(s.session->Port().isOpen());
+    EXPECT_EQ(s.store.values.value("BaudRate"), QString("13"));
+    EXPECT_EQ(s.store.values.value("DataBits"), QString("3"));
+    EXPECT_EQ(s.store.values.value("StopBits"), QString("0"));
+    EXPECT_EQ(s.store.values.value("ParityBits"), QString("0"));
+    EXPECT_EQ(s.store.values.value("PortName"), pty.slavePath());
+
+    s.session->Close();
+    EXPECT_FALSE(s.session->SetupPort());  // closed before: stays closed
+    EXPECT_FALSE(s.session->Port().isOpen());
+}
+
+TEST(TTeleComport, WithoutADisplayAFailedOpenIsLoggedWithItsReason)
+{
+    QStringList log;
+    LogBoxSessionUi ui([&](const QString& line) { log << line; });
+    MemoryStore store;
+    store.values["PortName"] = "/dev/ringsuite-no-such-port";
+    platform::FakeCh375Library usb;
+    TeleComportParts parts;
+    parts.settingsStore = &store;
+    parts.settingNames = portSettingNames(1033);
+    parts.usbLibrary = &usb;
+    parts.ui = &ui;
+    TTeleComport session(std::move(parts));
+    EXPECT_FALSE(session.Open());
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith("Box port: cannot open /dev/ringsuite-no-such-port: "))
+        << log[0].toStdString();
+    EXPECT_EQ(store.values.value("PortName"), QString("/dev/ringsuite-no-such-port"));
+
+    store.values["PortName"] = "USB";
+    EXPECT_FALSE(session.Open());
+    EXPECT_EQ(log.last(), QString("无法打开USB设备"));
+}
+
+TEST(TTeleComport, ASessionWithTheLibusbBindingComesAndGoesCleanly)
+{
+    for (BoxProgram program : {BoxProgram::Service, BoxProgram::Client}) {
+        MemoryStore store;
+        store.values["PortName"] = "USB";
+        TeleComportParts parts;
+        parts.program = program;
+        parts.settingsStore = &store;
+        parts.settingNames = portSettingNames(1033);
+        parts.sleep = [](int) {};
+        FakeUi ui;
+        parts.ui = &ui;
+        TTeleComport session(std::move(parts));  // no box on this machine
+        EXPECT_FALSE(session.Open());
+        EXPECT_EQ(session.UsbCount(), 0);
+    }
+}

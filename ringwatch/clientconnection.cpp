@@ -1,0 +1,128 @@
+#include "ringwatch/clientconnection.h"
+
+#include "platform/codepage.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+using protocoltext::SocketFailure;
+
+QString dottedAddress(const QHostAddress& address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    if (isV4) {
+        return QHostAddress(v4).toString();
+    }
+    return address.toString();
+}
+
+std::optional<SocketFailure> classifySocketError(QAbstractSocket::SocketError error,
+                                                 qint64 bytesWaitingToBeWritten)
+{
+    switch (error) {
+    case QAbstractSocket::RemoteHostClosedError:
+        // A peer that leaves is no fault, unless it leaves our texts unsent.
+        if (bytesWaitingToBeWritten > 0) {
+            return SocketFailure::Send;
+        }
+        return std::nullopt;
+    case QAbstractSocket::NetworkError:
+    case QAbstractSocket::SocketTimeoutError:
+        return bytesWaitingToBeWritten > 0 ? SocketFailure::Send : SocketFailure::Receive;
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::HostNotFoundError:
+        return SocketFailure::Connect;
+    default:
+        return SocketFailure::Other;
+    }
+}
+
+ClientConnection::ClientConnection(QTcpSocket* socket, QObject* parent)
+    : QObject(parent), m_socket(socket), m_address(dottedAddress(socket->peerAddress()))
+{
+    socket->setParent(this);
+    // Texts are small and unframed; the pauses between records only keep them apart without Nagle.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (socket->peerAddress().isNull()) {
+        m_address.clear();
+    }
+    m_pause.setSingleShot(true);
+    connect(&m_pause, &QTimer::timeout, this, &ClientConnection::pump);
+    connect(socket, &QTcpSocket::readyRead, this, [this] {
+        const QByteArray bytes = m_socket->readAll();
+        if (!bytes.isEmpty()) {
+            emit textReceived(QString::fromStdString(platform::ansiToUtf8(bytes.toStdString())));
+        }
+    });
+    connect(socket, &QTcpSocket::errorOccurred, this, &ClientConnection::onError);
+    connect(socket, &QTcpSocket::disconnected, this, [this] {
+        m_outbox.clear();
+        m_pause.stop();
+        emit disconnected();
+    });
+}
+
+void ClientConnection::send(const QString& text, Options options)
+{
+    m_outbox.push_back({text, std::move(options)});
+    pump();
+}
+
+void ClientConnection::disconnectGracefully()
+{
+    m_closeWhenIdle = true;
+    pump();
+}
+
+void ClientConnection::sendAtOnce(const QString& text)
+{
+    if (!write(text)) {
+        emit writeFailed(text, false);
+    }
+}
+
+void ClientConnection::closeNow()
+{
+    m_outbox.clear();
+    m_pause.stop();
+    m_closeWhenIdle = false;
+    if (m_socket->state() != QAbstractSocket::UnconnectedState) {
+        m_socket->disconnectFromHost();
+    }
+}
+
+bool ClientConnection::write(const QString& text)
+{
+    const QByteArray bytes = QByteArray::fromStdString(platform::utf8ToAnsi(text.toStdString()));
+    return m_socket->state() == QAbstractSocket::ConnectedState && m_socket->write(bytes) == bytes.size();
+}
+
+void ClientConnection::pump()
+{
+    while (!m_outbox.empty() && !m_pause.isActive()) {
+        Item item = std::move(m_outbox.front());
+        m_outbox.pop_front();
+        if (!write(item.text)) {
+            emit writeFailed(item.text, item.options.broadcast);
+            continue;
+        }
+        if (item.options.afterSent) {
+            item.options.afterSent();
+        }
+        if (item.options.pauseAfterMs > 0) {
+            m_socket->flush();
+            m_pause.start(item.options.pauseAfterMs);
+        }
+    }
+    if (m_closeWhenIdle && idle() && m_socket->state() == QAbstractSocket::ConnectedState) {
+        m_socket->disconnectFromHost();
+    }
+}
+
+void ClientConnection::onError(QAbstractSocket::SocketError error)
+{
+    if (const auto failure = classifySocketError(error, m_socket->bytesToWrite())) {
+        emit failed(*failure);
+    }
+}

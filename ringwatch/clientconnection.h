@@ -1,0 +1,69 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "ringwatch/protocoltext.h"
+
+class QTcpSocket;
+
+// One client of the service's TCP server: its socket, its address as seen at connection time and
+// its outbox. Texts go out in the order they were given; a text given with a pause holds back the
+// next one for that long without blocking the event loop, so other clients and calls are served
+// meanwhile.
+class ClientConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit ClientConnection(QTcpSocket* socket, QObject* parent = nullptr);
+
+    QTcpSocket* socket() const { return m_socket; }
+    QString address() const { return m_address; }  // dotted IPv4, or the IPv6 text; "" if unknown
+
+    struct Options {
+        int pauseAfterMs = 0;
+        bool broadcast = false;           // a failed write is a "Send Fail: " line
+        std::function<void()> afterSent;  // runs once the bytes were handed to the socket
+    };
+    void send(const QString& text, Options options);
+    void send(const QString& text) { send(text, Options{}); }
+    // Writes at once, ahead of anything still waiting in the outbox.
+    void sendAtOnce(const QString& text);
+    bool idle() const { return m_outbox.empty() && !m_pause.isActive(); }
+    void disconnectGracefully();  // after what is queued has gone out
+    void closeNow();              // drops the outbox; bytes already written still go out
+
+signals:
+    void textReceived(const QString& text);
+    void writeFailed(const QString& text, bool broadcast);
+    void failed(protocoltext::SocketFailure failure);
+    void disconnected();
+
+private:
+    struct Item {
+        QString text;
+        Options options;
+    };
+    void pump();
+    bool write(const QString& text);
+    void onError(QAbstractSocket::SocketError error);
+
+    QTcpSocket* m_socket;
+    QString m_address;
+    std::deque<Item> m_outbox;
+    QTimer m_pause;
+    bool m_closeWhenIdle = false;
+};
+
+// The dotted IPv4 text of an address (IPv4-mapped IPv6 included), else its own text.
+QString dottedAddress(const class QHostAddress& address);
+
+// Which log line a socket error deserves; nothing for an ordinary close by the peer.
+std::optional<protocoltext::SocketFailure> classifySocketError(QAbstractSocket::SocketError error,
+                                                               qint64 bytesWaitingToBeWritten);

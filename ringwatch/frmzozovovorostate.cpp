@@ -1,0 +1,91 @@
+#include "ringwatch/frmzozovovorostate.h"
+
+#include "ui_frmzozovovorostate.h"
+
+#include "common/inifile.h"
+#include "common/tranlang.h"
+#include "common/translatelanguage.h"
+#include "ringwatch/clientcommand.h"
+#include "ringwatch/servicesettings.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+TfrmZozoVovoroState::TfrmZozoVovoroState(QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::frmZozoVovoroState>())
+{
+    m_ui->setupUi(this);
+    // The designed values are the defaults of the keys, whatever a language file says.
+    for (const QCheckBox* box : findChildren<QCheckBox*>()) {
+        m_designed[box->objectName()] = box->isChecked();
+    }
+    for (const QLineEdit* edit : findChildren<QLineEdit*>()) {
+        m_designed[edit->objectName()] = edit->text();
+    }
+    TL = new TTranslateLanguage(this);
+    connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmZozoVovoroState::Button1Click);
+    connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(sizeHint());
+}
+
+TfrmZozoVovoroState::~TfrmZozoVovoroState() = default;
+
+bool TfrmZozoVovoroState::useSocket() const
+{
+    return m_ui->UseSocket->isChecked();
+}
+
+bool TfrmZozoVovoroState::sendNoAuto() const
+{
+    return m_ui->SendNoAuto->isChecked();
+}
+
+void TfrmZozoVovoroState::showEvent(QShowEvent* event)
+{
+    loadSettings();
+    QDialog::showEvent(event);
+}
+
+void TfrmZozoVovoroState::loadSettings()
+{
+    const std::string section = ServiceSettings::kSection;
+    for (QCheckBox* box : findChildren<QCheckBox*>()) {
+        box->setChecked(
+            ReadIniBool(section, box->objectName().toStdString(), m_designed[box->objectName()].toBool()));
+    }
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+        const std::string def = m_designed[edit->objectName()].toString().toStdString();
+        edit->setText(QString::fromStdString(ReadIniString(section, edit->objectName().toStdString(), def)));
+    }
+}
+
+void TfrmZozoVovoroState::Button1Click()
+{
+    const QString text = m_ui->SocketPort->text();
+    int port = 0;
+    if (!parseDecimal(text, port)) {
+        TL->MsgBoxFmt(QStringLiteral("InvalidInteger"), QStringLiteral("'%s' is not a valid integer value"),
+                      {text}, MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (port < 1) {
+        TL->MsgBoxFmt(QStringLiteral("InputError"), QStringLiteral("%s Input Error!"),
+                      {m_ui->SocketPortLabel->text()}, MB_OK);
+        return;
+    }
+    const std::string section = ServiceSettings::kSection;
+    try {
+        for (const QCheckBox* box : findChildren<QCheckBox*>()) {
+            WriteIniBool(section, box->objectName().toStdString(), box->isChecked());
+        }
+        for (const QLineEdit* edit : findChildren<QLineEdit*>()) {
+            WriteIniString(section, edit->objectName().toStdString(), edit->text().toStdString());
+        }
+    } catch (const IniWriteError&) {
+        // The keys written before stay written; the dialog stays open.
+        TL->MsgBoxFmt(QStringLiteral("UnableToWrite"), QStringLiteral("Unable to write to %s"),
+                      {QString::fromStdString(IniFileName())}, MB_OK | MB_ICONERROR);
+        return;
+    }
+    accept();
+}

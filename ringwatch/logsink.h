@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Where the service's log lines go: the main window's memo, or standard output when headless.
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void addLine(const QString& line) = 0;
+};

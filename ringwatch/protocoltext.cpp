@@ -1,0 +1,85 @@
+#include "ringwatch/protocoltext.h"
+
+#include <QStringList>
+
+namespace protocoltext {
+
+QString callTime(const QDateTime& time)
+{
+    return time.toString(QStringLiteral(" yyyy-MM-dd hh:mm:ss"));
+}
+
+QString callAnnouncement(const QString& number, const QDateTime& time)
+{
+    return QLatin1Char('#') + number + callTime(time);
+}
+
+QString callNotice(int n)
+{
+    return QStringLiteral("Call ") + QString::number(n);
+}
+
+QString timeReply(const QDateTime& time)
+{
+    // Qt's "z" drops trailing zeros; the protocol drops leading ones (5 ms is ".5").
+    return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.")) + QString::number(time.time().msec());
+}
+
+QString logPrefix(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("[d hh:mm:ss]"));
+}
+
+QString greeting(const QString& address, int connections)
+{
+    return address + QStringLiteral(" Link Successful！ ") + QString::number(connections);
+}
+
+bool isDigitsAndDots(const QString& text)
+{
+    if (text.isEmpty()) {
+        return false;
+    }
+    for (QChar c : text) {
+        if (!(c.unicode() >= '0' && c.unicode() <= '9') && c != QLatin1Char('.')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isClientAllowed(const QString& allowedList, const QString& address)
+{
+    if (address.isEmpty()) {
+        return false;
+    }
+    if (allowedList.trimmed().isEmpty()) {
+        return true;
+    }
+    const QStringList entries = allowedList.split(QLatin1Char(';'));
+    for (const QString& entry : entries) {
+        if (entry.trimmed() == address) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString failureText(SocketFailure failure)
+{
+    switch (failure) {
+    case SocketFailure::Send:
+        return QStringLiteral("E3 :An error occurred when trying to write to the socket connection.");
+    case SocketFailure::Receive:
+        return QStringLiteral("E4 :An error occurred when trying to read from the socket connection.");
+    case SocketFailure::Connect:
+        return QStringLiteral("E1 :A connection request that was already accepted could not be completed.");
+    case SocketFailure::Close:
+        return QStringLiteral("E2 :An error occurred when trying to close a connection.");
+    case SocketFailure::Other:
+        break;
+    }
+    return QStringLiteral("E5 :The socket received an error message.");
+}
+
+}  // namespace protocoltext

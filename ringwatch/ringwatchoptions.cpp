@@ -1,0 +1,57 @@
+#include "ringwatch/ringwatchoptions.h"
+
+RingwatchOptions parseRingwatchOptions(const QStringList& arguments)
+{
+    RingwatchOptions o;
+    o.test =
+        !arguments.isEmpty() && arguments.first().compare(QLatin1String("-test"), Qt::CaseInsensitive) == 0;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            o.help = true;
+        } else if (a == QLatin1String("--state-dialog")) {
+            o.stateDialog = true;
+        } else if (a == QLatin1String("--headless")) {
+            o.headless = true;
+        } else if (a == QLatin1String("--appdir")) {
+            if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
+                o.error = QStringLiteral("--appdir needs a folder");
+                return o;
+            }
+            o.appDir = arguments.at(++i);
+        } else if (a.startsWith(QLatin1String("--appdir="))) {
+            o.appDir = a.mid(9);
+            if (o.appDir.isEmpty()) {
+                o.error = QStringLiteral("--appdir needs a folder");
+                return o;
+            }
+        } else if (a.startsWith(QLatin1String("--"))) {
+            o.error = QStringLiteral("unknown option %1").arg(a);
+            return o;
+        }
+    }
+    if (o.stateDialog && o.headless) {
+        o.error = QStringLiteral("--state-dialog needs a display; it cannot go with --headless");
+    }
+    return o;
+}
+
+QString ringwatchHelpText()
+{
+    return QStringLiteral(
+        "Usage: ringwatch [-test] [options]\n"
+        "The listening service: owns the caller-ID box, queues its calls in the shared call area\n"
+        "and announces them to TCP clients (port 3825 unless \"SocketPort\" says otherwise).\n"
+        "\n"
+        "Options:\n"
+        "  -test            (first argument only) show the test-call action\n"
+        "  -tran            (first argument only) translation editing mode\n"
+        "  --headless       run without windows, log lines on standard output\n"
+        "                   (also chosen when no display is available)\n"
+        "  --state-dialog   show only the service settings dialog; exit status 1 after a save,\n"
+        "                   2 after cancel or close\n"
+        "  --appdir DIR     the program folder (language files)\n"
+        "  -h, --help       show this text\n"
+        "\n"
+        "Settings: ZozoVovoro.ini in $RINGSUITE_SYSDIR, else ~/.config/ringsuite.\n");
+}

@@ -1,0 +1,34 @@
+#include "ringwatch/servicesettings.h"
+
+#include "common/inifile.h"
+#include "ringwatch/clientcommand.h"
+
+ServiceSettings ServiceSettings::read()
+{
+    ServiceSettings s;
+    s.openComportAuto = ReadIniBool(kSection, "OpenComportAuto", s.openComportAuto);
+    s.useSocket = ReadIniBool(kSection, "UseSocket", s.useSocket);
+    s.sendNoAuto = ReadIniBool(kSection, "SendNoAuto", s.sendNoAuto);
+    s.socketPort = QString::fromStdString(ReadIniString(kSection, "SocketPort", s.socketPort.toStdString()));
+    s.clientAddress =
+        QString::fromStdString(ReadIniString(kSection, "ClientAddress", s.clientAddress.toStdString()));
+    return s;
+}
+
+void ServiceSettings::write() const
+{
+    WriteIniBool(kSection, "OpenComportAuto", openComportAuto);
+    WriteIniBool(kSection, "UseSocket", useSocket);
+    WriteIniBool(kSection, "SendNoAuto", sendNoAuto);
+    WriteIniString(kSection, "SocketPort", socketPort.toStdString());
+    WriteIniString(kSection, "ClientAddress", clientAddress.toStdString());
+}
+
+int ServiceSettings::socketPortNumber(int def) const
+{
+    int n = 0;
+    if (!parseDecimal(socketPort.trimmed(), n) || n < 1 || n > 65535) {
+        return def;
+    }
+    return n;
+}

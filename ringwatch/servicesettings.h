@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The service's settings file and the keys of its section "System", with their defaults.
+struct ServiceSettings {
+    static constexpr const char* kFileName = "ZozoVovoro.ini";  // bare: lives in the system folder
+    static constexpr const char* kSection = "System";
+
+    bool openComportAuto = false;                 // "OpenComportAuto": open the box port at start-up
+    bool useSocket = true;                        // "UseSocket": start the TCP server at start-up
+    bool sendNoAuto = true;                       // "SendNoAuto": announce numbers, not only "Call " + n
+    QString socketPort = QStringLiteral("3825");  // "SocketPort", kept as the text stored
+    QString clientAddress;                        // "ClientAddress": allowed clients, ";"-separated
+
+    // From the settings file in use (SetIniFileName); missing keys keep their defaults.
+    static ServiceSettings read();
+    // Writes all five keys; throws IniWriteError when the file cannot be written.
+    void write() const;
+
+    // The TCP port the "SocketPort" text names, or def when it names none (not 1..65535).
+    int socketPortNumber(int def) const;
+};

@@ -1,0 +1,404 @@
+#include "ringwatch/zozovovorosocket.h"
+
+#include "common/inifile.h"
+#include "ringwatch/boxcontrol.h"
+#include "ringwatch/clientconnection.h"
+#include "ringwatch/logsink.h"
+#include "ringwatch/servicesettings.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+
+using protocoltext::SocketFailure;
+
+namespace {
+
+constexpr int kGreetedConnections = 5;  // later connections are served but not greeted
+constexpr int kRecordPauseMs = 10;      // keeps records of a multi-record reply apart at the client
+
+}  // namespace
+
+TZozoVovoroSocket::TZozoVovoroSocket(CallQueue& queue, BoxControl& box, QObject* parent)
+    : QObject(parent), m_queue(queue), m_box(box), m_clock([] { return QDateTime::currentDateTime(); }),
+      m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &TZozoVovoroSocket::ClientConnect);
+    connect(m_server, &QTcpServer::acceptError, this, [this] { ClientError(SocketFailure::Other); });
+}
+
+TZozoVovoroSocket::~TZozoVovoroSocket()
+{
+    // The connections die with us; their last signals must not reach a half-destroyed server.
+    for (ClientConnection* c : findChildren<ClientConnection*>(Qt::FindDirectChildrenOnly)) {
+        disconnect(c, nullptr, this, nullptr);
+    }
+}
+
+bool TZozoVovoroSocket::isListening() const
+{
+    return m_server->isListening();
+}
+
+QStringList TZozoVovoroSocket::connectionAddresses() const
+{
+    QStringList list;
+    for (const ClientConnection* c : m_connections) {
+        list << c->address();
+    }
+    return list;
+}
+
+void TZozoVovoroSocket::StartListen()
+{
+    m_allowedClients = QString::fromStdString(ReadIniString(ServiceSettings::kSection, "ClientAddress", ""));
+    closeServer();
+    const int configured = ReadIniInteger(ServiceSettings::kSection, "SocketPort", m_port);
+    if (configured >= 1 && configured <= 65535) {
+        m_port = configured;
+    } else {
+        logStamped(QStringLiteral("SocketPort %1 is no TCP port, %2 kept").arg(configured).arg(m_port), " ");
+    }
+    listen();
+    publishState();
+}
+
+void TZozoVovoroSocket::StopListen()
+{
+    closeServer();
+    m_queue.setSocketState(false);
+    emit listeningChanged(false);
+}
+
+void TZozoVovoroSocket::ChangeListenPort(int port)
+{
+    const bool wasListening = isListening();
+    closeServer();
+    m_port = port;
+    try {
+        WriteIniInteger(ServiceSettings::kSection, "SocketPort", port);
+    } catch (const IniWriteError& e) {
+        logStamped(QString::fromStdString(e.what()), " ");
+    }
+    if (wasListening) {
+        listen();
+    }
+    publishState();
+}
+
+void TZozoVovoroSocket::SendToAll(const QString& text)
+{
+    const std::vector<ClientConnection*> connections = m_connections;
+    for (ClientConnection* c : connections) {
+        ClientConnection::Options options;
+        options.broadcast = true;
+        c->send(text, options);
+    }
+}
+
+bool TZozoVovoroSocket::listen()
+{
+    if (m_server->listen(QHostAddress::Any, static_cast<quint16>(m_port))) {
+        return true;
+    }
+    logStamped(QStringLiteral("Listen Fail: port %1: %2").arg(m_port).arg(m_server->errorString()), " ");
+    return false;
+}
+
+void TZozoVovoroSocket::closeServer()
+{
+    m_server->close();
+    // The list empties at once; each connection still logs its "Disconnect" when it is gone.
+    const std::vector<ClientConnection*> connections = std::exchange(m_connections, {});
+    for (ClientConnection* c : connections) {
+        c->closeNow();
+    }
+}
+
+void TZozoVovoroSocket::publishState()
+{
+    m_queue.setSocketState(isListening());
+    m_queue.setSocketPort(m_port);
+    emit listeningChanged(isListening());
+}
+
+void TZozoVovoroSocket::ClientConnect()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        auto* connection = new ClientConnection(socket, this);
+        m_connections.push_back(connection);
+        connect(connection, &ClientConnection::textReceived, this,
+                [this, connection](const QString& text) { ClientRead(connection, text); });
+        connect(connection, &ClientConnection::writeFailed, this,
+                [this](const QString& text, bool broadcast) {
+                    if (broadcast) {
+                        log(QStringLiteral("Send Fail: ") + text);
+                    } else {
+                        ClientError(SocketFailure::Send);
+                    }
+                });
+        connect(connection, &ClientConnection::failed, this, &TZozoVovoroSocket::ClientError);
+        connect(connection, &ClientConnection::disconnected, this,
+                [this, connection] { ClientDisconnect(connection); });
+
+        const QString address = connection->address();
+        if (!protocoltext::isClientAllowed(m_allowedClients, address)) {
+            // Out of the list at once, as a closed connection would be; it still logs "Disconnect".
+            m_connections.pop_back();
+            connection->send(QStringLiteral("Illeagal Connection!"));
+            connection->disconnectGracefully();
+            continue;
+        }
+        const int open = connectionCount();
+        if (open > kGreetedConnections) {
+            continue;
+        }
+        const int queued = m_queue.count();
+        ClientConnection::Options options;
+        options.pauseAfterMs = queued > 0 ? kRecordPauseMs : 0;
+        connection->send(protocoltext::greeting(address, open), options);
+        logStamped(address + QStringLiteral(" Connect..."), "  ");
+        if (queued > 0) {
+            connection->send(protocoltext::callNotice(queued - 1));
+        }
+    }
+}
+
+void TZozoVovoroSocket::ClientDisconnect(ClientConnection* connection)
+{
+    logStamped(connection->address() + QStringLiteral(" Disconnect"), "  ");
+    const auto it = std::find(m_connections.begin(), m_connections.end(), connection);
+    if (it != m_connections.end()) {
+        m_connections.erase(it);
+    }
+    connection->deleteLater();
+}
+
+void TZozoVovoroSocket::ClientError(SocketFailure failure)
+{
+    logStamped(protocoltext::failureText(failure), " ");
+}
+
+void TZozoVovoroSocket::ClientRead(ClientConnection* connection, const QString& text)
+{
+    execute(connection, text, parseClientCommand(text));
+}
+
+void TZozoVovoroSocket::execute(ClientConnection* c, const QString& received, const ClientCommand& command)
+{
+    switch (command.kind) {
+    case CommandKind::Unknown:
+        c->send(QStringLiteral("Unknown Message"));
+        break;
+    case CommandKind::BadArgument:
+        // A client's typing error must not stall the service: no reply, a log line.
+        logStamped(c->address() + QStringLiteral(" \"") + received.trimmed() + QStringLiteral("\": ") +
+                       command.error,
+                   " ");
+        break;
+    case CommandKind::GetPort:
+        c->send(m_box.portName());
+        break;
+    case CommandKind::GetVersion:
+        if (m_queue.serverHandle() > 0) {
+            const QPointer<ClientConnection> guard(c);
+            const QString version = m_box.showBoxVersion();
+            if (guard) {
+                guard->send(version);
+            }
+        }
+        break;
+    case CommandKind::GetAll:
+    case CommandKind::ReadAll: {
+        std::vector<QueuedCall> calls;
+        for (int i = 0; i < m_queue.count(); ++i) {
+            if (auto call = m_queue.read(i)) {
+                calls.push_back(*call);
+            }
+        }
+        if (calls.empty()) {
+            c->send(QStringLiteral("none"));
+        } else {
+            sendRecords(c, calls, QString(), command.kind == CommandKind::GetAll);
+        }
+        break;
+    }
+    case CommandKind::GetIndex:
+        replyNumber(c, command.index, true);
+        break;
+    case CommandKind::GetOldest:
+        replyNumber(c, 0, true);
+        break;
+    case CommandKind::ReadNewest:
+        replyNumber(c, m_queue.count() - 1, false);
+        break;
+    case CommandKind::ReadIndex:
+        replyNumber(c, command.index, false);
+        break;
+    case CommandKind::ReadSince: {
+        std::vector<QueuedCall> calls;
+        for (int i = 0; i < m_queue.count(); ++i) {
+            auto call = m_queue.read(i);
+            if (call && call->time > command.since) {
+                calls.push_back(*call);
+            }
+        }
+        sendRecords(c, calls, QStringLiteral("#"), false);
+        break;
+    }
+    case CommandKind::Dial:
+        dial(c, command.text);
+        break;
+    case CommandKind::DelAll:
+        m_queue.clear();
+        break;
+    case CommandKind::DelIndex:
+        m_queue.remove(command.index);
+        break;
+    case CommandKind::DelOldest:
+        m_queue.remove(0);
+        break;
+    case CommandKind::SetPort:
+        if (m_box.setPortName(command.text)) {
+            c->send(QStringLiteral("Change Port Successful"));
+        }
+        break;
+    case CommandKind::SetSocketPort:
+        // The reply goes first: the port change closes every connection, the requester's too.
+        c->sendAtOnce(QStringLiteral("Change Socket Port To ") + command.text);
+        ChangeListenPort(command.index);
+        break;
+    case CommandKind::SetOther:
+    case CommandKind::CountOther:
+        break;
+    case CommandKind::Add:
+        m_queue.add(command.text, m_clock());
+        break;
+    case CommandKind::Count:
+        c->send(QStringLiteral("Tell No Count ") + QString::number(m_queue.count()));
+        break;
+    case CommandKind::ConnId:
+        c->send(QStringLiteral("Conn id=") + QString::number(indexOf(c)));
+        break;
+    case CommandKind::ConnCount:
+        c->send(QStringLiteral("Conn Count=") + QString::number(connectionCount()));
+        break;
+    case CommandKind::ConnReport:
+        log(command.text);
+        break;
+    case CommandKind::ConnAddress:
+        if (command.index >= 0 && command.index < connectionCount()) {
+            c->send(m_connections[static_cast<size_t>(command.index)]->address());
+        } else {
+            c->send(QStringLiteral("Not Connect"));
+        }
+        break;
+    case CommandKind::Time:
+        c->send(protocoltext::timeReply(m_clock()));
+        break;
+    case CommandKind::Open:
+        if (m_box.isSerialOpen()) {
+            c->send(QStringLiteral("Open already"));
+        } else {
+            openBox(c);
+        }
+        break;
+    case CommandKind::Close:
+        if (m_box.isSerialOpen()) {
+            m_box.closeSerial();
+            c->send(QStringLiteral("Close successful"));
+        } else {
+            c->send(QStringLiteral("Close already"));
+        }
+        break;
+    }
+}
+
+void TZozoVovoroSocket::sendRecords(ClientConnection* c, const std::vector<QueuedCall>& calls,
+                                    const QString& prefix, bool removeWhenSent)
+{
+    for (const QueuedCall& call : calls) {
+        ClientConnection::Options options;
+        options.pauseAfterMs = kRecordPauseMs;
+        if (removeWhenSent) {
+            // Only what was sent leaves the queue: a call that arrives meanwhile stays for the next read.
+            options.afterSent = [this, call] {
+                for (int i = 0; i < m_queue.count(); ++i) {
+                    if (m_queue.read(i) == call) {
+                        m_queue.remove(i);
+                        break;
+                    }
+                }
+            };
+        }
+        c->send(prefix + call.number + protocoltext::callTime(call.time), options);
+    }
+}
+
+void TZozoVovoroSocket::replyNumber(ClientConnection* c, int index, bool remove)
+{
+    const std::optional<QueuedCall> call = m_queue.read(index);
+    if (!call) {
+        c->send(QStringLiteral("none"));
+        return;
+    }
+    if (remove) {
+        m_queue.remove(index);
+    }
+    c->send(call->number);
+}
+
+void TZozoVovoroSocket::dial(ClientConnection* c, QString number)
+{
+    if (number.isEmpty()) {
+        number = m_queue.dialNumber();
+    }
+    if (number.isEmpty() || number == QLatin1String("none")) {
+        c->send(QStringLiteral("Error Tele No"));
+        return;
+    }
+    const QPointer<ClientConnection> guard(c);
+    const bool dialled = m_box.dialNumber(number);
+    if (dialled) {
+        m_queue.setDialNumber(number);
+    }
+    if (guard) {
+        guard->send(dialled ? QStringLiteral("Dial Successful") : QStringLiteral("Dial Failure"));
+    }
+}
+
+void TZozoVovoroSocket::openBox(ClientConnection* c)
+{
+    const bool opened = m_box.open();
+    const QPointer<ClientConnection> guard(c);
+    QTimer::singleShot(kRecordPauseMs, this, [this, guard, opened] {
+        m_box.checkStoredCalls();
+        if (guard) {
+            guard->send(opened ? QStringLiteral("Open successful") : QStringLiteral("Open not successful"));
+        }
+    });
+}
+
+void TZozoVovoroSocket::log(const QString& line)
+{
+    if (m_log) {
+        m_log->addLine(line);
+    }
+}
+
+void TZozoVovoroSocket::logStamped(const QString& text, const char* separator)
+{
+    if (m_log) {
+        m_log->addLine(protocoltext::logPrefix(m_clock()) + QLatin1String(separator) + text);
+    }
+}
+
+int TZozoVovoroSocket::indexOf(const ClientConnection* connection) const
+{
+    const auto it = std::find(m_connections.begin(), m_connections.end(), connection);
+    return it == m_connections.end() ? -1 : static_cast<int>(it - m_connections.begin());
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "boxlink/boxsessionhooks.h"
+#include "ringwatch/callqueue.h"
+#include "ringwatch/clientcommand.h"
+#include "ringwatch/protocoltext.h"
+
+class QTcpServer;
+class BoxControl;
+class CallQueue;
+class ClientConnection;
+class LogSink;
+
+// The listening service's TCP server: greets clients, announces calls to them and answers their
+// text commands on behalf of the shared call queue and the box session. Runs on the main thread.
+// The box session announces its calls through it (boxlink::CallAnnouncer).
+class TZozoVovoroSocket : public QObject, public boxlink::CallAnnouncer {
+    Q_OBJECT
+public:
+    TZozoVovoroSocket(CallQueue& queue, BoxControl& box, QObject* parent = nullptr);
+    ~TZozoVovoroSocket() override;
+
+    // The service's log; nullptr (the default) logs nothing.
+    void setLog(LogSink* log) { m_log = log; }
+    LogSink* Log() const { return m_log; }
+    // Source of the current time (log prefixes, "time", "add"); tests fix it.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+    // Reads "ClientAddress" and "SocketPort" anew and (re)starts listening.
+    void StartListen();
+    void StopListen();
+    // Moves the server to another port, remembers it in "SocketPort", keeps listening if it did.
+    void ChangeListenPort(int port);
+    // Sends the text to every connection in list order.
+    void SendToAll(const QString& text);
+    void sendToAll(const QString& text) override { SendToAll(text); }
+
+    bool isListening() const;
+    int port() const { return m_port; }
+    void setPort(int port) { m_port = port; }  // used by the next StartListen without "SocketPort"
+    int connectionCount() const { return static_cast<int>(m_connections.size()); }
+    QStringList connectionAddresses() const;
+
+signals:
+    void listeningChanged(bool listening);
+
+private:
+    void ClientConnect();
+    void ClientDisconnect(ClientConnection* connection);
+    void ClientRead(ClientConnection* connection, const QString& text);
+    void ClientError(protocoltext::SocketFailure failure);
+
+    void execute(ClientConnection* connection, const QString& received, const ClientCommand& command);
+    void sendRecords(ClientConnection* connection, const std::vector<QueuedCall>& calls,
+                     const QString& prefix, bool removeWhenSent);
+    void replyNumber(ClientConnection* connection, int index, bool remove);
+    void dial(ClientConnection* connection, QString number);
+    void openBox(ClientConnection* connection);
+
+    bool listen();
+    void closeServer();
+    void publishState();
+    void log(const QString& line);
+    void logStamped(const QString& text, const char* separator);
+    int indexOf(const ClientConnection* connection) const;
+
+    CallQueue& m_queue;
+    BoxControl& m_box;
+    LogSink* m_log = nullptr;
+    std::function<QDateTime()> m_clock;
+    QTcpServer* m_server;
+    int m_port = protocoltext::kDefaultPort;
+    QString m_allowedClients;
+    std::vector<ClientConnection*> m_connections;  // in order of arrival
+};
