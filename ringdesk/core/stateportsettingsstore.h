@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "boxlink/portsettingsstore.h"
 #include "ringdesk/core/languagewords.h"
 
 class TdmTele;
@@ -10,7 +11,7 @@ class TdmTele;
 // with Chinese names on 2052 systems, else "Comport" with English names. Keys may be given by their
 // English names ("PortName", "BaudRate", "DataBits", "StopBits", "ParityBits") or by their Chinese
 // ones; both reach the row named for the system's language. Other keys are used as they stand.
-class StatePortSettingsStore {
+class StatePortSettingsStore : public boxlink::PortSettingsStore {
 public:
     explicit StatePortSettingsStore(TdmTele& data);
     StatePortSettingsStore(TdmTele& data, const LanguageWords& words);
@@ -18,8 +19,8 @@ public:
     QString section() const { return m_words.portSection; }
     QString identFor(const QString& key) const;
 
-    QString readValue(const QString& key, const QString& def);
-    void writeValue(const QString& key, const QString& value);
+    QString readValue(const QString& key, const QString& def) override;
+    void writeValue(const QString& key, const QString& value) override;
 
 private:
     TdmTele& m_data;

@@ -359,7 +359,8 @@ TEST_P(DataModuleTest, PortSettingsLiveInTheirOwnSection)
         StatePortSettingsStore store(dm);
         EXPECT_EQ(store.section(), QString::fromUtf8(c.section));
         EXPECT_EQ(store.readValue(QStringLiteral("PortName"), QString()), QString());
-        store.writeValue(QStringLiteral("PortName"), QStringLiteral("/dev/ttyUSB0"));
+        boxlink::PortSettingsStore& asBoxStore = store;  // as the box session uses it
+        asBoxStore.writeValue(QStringLiteral("PortName"), QStringLiteral("/dev/ttyUSB0"));
         store.writeValue(QStringLiteral("BaudRate"), QStringLiteral("7"));
         EXPECT_EQ(dm.ReadStateValue(QString::fromUtf8(c.section), QString::fromUtf8(c.ident), QString()),
                   QStringLiteral("/dev/ttyUSB0"));
