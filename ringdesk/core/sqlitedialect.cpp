@@ -8,10 +8,10 @@
 void SqliteDialect::prepareSession(QSqlDatabase& db) const
 {
     // Write-ahead log: a call is stored with one sync instead of several, and readers never block
-    // the writer. NORMAL keeps the file consistent on power loss (the last commits may be lost).
+    // the writer. FULL syncs every commit, so a logged call survives a power cut.
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-    q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    q.exec(QStringLiteral("PRAGMA synchronous = FULL"));
 }
 
 QString SqliteDialect::quote(const QString& identifier) const
