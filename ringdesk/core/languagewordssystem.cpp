@@ -1,0 +1,9 @@
+#include "ringdesk/core/languagewords.h"
+
+#include "platform/langid.h"
+
+// Apart from languagewords.cpp so that the word tables link without the platform library.
+LanguageWords LanguageWords::forSystem()
+{
+    return forLanguage(platform::systemLanguageId());
+}

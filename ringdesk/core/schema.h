@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+class SqlDialect;
+
+// The client's tables (Users, Logs, State), the call view "vTeleLogs" and the indexes its statements
+// need. Created by the program when the database holds none of the three tables.
+namespace schema {
+
+// The statements that create everything, in order, for the engine of dialect.
+QStringList createStatements(const SqlDialect& dialect);
+
+// Names of the user tables and views of the connected database.
+QStringList tablesAndViews(QSqlDatabase& db, const SqlDialect& dialect, QString* error = nullptr);
+
+// Creates the schema when none of Users, Logs, State exists (in one transaction), then the telephone
+// index. True when the schema is there afterwards (created now or found); false with *error otherwise.
+bool ensure(QSqlDatabase& db, const SqlDialect& dialect, QString* error = nullptr);
+
+// Builds the trigram index of the contacts' telephone numbers when it is missing (also on a database
+// prepared elsewhere). False when it could not be built; the look-up then scans.
+bool ensureTelephoneIndex(QSqlDatabase& db, const SqlDialect& dialect);
+
+}  // namespace schema
