@@ -69,12 +69,12 @@ int RingwatchProcess::waitForExit(int ms)
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }
 
-int RingwatchProcess::terminate(int ms)
+int RingwatchProcess::terminate(int ms, int signalNumber)
 {
     if (m_process.state() == QProcess::NotRunning) {
         return waitForExit(0);
     }
-    ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+    ::kill(static_cast<pid_t>(m_process.processId()), signalNumber);
     const int code = waitForExit(ms);
     if (code == -1 && m_process.state() != QProcess::NotRunning) {
         m_process.kill();

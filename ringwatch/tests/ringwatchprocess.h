@@ -15,8 +15,9 @@ public:
     // Waits until a log line starting with `prefix` came, up to ms.
     bool waitForLine(const QString& prefix, int ms = 5000);
     QStringList lines();
-    // SIGTERM, then the exit code; -1 when it did not end in time (it is killed then).
-    int terminate(int ms = 5000);
+    // The signal (SIGTERM unless given), then the exit code; -1 when it did not end in time (it is
+    // killed then).
+    int terminate(int ms = 5000, int signalNumber = 15);
     // Waits for the end without asking; the exit code or -1.
     int waitForExit(int ms = 5000);
     qint64 pid() const { return m_process.processId(); }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <sys/socket.h>
 #include <thread>
@@ -201,17 +202,19 @@ TEST_F(ServiceE2E, ASecondInstanceEndsAtOnceWithoutAWord)
     greetedClient();
 }
 
-TEST_F(ServiceE2E, SigtermClosesTheBoxStopsListeningAndLeavesTheArea)
+TEST_F(ServiceE2E, SigtermOrSigintClosesTheBoxStopsListeningAndLeavesTheArea)
 {
-    startService();
-    auto client = greetedClient();
-    const int32_t handle = ReadServerHandle();
-    EXPECT_EQ(service->terminate(), 0);
-    EXPECT_TRUE(service->lines().contains(QStringLiteral("Stopped")));
-    EXPECT_EQ(GetComportState(), 0);
-    EXPECT_EQ(GetSocketState(), 0);
-    EXPECT_EQ(ReadServerHandle(), 0) << "was " << handle;
-    EXPECT_TRUE(client->waitForClose());
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signalNumber);
+        startService();
+        auto client = greetedClient();
+        EXPECT_EQ(service->terminate(5000, signalNumber), 0);
+        EXPECT_TRUE(service->lines().contains(QStringLiteral("Stopped")));
+        EXPECT_EQ(GetComportState(), 0);
+        EXPECT_EQ(GetSocketState(), 0);
+        EXPECT_EQ(ReadServerHandle(), 0);
+        EXPECT_TRUE(client->waitForClose());
+    }
 }
 
 TEST_F(ServiceE2E, AServerHandleThatIsNoLongerItsOwnIsLeftAlone)
