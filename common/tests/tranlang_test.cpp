@@ -15,10 +15,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -220,6 +222,42 @@ TEST_F(TranLangTest, MessageBoxesShowTranslatedTextsUnderTheTitle)
                                   QStringLiteral("Caller ID|Port not open: COM3|0"),
                                   QStringLiteral("Caller ID|Line 2|0"),
                                   QStringLiteral("Warning|Port not open|48")}));
+}
+
+TEST_F(TranLangTest, WithoutAPresenterAWindowedProgramShowsAMessageBox)
+{
+    // Nothing here installs the QMessageBox presenter: linking common_qt does.
+    writeFile(kBase + QStringLiteral(".eng"),
+              "[Application]\nTitle=Caller ID\n[Messages]\nSave=Save the record?\n");
+    init(1033);
+    QString title, text;
+    bool questionIcon = false, noIsDefault = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        title = box->windowTitle();
+        text = box->text();
+        questionIcon = box->icon() == QMessageBox::Question;
+        noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+        box->button(QMessageBox::No)->click();
+    });
+    poll.start(10);
+    QTimer safety;  // a box that does not take the click must not hang the test
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->done(0);
+    });
+    safety.start(10000);
+    EXPECT_EQ(TranMsgBox(QStringLiteral("Save"), QStringLiteral("保存吗？"),
+                         MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION),
+              IDNO);
+    EXPECT_EQ(title, QStringLiteral("Caller ID"));
+    EXPECT_EQ(text, QStringLiteral("Save the record?"));
+    EXPECT_TRUE(questionIcon);
+    EXPECT_TRUE(noIsDefault);
 }
 
 TEST_F(TranLangTest, WindowSectionSetsEveryKindOfControl)

@@ -2,11 +2,9 @@
 #include "common/inistore.h"
 #include "common/tranlang.h"
 #include "ringwatch/frmzozovovorostate.h"
-#include "testing/testenvironment.h"
+#include "testing/langfilecheck.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,44 +18,13 @@ namespace {
 
 const QString kBase = QStringLiteral("ringwatch_lang_test");
 
-QString appDir()
-{
-    return QString::fromStdString(testenv::appDir()) + u'/';
-}
-
-QString shipped(const QString& name)
-{
-    return QCoreApplication::applicationDirPath() + u'/' + name;
-}
-
-void clearAppDir()
-{
-    QDir dir(appDir());
-    for (const QString& f : dir.entryList(QDir::Files)) {
-        dir.remove(f);
-    }
-}
-
 TEST(RingwatchLanguageFiles, ShippedFilesHoldEveryTextOfTheWindows)
 {
-    for (const auto& [id, ext] : {std::pair{"1033", ".eng"}, std::pair{"1028", ".chs"}}) {
-        SCOPED_TRACE(ext);
-        clearAppDir();
-        setenv("RINGSUITE_LANGID", id, 1);
-        TranInit({QStringLiteral("prog"), QStringLiteral("-tran")});
-        {
-            TfrmZozoVovoroState dialog;
-        }  // editing mode writes every text the window offers
-        const std::string offeredPath = (appDir() + kBase + QLatin1String(ext)).toStdString();
-        const std::string shippedPath = shipped(kBase + QLatin1String(ext)).toStdString();
-        ASSERT_TRUE(QFile::exists(QString::fromStdString(shippedPath))) << shippedPath;
-        const IniDocument offered = common::loadIniDocument(offeredPath);
+    langcheck::expectShippedFilesHoldEveryText({kBase}, {"frmZozoVovoroState"},
+                                               [] { TfrmZozoVovoroState dialog; });
+    for (const char* ext : {".eng", ".chs"}) {
+        const std::string shippedPath = langcheck::shipped(kBase + QLatin1String(ext)).toStdString();
         const IniDocument ours = common::loadIniDocument(shippedPath);
-        ASSERT_FALSE(offered.entries("frmZozoVovoroState").empty());
-        for (const auto& [key, text] : offered.entries("frmZozoVovoroState")) {
-            EXPECT_TRUE(ours.value("frmZozoVovoroState", key).has_value())
-                << shippedPath << " lacks [frmZozoVovoroState] " << key << "=" << text;
-        }
         for (const char* key : {"InputError", "InvalidInteger", "UnableToWrite"}) {
             EXPECT_TRUE(ours.value("Messages", key).has_value()) << shippedPath << " lacks " << key;
         }
@@ -66,9 +33,9 @@ TEST(RingwatchLanguageFiles, ShippedFilesHoldEveryTextOfTheWindows)
 
 TEST(RingwatchLanguageFiles, EnglishTranslatesTheSettingsDialogAndItsMessage)
 {
-    clearAppDir();
-    ASSERT_TRUE(
-        QFile::copy(shipped(kBase + QStringLiteral(".eng")), appDir() + kBase + QStringLiteral(".eng")));
+    langcheck::clearAppDir();
+    ASSERT_TRUE(QFile::copy(langcheck::shipped(kBase + QStringLiteral(".eng")),
+                            langcheck::appDir() + kBase + QStringLiteral(".eng")));
     setenv("RINGSUITE_LANGID", "1033", 1);
     TranInit({QStringLiteral("prog")});
     QStringList messages;

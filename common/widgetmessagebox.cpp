@@ -1,0 +1,72 @@
+#include "common/widgetmessagebox.h"
+
+#include "common/tranlang.h"
+#include "common/transtate.h"
+
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::StandardButton buttonOf(int answer)
+{
+    switch (answer) {
+    case IDCANCEL:
+        return QMessageBox::Cancel;
+    case IDABORT:
+        return QMessageBox::Abort;
+    case IDRETRY:
+        return QMessageBox::Retry;
+    case IDIGNORE:
+        return QMessageBox::Ignore;
+    case IDYES:
+        return QMessageBox::Yes;
+    case IDNO:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+}  // namespace
+
+void InstallWidgetMessageBoxes()
+{
+    SetWindowedMessagePresenter(&ShowWidgetMessageBox);
+}
+
+int ShowWidgetMessageBox(const QString& title, const QString& text, int flags)
+{
+    const QList<int> answers = tran::answersOf(flags);
+    const int def = tran::defaultAnswerIndex(flags);
+
+    QMessageBox box;
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (flags & 0xF0) {
+    case MB_ICONERROR:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (int answer : answers)
+        buttons |= buttonOf(answer);
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(buttonOf(answers[def]));
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (int answer : answers)
+        if (buttonOf(answer) == pressed)
+            return answer;
+    // Closed with the close box: Cancel when there is one, else the only button.
+    return answers.size() == 1 ? answers[0] : IDCANCEL;
+}
