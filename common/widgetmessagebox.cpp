@@ -5,26 +5,20 @@
 
 #include <QMessageBox>
 
+#include <utility>
+
 namespace {
 
 QMessageBox::StandardButton buttonOf(int answer)
 {
-    switch (answer) {
-    case IDCANCEL:
-        return QMessageBox::Cancel;
-    case IDABORT:
-        return QMessageBox::Abort;
-    case IDRETRY:
-        return QMessageBox::Retry;
-    case IDIGNORE:
-        return QMessageBox::Ignore;
-    case IDYES:
-        return QMessageBox::Yes;
-    case IDNO:
-        return QMessageBox::No;
-    default:
-        return QMessageBox::Ok;
-    }
+    static const std::pair<int, QMessageBox::StandardButton> kButtons[] = {
+        {IDOK, QMessageBox::Ok},       {IDCANCEL, QMessageBox::Cancel}, {IDABORT, QMessageBox::Abort},
+        {IDRETRY, QMessageBox::Retry}, {IDIGNORE, QMessageBox::Ignore}, {IDYES, QMessageBox::Yes},
+        {IDNO, QMessageBox::No}};
+    for (const auto& [id, button] : kButtons)
+        if (id == answer)
+            return button;
+    return QMessageBox::Ok;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The translation look-ups as logic libraries and services get them: Qt Core only, no windows.
 #include "common/tranlang.h"
+#include "testing/qtmessagelog.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +12,6 @@
 #include <vector>
 
 namespace {
-
-// Captures warning and critical lines while alive.
-class MessageLog {
-public:
-    MessageLog() { s_lines.clear(), m_previous = qInstallMessageHandler(&MessageLog::handle); }
-    ~MessageLog() { qInstallMessageHandler(m_previous); }
-    static QStringList lines() { return s_lines; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
-    {
-        if (type == QtWarningMsg || type == QtCriticalMsg)
-            s_lines << text;
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};
 
 std::vector<std::string> loadedLibraries()
 {
@@ -78,7 +62,7 @@ TEST(TranLangCore, WithoutWidgetsTheMessageIsLoggedAndTheDefaultButtonAnswers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
-        MessageLog log;
+        QtMessageLog log;
         EXPECT_EQ(TranMsgBoxCaption(QStringLiteral("K"), QStringLiteral("端口未打开"), QStringLiteral("C"),
                                     c.flags, QStringLiteral("警告")),
                   c.answer);

@@ -2,6 +2,7 @@
 #include "common/translatelanguage.h"
 #include "common/transtate.h"
 
+#include "testing/qtmessagelog.h"
 #include "testing/testenvironment.h"
 
 #include <gtest/gtest.h>
@@ -57,23 +58,6 @@ void init(int languageId, bool editing = false)
         args << QStringLiteral("-TRAN");
     TranInit(args);
 }
-
-// Captures qWarning lines while alive.
-class WarningLog {
-public:
-    WarningLog() { s_lines.clear(), m_previous = qInstallMessageHandler(&WarningLog::handle); }
-    ~WarningLog() { qInstallMessageHandler(m_previous); }
-    static QStringList lines() { return s_lines; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
-    {
-        if (type == QtWarningMsg)
-            s_lines << text;
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};
 
 // A window with one control of every kind that translation knows.
 struct TestWindow {
@@ -324,7 +308,7 @@ TEST_F(TranLangTest, MalformedListIndexIsLoggedAndTheRestStillApplies)
                                               "Label1=still applied\n");
     init(1033);
     TestWindow w;
-    WarningLog log;
+    QtMessageLog log;
     TranslateComponent(&w.window);
     EXPECT_EQ(w.Label1->text(), QStringLiteral("still applied"));
     const QStringList warnings = log.lines();
