@@ -21,6 +21,19 @@ QMessageBox::StandardButton buttonOf(int answer)
     return QMessageBox::Ok;
 }
 
+QMessageBox::Icon iconOf(int flags)
+{
+    static const std::pair<int, QMessageBox::Icon> kIcons[] = {
+        {MB_ICONERROR, QMessageBox::Critical},
+        {MB_ICONQUESTION, QMessageBox::Question},
+        {MB_ICONWARNING, QMessageBox::Warning},
+        {MB_ICONINFORMATION, QMessageBox::Information}};
+    for (const auto& [flag, icon] : kIcons)
+        if (flag == (flags & 0xF0))
+            return icon;
+    return QMessageBox::NoIcon;
+}
+
 }  // namespace
 
 void InstallWidgetMessageBoxes()
@@ -36,22 +49,7 @@ int ShowWidgetMessageBox(const QString& title, const QString& text, int flags)
     QMessageBox box;
     box.setWindowTitle(title);
     box.setText(text);
-    switch (flags & 0xF0) {
-    case MB_ICONERROR:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MB_ICONQUESTION:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MB_ICONWARNING:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case MB_ICONINFORMATION:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        break;
-    }
+    box.setIcon(iconOf(flags));
     QMessageBox::StandardButtons buttons;
     for (int answer : answers)
         buttons |= buttonOf(answer);
