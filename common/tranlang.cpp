@@ -6,11 +6,8 @@
 #include "platform/paths.h"
 #include "common/transtate.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QMessageBox>
 
 namespace tran {
 
@@ -18,6 +15,14 @@ namespace {
 
 State g_state;
 MessagePresenter g_presenter;
+
+// Set by common_qt; a function-local static so that it is ready before any static initializer
+// of another file registers one.
+MessagePresenter& windowedPresenter()
+{
+    static MessagePresenter presenter;
+    return presenter;
+}
 
 std::string local(const QString& s)
 {
@@ -37,8 +42,10 @@ QString languageName(const QString& ext)
 
 QString applicationTitle()
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return QGuiApplication::applicationDisplayName();
+    // Read as a property: this library does not link Qt Gui.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && app->inherits("QGuiApplication"))
+        return app->property("applicationDisplayName").toString();
     return QCoreApplication::applicationName();
 }
 
@@ -80,6 +87,29 @@ void ensureSkeleton(const QString& path)
         doc = IniDocument(local(text));
         return true;
     });
+}
+
+QList<int> answersOf(int flags)
+{
+    switch (flags & 0x0F) {
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    default:
+        return {IDOK};
+    }
+}
+
+int defaultAnswerIndex(int flags)
+{
+    return (flags & MB_DEFBUTTON2) && answersOf(flags).size() > 1 ? 1 : 0;
 }
 
 bool listIndex(const QString& property, int& index)
@@ -140,77 +170,21 @@ std::string local(const QString& s)
     return s.toStdString();
 }
 
-int defaultPresenter(const QString& title, const QString& text, int flags)
-{
-    struct Choice {
-        QMessageBox::StandardButton button;
-        int answer;
-    };
-    QList<Choice> choices;
-    switch (flags & 0x0F) {
-    case MB_OKCANCEL:
-        choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
-        break;
-    case MB_ABORTRETRYIGNORE:
-        choices = {
-            {QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
-        break;
-    case MB_YESNOCANCEL:
-        choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-        break;
-    case MB_YESNO:
-        choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
-        break;
-    case MB_RETRYCANCEL:
-        choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
-        break;
-    default:
-        choices = {{QMessageBox::Ok, IDOK}};
-        break;
-    }
-    const int def = (flags & MB_DEFBUTTON2) && choices.size() > 1 ? 1 : 0;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        // No widgets in this process (headless service): the message goes to the log and the
-        // default button answers.
-        qWarning("%s: %s", qPrintable(title), qPrintable(text));
-        return choices[def].answer;
-    }
-
-    QMessageBox box;
-    box.setWindowTitle(title);
-    box.setText(text);
-    switch (flags & 0xF0) {
-    case MB_ICONERROR:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MB_ICONQUESTION:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MB_ICONWARNING:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case MB_ICONINFORMATION:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        break;
-    }
-    QMessageBox::StandardButtons buttons;
-    for (const auto& c : choices)
-        buttons |= c.button;
-    box.setStandardButtons(buttons);
-    box.setDefaultButton(choices[def].button);
-    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
-    for (const auto& c : choices)
-        if (c.button == pressed)
-            return c.answer;
-    // Closed with the close box: Cancel when there is one, else the only button.
-    return choices.size() == 1 ? choices[0].answer : IDCANCEL;
-}
-
 int present(const QString& title, const QString& text, int flags)
 {
-    return tran::g_presenter ? tran::g_presenter(title, text, flags) : defaultPresenter(title, text, flags);
+    if (tran::g_presenter)
+        return tran::g_presenter(title, text, flags);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && app->inherits("QApplication")) {
+        if (const MessagePresenter& windowed = tran::windowedPresenter())
+            return windowed(title, text, flags);
+        // A windowed program built without common_qt: say so loudly rather than lose boxes unnoticed.
+        qCritical("no message-box presenter for windows is linked (common_qt); message only logged");
+    }
+    // No widgets in this process (headless service): the message goes to the log and the default
+    // button answers.
+    qWarning("%s: %s", qPrintable(title), qPrintable(text));
+    return tran::answersOf(flags)[tran::defaultAnswerIndex(flags)];
 }
 
 }  // namespace
@@ -309,6 +283,11 @@ void TranWriteValue(const QString& section, const QString& key, const QString& v
         doc.setValue(local(section), local(key), local(value));
         return true;
     });
+}
+
+void SetWindowedMessagePresenter(MessagePresenter presenter)
+{
+    tran::windowedPresenter() = std::move(presenter);
 }
 
 MessagePresenter SetMessagePresenter(MessagePresenter presenter)

@@ -35,10 +35,16 @@ int TranMsgBoxCaption(const QString& key, const QString& def, const QString& cap
                       const QString& defCaption);
 QString TranReadValue(const QString& section, const QString& key, const QString& def);
 void TranWriteValue(const QString& section, const QString& key, const QString& value);
+// Defined in common_qt (the only part here that needs Qt Widgets).
 void TranslateComponent(QWidget* window, const QString& baseName = QString());
 
-// Who shows message boxes. The default shows a QMessageBox; tests and the headless service
-// install their own (a log line, a scripted answer). An empty function restores the default.
-// Returns the previous presenter.
+// Who shows message boxes. The default shows a QMessageBox in a process with a QApplication (through
+// the windowed presenter below) and otherwise logs the text and answers the default button; tests and
+// the headless service install their own (a log line, a scripted answer). An empty function restores
+// the default. Returns the previous presenter.
 using MessagePresenter = std::function<int(const QString& title, const QString& text, int flags)>;
 MessagePresenter SetMessagePresenter(MessagePresenter presenter);
+
+// The default's presenter for processes with a QApplication. common_qt registers its QMessageBox
+// presenter here in every program that links it (see common/widgetmessagebox.h).
+void SetWindowedMessagePresenter(MessagePresenter presenter);

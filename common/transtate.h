@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
-// Module-wide values of the interface translation, fixed by TranInit (internal to common_qt).
+// Module-wide values of the interface translation, fixed by TranInit (internal to common_tran and
+// common_qt).
 namespace tran {
 
 struct State {
@@ -24,6 +26,10 @@ void ensureSkeleton(const QString& path);
 
 // The language-file extension for a system language identifier (no private ".otl" file).
 QString extensionForLanguage(int languageId);
+
+// The answers of a message box's buttons in order (IDOK, ...) and which of them is the default.
+QList<int> answersOf(int flags);
+int defaultAnswerIndex(int flags);
 
 // The list index of "Items", "Lines", "Hints" and "TitleCaptions" lines: the last three characters
 // of the property after dropping leading non-digits among them. False when no number is left.

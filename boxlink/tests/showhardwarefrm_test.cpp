@@ -1,7 +1,7 @@
 #include "boxlink/ui/showhardwarefrm.h"
 
 #include "boxsimprocess.h"
-#include "waitfor.h"
+#include "testing/waitfor.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "platform/usbwatcher.h"
 #include "sessionfakes.h"
 
-#include "waitfor.h"
+#include "testing/waitfor.h"
 
 #include <gtest/gtest.h>
 

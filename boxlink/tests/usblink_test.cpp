@@ -2,7 +2,7 @@
 
 #include "platform/ch375fake.h"
 
-#include "waitfor.h"
+#include "testing/waitfor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "common/translatelanguage.h"
 #include "common/transtate.h"
 
+#include "testing/qtmessagelog.h"
 #include "testing/testenvironment.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -55,23 +58,6 @@ void init(int languageId, bool editing = false)
         args << QStringLiteral("-TRAN");
     TranInit(args);
 }
-
-// Captures qWarning lines while alive.
-class WarningLog {
-public:
-    WarningLog() { s_lines.clear(), m_previous = qInstallMessageHandler(&WarningLog::handle); }
-    ~WarningLog() { qInstallMessageHandler(m_previous); }
-    static QStringList lines() { return s_lines; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
-    {
-        if (type == QtWarningMsg)
-            s_lines << text;
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};
 
 // A window with one control of every kind that translation knows.
 struct TestWindow {
@@ -222,6 +208,42 @@ TEST_F(TranLangTest, MessageBoxesShowTranslatedTextsUnderTheTitle)
                                   QStringLiteral("Warning|Port not open|48")}));
 }
 
+TEST_F(TranLangTest, WithoutAPresenterAWindowedProgramShowsAMessageBox)
+{
+    // Nothing here installs the QMessageBox presenter: linking common_qt does.
+    writeFile(kBase + QStringLiteral(".eng"),
+              "[Application]\nTitle=Caller ID\n[Messages]\nSave=Save the record?\n");
+    init(1033);
+    QString title, text;
+    bool questionIcon = false, noIsDefault = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        title = box->windowTitle();
+        text = box->text();
+        questionIcon = box->icon() == QMessageBox::Question;
+        noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+        box->button(QMessageBox::No)->click();
+    });
+    poll.start(10);
+    QTimer safety;  // a box that does not take the click must not hang the test
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->done(0);
+    });
+    safety.start(10000);
+    EXPECT_EQ(TranMsgBox(QStringLiteral("Save"), QStringLiteral("保存吗？"),
+                         MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION),
+              IDNO);
+    EXPECT_EQ(title, QStringLiteral("Caller ID"));
+    EXPECT_EQ(text, QStringLiteral("Save the record?"));
+    EXPECT_TRUE(questionIcon);
+    EXPECT_TRUE(noIsDefault);
+}
+
 TEST_F(TranLangTest, WindowSectionSetsEveryKindOfControl)
 {
     writeFile(kBase + QStringLiteral(".chs"), "; hand-written\n"
@@ -286,7 +308,7 @@ TEST_F(TranLangTest, MalformedListIndexIsLoggedAndTheRestStillApplies)
                                               "Label1=still applied\n");
     init(1033);
     TestWindow w;
-    WarningLog log;
+    QtMessageLog log;
     TranslateComponent(&w.window);
     EXPECT_EQ(w.Label1->text(), QStringLiteral("still applied"));
     const QStringList warnings = log.lines();

@@ -1,7 +1,7 @@
 #include "platform/usbpollingsource.h"
 #include "platform/usbwatcher.h"
 
-#include "waitfor.h"
+#include "testing/waitfor.h"
 
 #include <gtest/gtest.h>
 

@@ -5,15 +5,12 @@
 #include "ringwatch/frmringwatch.h"
 #include "ringwatch/frmzozovovorostate.h"
 #include "ringwatch/ringwatchservice.h"
-#include "testing/testenvironment.h"
+#include "testing/langfilecheck.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAction>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -24,51 +21,16 @@ namespace {
 
 const QString kBase = QStringLiteral("ringwatch_lang_test");
 
-QString appDir()
-{
-    return QString::fromStdString(testenv::appDir()) + u'/';
-}
-
-QString shipped(const QString& name)
-{
-    return QCoreApplication::applicationDirPath() + u'/' + name;
-}
-
-void clearAppDir()
-{
-    QDir dir(appDir());
-    for (const QString& f : dir.entryList(QDir::Files)) {
-        dir.remove(f);
-    }
-}
-
 TEST(RingwatchLanguageFiles, ShippedFilesHoldEveryTextOfTheWindows)
 {
-    for (const auto& [id, ext] : {std::pair{"1033", ".eng"}, std::pair{"1028", ".chs"}}) {
-        SCOPED_TRACE(ext);
-        clearAppDir();
-        setenv("RINGSUITE_LANGID", id, 1);
-        TranInit({QStringLiteral("prog"), QStringLiteral("-tran")});
-        {
-            TfrmZozoVovoroState dialog;
-            RingwatchService service;
-            TfrmRingwatch window(service, true);
-        }  // editing mode writes every text the windows offer
-        const std::string offeredPath = (appDir() + kBase + QLatin1String(ext)).toStdString();
-        const std::string shippedPath = shipped(kBase + QLatin1String(ext)).toStdString();
-        ASSERT_TRUE(QFile::exists(QString::fromStdString(shippedPath))) << shippedPath;
-        const IniDocument offered = common::loadIniDocument(offeredPath);
+    langcheck::expectShippedFilesHoldEveryText({kBase}, {"frmZozoVovoroState", "frmRingwatch"}, [] {
+        TfrmZozoVovoroState dialog;
+        RingwatchService service;
+        TfrmRingwatch window(service, true);
+    });
+    for (const char* ext : {".eng", ".chs"}) {
+        const std::string shippedPath = langcheck::shipped(kBase + QLatin1String(ext)).toStdString();
         const IniDocument ours = common::loadIniDocument(shippedPath);
-        ASSERT_FALSE(offered.entries("frmZozoVovoroState").empty());
-        for (const auto& [key, text] : offered.entries("frmZozoVovoroState")) {
-            EXPECT_TRUE(ours.value("frmZozoVovoroState", key).has_value())
-                << shippedPath << " lacks [frmZozoVovoroState] " << key << "=" << text;
-        }
-        ASSERT_FALSE(offered.entries("frmRingwatch").empty());
-        for (const auto& [key, text] : offered.entries("frmRingwatch")) {
-            EXPECT_TRUE(ours.value("frmRingwatch", key).has_value())
-                << shippedPath << " lacks [frmRingwatch] " << key << "=" << text;
-        }
         for (const char* key : {"InputError", "InvalidInteger", "UnableToWrite", "ApplicationTitle", "ProductCaption",
                                 "TestSocket", "InputTestCommand", "InputTestTeleNo"}) {
             EXPECT_TRUE(ours.value("Messages", key).has_value()) << shippedPath << " lacks " << key;
@@ -78,9 +40,9 @@ TEST(RingwatchLanguageFiles, ShippedFilesHoldEveryTextOfTheWindows)
 
 TEST(RingwatchLanguageFiles, EnglishTranslatesTheSettingsDialogAndItsMessage)
 {
-    clearAppDir();
-    ASSERT_TRUE(
-        QFile::copy(shipped(kBase + QStringLiteral(".eng")), appDir() + kBase + QStringLiteral(".eng")));
+    langcheck::clearAppDir();
+    ASSERT_TRUE(QFile::copy(langcheck::shipped(kBase + QStringLiteral(".eng")),
+                            langcheck::appDir() + kBase + QStringLiteral(".eng")));
     setenv("RINGSUITE_LANGID", "1033", 1);
     TranInit({QStringLiteral("prog")});
     QStringList messages;
