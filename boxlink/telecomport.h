@@ -102,7 +102,9 @@ private:
     bool isService() const { return m_parts.program == BoxProgram::Service; }
     QDateTime now() const;
     bool applyStoredSettings(const QString& name);
-    void storePortName(const QString& name);
+    // False, with the reason shown, when the store refused the value.
+    bool storePortName(const QString& name);
+    bool storeSettings(const std::function<void()>& write);
     void onSerialReceived(int count);
     void onUsbReceived(const QByteArray& bytes);
     void arrive(const QByteArray& bytes, ReceivePath path);
