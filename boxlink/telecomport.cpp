@@ -268,7 +268,9 @@ int TTeleComport::CheckLine()
     if (!m_port->isOpen())
         return -1;
     SerialBoxPort port(*m_port);
-    return CommandExchange(port, m_parts.exchangeClock).checkLine();
+    const int state = CommandExchange(port, m_parts.exchangeClock).checkLine();
+    receiveTaken(port);
+    return state;
 }
 
 int TTeleComport::Dial(const QString& digits)
@@ -277,7 +279,9 @@ int TTeleComport::Dial(const QString& digits)
         return -1;
     SerialBoxPort port(*m_port);
     // More than 254 digits cannot be framed: refused without writing.
-    return CommandExchange(port, m_parts.exchangeClock).dial(digits.toLatin1().toStdString()) ? 0 : -1;
+    const bool dialled = CommandExchange(port, m_parts.exchangeClock).dial(digits.toLatin1().toStdString());
+    receiveTaken(port);
+    return dialled ? 0 : -1;
 }
 
 int TTeleComport::QueryStoredCount()
@@ -285,7 +289,9 @@ int TTeleComport::QueryStoredCount()
     if (!m_port->isOpen())
         return -1;
     SerialBoxPort port(*m_port);
-    return CommandExchange(port, m_parts.exchangeClock).queryStoredCount();
+    const int count = CommandExchange(port, m_parts.exchangeClock).queryStoredCount();
+    receiveTaken(port);
+    return count;
 }
 
 int TTeleComport::UploadStored()
@@ -313,6 +319,14 @@ bool TTeleComport::DialNumber(const QString& text)
     if (number.isEmpty())
         return false;
     return Dial(number) == 0;
+}
+
+void TTeleComport::receiveTaken(const SerialBoxPort& port)
+{
+    // The exchange read whatever the box sent meanwhile; a call among it still goes the receive path.
+    const Bytes& taken = port.taken();
+    arrive(QByteArray(reinterpret_cast<const char*>(taken.data()), static_cast<qsizetype>(taken.size())),
+           ReceivePath::Serial);
 }
 
 void TTeleComport::onSerialReceived(int count)

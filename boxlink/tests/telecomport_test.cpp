@@ -226,6 +226,27 @@ TEST_F(BoxSession, DialWaitsForTheLineThenDials)
     EXPECT_EQ(s.session->CheckLine(), 0);
 }
 
+TEST_F(BoxSession, ACallThatComesInDuringACommandIsStillDelivered)
+{
+    Session s(BoxProgram::Service, sim.devicePath());
+    ASSERT_TRUE(s.session->Open());
+    // The record waits on the line unread when the command starts, so the exchange reads it.
+    ASSERT_TRUE(sim.command("call 88886666 05011234"));
+    EXPECT_EQ(s.session->CheckLine(), 0);
+    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(1)); }, 2000));
+    EXPECT_EQ(s.area.calls[0].number, QString("88886666"));
+
+    ASSERT_TRUE(sim.command("mcall 13900001111 05011235"));
+    EXPECT_EQ(s.session->QueryStoredCount(), 0);
+    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(2)); }, 2000));
+    EXPECT_EQ(s.area.calls[1].number, QString("13900001111"));
+
+    ASSERT_TRUE(sim.command("call 02088887777 05011236"));
+    EXPECT_EQ(s.session->Dial("123"), 0);
+    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(3)); }, 2000));
+    EXPECT_EQ(s.area.calls[2].number, QString("02088887777"));
+}
+
 TEST_F(BoxSession, NumbersLongerThan254DigitsAreRefusedWithoutWriting)
 {
     Session s(BoxProgram::Client, sim.devicePath());
