@@ -26,7 +26,7 @@ ringsuite_add_test(NAME boxlink_inistore_tests SOURCES tests/iniportsettingsstor
 ringsuite_add_test(NAME boxlink_session_tests
   SOURCES tests/telecomport_test.cpp tests/versiontext_test.cpp tests/boxsimprocess.h tests/boxsimprocess.cpp
           tests/sessionfakes.h tests/ptypair.h tests/ptypair.cpp
-  LIBS boxlink platform_usb_fake util Qt6::Test MAIN core)
+  LIBS boxlink common platform_usb_fake util Qt6::Test MAIN core)
 target_compile_definitions(boxlink_session_tests PRIVATE BOXSIM_PATH="$<TARGET_FILE:boxsim>")
 add_dependencies(boxlink_session_tests boxsim)
 

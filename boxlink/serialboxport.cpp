@@ -28,6 +28,7 @@ std::size_t SerialBoxPort::bytesWaiting()
 Bytes SerialBoxPort::read(std::size_t maxBytes)
 {
     const QByteArray got = m_link.read(static_cast<qint64>(maxBytes));
+    m_taken.insert(m_taken.end(), got.begin(), got.end());
     return Bytes(got.begin(), got.end());
 }
 

@@ -20,8 +20,12 @@ public:
     Bytes read(std::size_t maxBytes) override;
     void wait(std::chrono::milliseconds timeout) override;
 
+    // Every byte the exchange read, in order: a call record that came in meanwhile is among them.
+    const Bytes& taken() const { return m_taken; }
+
 private:
     SerialLink& m_link;
+    Bytes m_taken;
 };
 
 }  // namespace boxlink

@@ -120,9 +120,21 @@ void TTeleComport::setComPort(int32_t port)
         m_parts.sharedArea->setComPort(port);
 }
 
-void TTeleComport::storePortName(const QString& name)
+bool TTeleComport::storePortName(const QString& name)
 {
-    m_settings.setPortName(name);
+    return storeSettings([&] { m_settings.setPortName(name); });
+}
+
+bool TTeleComport::storeSettings(const std::function<void()>& write)
+{
+    // A settings file or table that refuses the write must not take the program down with it.
+    try {
+        write();
+        return true;
+    } catch (const std::exception& e) {
+        showMessage(QString(), QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 bool TTeleComport::ChoosePort()
@@ -130,8 +142,7 @@ bool TTeleComport::ChoosePort()
     QString name = m_settings.portName();
     if (!m_parts.ui || !m_parts.ui->editPortName(name))
         return false;
-    storePortName(name);
-    return true;
+    return storePortName(name);
 }
 
 bool TTeleComport::applyStoredSettings(const QString& name)
@@ -146,9 +157,8 @@ bool TTeleComport::Open()
 {
     QString name = m_settings.portName();
     if (name.isEmpty()) {
-        if (!m_parts.ui || !m_parts.ui->editPortName(name))
+        if (!m_parts.ui || !m_parts.ui->editPortName(name) || !storePortName(name))
             return false;
-        storePortName(name);
     }
     m_port->close();
 
@@ -220,15 +230,16 @@ void TTeleComport::afterClose()
 bool TTeleComport::SetPortName(const QString& name)
 {
     if (isUsbOrCom0(name)) {
-        storePortName(QLatin1String(kUsbPortName));
+        if (!storePortName(QLatin1String(kUsbPortName)))
+            return false;
         setComPort(0);
         return UsbOpen();
     }
     const bool wasOpen = m_port->isOpen();
     m_port->close();
     m_port->setPortName(name);
-    storePortName(m_port->portName());
-    const bool ok = !wasOpen || m_port->open();
+    // One guarded step: a name that cannot be stored leaves the port closed.
+    const bool ok = storePortName(m_port->portName()) && (!wasOpen || m_port->open());
     setComportState(wasOpen && ok ? -1 : 0);
     setComPort(sharedPortNumber(m_port->portName()));
     return ok;
@@ -240,7 +251,7 @@ bool TTeleComport::SetupPort()
     m_port->close();
     if (m_parts.ui)
         m_parts.ui->setupSerialPort(*m_port);
-    m_settings.write(m_port->settings());
+    storeSettings([&] { m_settings.write(m_port->settings()); });
     if (isService()) {
         if (wasOpen)
             m_port->open();
@@ -257,7 +268,9 @@ int TTeleComport::CheckLine()
     if (!m_port->isOpen())
         return -1;
     SerialBoxPort port(*m_port);
-    return CommandExchange(port, m_parts.exchangeClock).checkLine();
+    const int state = CommandExchange(port, m_parts.exchangeClock).checkLine();
+    receiveTaken(port);
+    return state;
 }
 
 int TTeleComport::Dial(const QString& digits)
@@ -266,7 +279,9 @@ int TTeleComport::Dial(const QString& digits)
         return -1;
     SerialBoxPort port(*m_port);
     // More than 254 digits cannot be framed: refused without writing.
-    return CommandExchange(port, m_parts.exchangeClock).dial(digits.toLatin1().toStdString()) ? 0 : -1;
+    const bool dialled = CommandExchange(port, m_parts.exchangeClock).dial(digits.toLatin1().toStdString());
+    receiveTaken(port);
+    return dialled ? 0 : -1;
 }
 
 int TTeleComport::QueryStoredCount()
@@ -274,7 +289,9 @@ int TTeleComport::QueryStoredCount()
     if (!m_port->isOpen())
         return -1;
     SerialBoxPort port(*m_port);
-    return CommandExchange(port, m_parts.exchangeClock).queryStoredCount();
+    const int count = CommandExchange(port, m_parts.exchangeClock).queryStoredCount();
+    receiveTaken(port);
+    return count;
 }
 
 int TTeleComport::UploadStored()
@@ -302,6 +319,14 @@ bool TTeleComport::DialNumber(const QString& text)
     if (number.isEmpty())
         return false;
     return Dial(number) == 0;
+}
+
+void TTeleComport::receiveTaken(const SerialBoxPort& port)
+{
+    // The exchange read whatever the box sent meanwhile; a call among it still goes the receive path.
+    const Bytes& taken = port.taken();
+    arrive(QByteArray(reinterpret_cast<const char*>(taken.data()), static_cast<qsizetype>(taken.size())),
+           ReceivePath::Serial);
 }
 
 void TTeleComport::onSerialReceived(int count)

@@ -22,6 +22,7 @@ class Ch375Library;
 
 namespace boxlink {
 
+class SerialBoxPort;
 class SerialLink;
 class UsbLink;
 
@@ -102,7 +103,10 @@ private:
     bool isService() const { return m_parts.program == BoxProgram::Service; }
     QDateTime now() const;
     bool applyStoredSettings(const QString& name);
-    void storePortName(const QString& name);
+    // False, with the reason shown, when the store refused the value.
+    bool storePortName(const QString& name);
+    bool storeSettings(const std::function<void()>& write);
+    void receiveTaken(const SerialBoxPort& port);
     void onSerialReceived(int count);
     void onUsbReceived(const QByteArray& bytes);
     void arrive(const QByteArray& bytes, ReceivePath path);

@@ -6,6 +6,8 @@
 #include "platform/paths.h"
 #include "common/transtate.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -122,6 +124,10 @@ bool listIndex(const QString& property, int& index)
     return ok && !tail.isEmpty() && tail.front().isDigit();
 }
 
+namespace {
+constexpr int kMaxFormatWidth = 1024;
+}
+
 QString formatText(const QString& format, const QStringList& args)
 {
     QString out;
@@ -142,9 +148,10 @@ QString formatText(const QString& format, const QStringList& args)
             left = true;
             ++j;
         }
+        // The width comes from a language file: a huge one must not overflow or exhaust memory.
         int width = 0;
         while (j < format.size() && format[j].isDigit())
-            width = width * 10 + format[j++].digitValue();
+            width = std::min(width * 10 + format[j++].digitValue(), kMaxFormatWidth);
         if (j >= format.size() || !QStringLiteral("sdiuxXfeg").contains(format[j])) {
             out += format[i];  // not a placeholder
             continue;

@@ -1,5 +1,6 @@
 #include "boxlink/telecomport.h"
 
+#include "boxlink/iniportsettingsstore.h"
 #include "boxlink/logboxsessionui.h"
 #include "boxlink/portname.h"
 #include "boxlink/portsettings.h"
@@ -10,6 +11,8 @@
 #include "platform/usbwatcher.h"
 #include "sessionfakes.h"
 
+#include "common/inifile.h"
+
 #include "testing/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,9 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
+
+#include <fstream>
+#include <sys/stat.h>
 
 using namespace boxlink;
 using namespace sessiontest;
@@ -220,6 +226,27 @@ TEST_F(BoxSession, DialWaitsForTheLineThenDials)
     EXPECT_EQ(s.session->CheckLine(), 0);
 }
 
+TEST_F(BoxSession, ACallThatComesInDuringACommandIsStillDelivered)
+{
+    Session s(BoxProgram::Service, sim.devicePath());
+    ASSERT_TRUE(s.session->Open());
+    // The record waits on the line unread when the command starts, so the exchange reads it.
+    ASSERT_TRUE(sim.command("call 88886666 05011234"));
+    EXPECT_EQ(s.session->CheckLine(), 0);
+    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(1)); }, 2000));
+    EXPECT_EQ(s.area.calls[0].number, QString("88886666"));
+
+    ASSERT_TRUE(sim.command("mcall 13900001111 05011235"));
+    EXPECT_EQ(s.session->QueryStoredCount(), 0);
+    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(2)); }, 2000));
+    EXPECT_EQ(s.area.calls[1].number, QString("13900001111"));
+
+    ASSERT_TRUE(sim.command("call 02088887777 05011236"));
+    EXPECT_EQ(s.session->Dial("123"), 0);
+    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(3)); }, 2000));
+    EXPECT_EQ(s.area.calls[2].number, QString("02088887777"));
+}
+
 TEST_F(BoxSession, NumbersLongerThan254DigitsAreRefusedWithoutWriting)
 {
     Session s(BoxProgram::Client, sim.devicePath());
@@ -303,6 +330,33 @@ TEST(TTeleComport, SetPortNameWithCom0StoresUsbWithoutOpeningIt)
     EXPECT_TRUE(s.usb.calls().empty());
     EXPECT_TRUE(s.session->Open());
     EXPECT_EQ(s.usb.calls().front(), "open 0");
+}
+
+TEST(TTeleComport, ASettingsFileThatRefusesTheWriteIsReportedAndNothingCountsAsDone)
+{
+    SetIniFileName("ZozoVovoro.ini");
+    const std::string path = IniFileName();
+    std::ofstream(path) << "[Comport]\nBaudRate=7\n";
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    IniPortSettingsStore store(QStringLiteral("Comport"));
+    Session s(BoxProgram::Service, QString(), [&](TeleComportParts& p) { p.settingsStore = &store; });
+    s.ui.confirm = true;
+    s.ui.answer = "COM2";
+    const QString refused = "|Unable to write to " + QString::fromStdString(path);
+
+    bool result = true;
+    EXPECT_NO_THROW(result = s.session->Open());  // no stored name: asked, then refused
+    EXPECT_FALSE(result);
+    EXPECT_NO_THROW(result = s.session->ChoosePort());
+    EXPECT_FALSE(result);
+    EXPECT_NO_THROW(result = s.session->SetPortName("COM4"));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(s.area.comportState, 0);
+    EXPECT_NO_THROW(result = s.session->SetPortName("USB"));
+    EXPECT_FALSE(result);
+    EXPECT_NO_THROW(s.session->SetupPort());
+    EXPECT_EQ(s.ui.messages, QStringList(5, refused));
+    EXPECT_EQ(ReadIniString("Comport", "PortName", "none"), "none");
 }
 
 TEST(TTeleComport, SetPortNameReportsTheSharedPortNumber)

@@ -337,6 +337,15 @@ TEST(TranListIndex, LastThreeCharactersAfterLeadingNonDigits)
     }
 }
 
+TEST(TranFormatText, AWidthFromALanguageFileIsBounded)
+{
+    // A width this large would overflow and ask for gigabytes of padding.
+    const QString out = tran::formatText(QStringLiteral("[%99999999999s|%-4294967301d]"),
+                                         {QStringLiteral("ab"), QStringLiteral("7")});
+    EXPECT_EQ(out, QStringLiteral("[") + QString(1022, u' ') + QStringLiteral("ab|7") + QString(1023, u' ') +
+                       QStringLiteral("]"));
+}
+
 TEST_F(TranLangTest, EditingModeWritesTheSkeletonAndAddsOnlyMissingKeys)
 {
     init(2052, true);

@@ -1,13 +1,23 @@
 #include "simencoder.h"
 
+#include <stdexcept>
+
 namespace boxsim {
 
 namespace {
 
 constexpr int kPreambleBytes = 8;
 
+// A length goes into one byte; a longer value cannot be framed.
+void checkLength(std::size_t length)
+{
+    if (length > 255)
+        throw std::length_error("more than 255 bytes cannot be framed");
+}
+
 void appendParameter(Bytes& data, std::uint8_t type, const std::string& value)
 {
+    checkLength(value.size());
     data.push_back(type);
     data.push_back(static_cast<std::uint8_t>(value.size()));
     data.insert(data.end(), value.begin(), value.end());
@@ -25,6 +35,7 @@ std::uint8_t zeroSumByte(const Bytes& bytes, std::size_t from)
 
 Bytes dataMessage(std::uint8_t type, const Bytes& data, bool damageChecksum)
 {
+    checkLength(data.size());
     Bytes out(kPreambleBytes, 0x55);
     out.push_back(type);
     out.push_back(static_cast<std::uint8_t>(data.size()));
@@ -64,6 +75,7 @@ Bytes dtmfRecord(const std::string& date, const std::string& digits, bool damage
 
 Bytes replyFrame(const Bytes& payload)
 {
+    checkLength(payload.size());
     Bytes out{0xFF, 0x55, 0xAA, 0x00, static_cast<std::uint8_t>(payload.size())};
     out.insert(out.end(), payload.begin(), payload.end());
     out.push_back(zeroSumByte(out, 4));

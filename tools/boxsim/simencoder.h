@@ -11,6 +11,9 @@ namespace boxsim {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Every function throws std::length_error for data, a parameter or a payload longer than 255 bytes,
+// which the one-byte lengths cannot carry.
+
 // Caller-ID data message (ETSI EN 300 659-3): the checksum makes type, length, data and itself sum to
 // zero modulo 256.
 Bytes dataMessage(std::uint8_t type, const Bytes& data, bool damageChecksum);

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
+#include <stdexcept>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -49,6 +50,18 @@ bool parseCount(const std::string& w, long& value)
     return !w.empty() && *end == '\0' && errno == 0;
 }
 
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Hex digits only: a sign or a "0x" would otherwise slip through as another byte.
 bool parseHex(const std::vector<std::string>& words, std::size_t from, Bytes& out)
 {
     std::string digits;
@@ -57,12 +70,11 @@ bool parseHex(const std::vector<std::string>& words, std::size_t from, Bytes& ou
     if (digits.size() % 2 != 0)
         return false;
     for (std::size_t i = 0; i < digits.size(); i += 2) {
-        char* end = nullptr;
-        const std::string pair = digits.substr(i, 2);
-        const long v = std::strtol(pair.c_str(), &end, 16);
-        if (*end != '\0')
+        const int high = hexDigit(digits[i]);
+        const int low = hexDigit(digits[i + 1]);
+        if (high < 0 || low < 0)
             return false;
-        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(high * 16 + low));
     }
     return true;
 }
@@ -205,7 +217,14 @@ bool Simulator::execute(const std::string& line, std::string& error)
         return true;
     }
     if (verb == "store" && (words.size() == 2 || (words.size() == 3 && isDate(words[2])))) {
-        m_stored.push_back({words[1], words.size() == 3 ? words[2] : clockDate()});
+        const StoredCall call{words[1], words.size() == 3 ? words[2] : clockDate()};
+        try {
+            singleDataRecord(call.date, call.number, false); // refused now rather than at upload
+        } catch (const std::length_error& e) {
+            error = e.what();
+            return false;
+        }
+        m_stored.push_back(call);
         return true;
     }
     if (verb == "version") {
@@ -250,17 +269,22 @@ bool Simulator::sendRecord(const std::vector<std::string>& words, std::string& e
     const std::string date = dated ? words[i + 2] : clockDate();
 
     Bytes record;
-    if (kind == "call" && i + 2 + (dated ? 1 : 0) == words.size()) {
-        record = singleDataRecord(date, number, damaged);
-    } else if (kind == "mcall") {
-        std::string name;
-        for (std::size_t w = i + 2 + (dated ? 1 : 0); w < words.size(); ++w)
-            name += (name.empty() ? "" : " ") + words[w];
-        record = multipleDataRecord(date, number, name, damaged);
-    } else if (kind == "dtmf" && i + 2 == words.size()) {
-        record = dtmfRecord(clockDate(), number, damaged);
-    } else {
-        error = "call NUMBER [MMDDhhmm], mcall NUMBER [MMDDhhmm] [NAME] or dtmf DIGITS expected";
+    try {
+        if (kind == "call" && i + 2 + (dated ? 1 : 0) == words.size()) {
+            record = singleDataRecord(date, number, damaged);
+        } else if (kind == "mcall") {
+            std::string name;
+            for (std::size_t w = i + 2 + (dated ? 1 : 0); w < words.size(); ++w)
+                name += (name.empty() ? "" : " ") + words[w];
+            record = multipleDataRecord(date, number, name, damaged);
+        } else if (kind == "dtmf" && i + 2 == words.size()) {
+            record = dtmfRecord(clockDate(), number, damaged);
+        } else {
+            error = "call NUMBER [MMDDhhmm], mcall NUMBER [MMDDhhmm] [NAME] or dtmf DIGITS expected";
+            return false;
+        }
+    } catch (const std::length_error& e) {
+        error = e.what();
         return false;
     }
     if (splitAt >= 0)

@@ -204,6 +204,38 @@ TEST_F(BoxSimTest, UnknownCommandsAreRefused)
     EXPECT_EQ(sim.command("call 1"), "ok");
 }
 
+TEST_F(BoxSimTest, WhatCannotBeFramedIsRefusedAndNothingIsSent)
+{
+    const std::string longNumber(248, '1'); // with the 8 date digits one byte too many for L
+    const std::string cases[] = {
+        "raw -1",
+        "raw +f",
+        "raw 0x",
+        "call " + longNumber + " 05011234",
+        "mcall 123 05011234 " + std::string(256, 'N'),
+        "mcall " + std::string(250, '2') + " 05011234",
+        "dtmf " + std::string(250, '3'),
+        "store " + longNumber,
+    };
+    for (const std::string& line : cases) {
+        SCOPED_TRACE(line.substr(0, 40));
+        EXPECT_EQ(sim.command(line).rfind("error:", 0), 0u);
+    }
+    EXPECT_TRUE(port.readSome(100ms).empty());
+
+    // The longest that fits still goes out whole: 8 preamble bytes, type, L = 255, data, checksum.
+    EXPECT_EQ(sim.command("call " + std::string(247, '1') + " 05011234"), "ok");
+    Bytes got;
+    while (got.size() < 266) {
+        const Bytes more = port.readSome(5s);
+        ASSERT_FALSE(more.empty()) << "only " << got.size() << " bytes";
+        got.insert(got.end(), more.begin(), more.end());
+    }
+    ASSERT_EQ(got.size(), 266u);
+    EXPECT_EQ(got[9], 0xFF);
+    EXPECT_TRUE(sumsToZero(ByteView(got).subspan(8)));
+}
+
 TEST_F(BoxSimTest, QuitAndEndOfInputEndTheSimulator)
 {
     EXPECT_EQ(sim.command("quit"), "ok");
