@@ -76,6 +76,13 @@ void TZozoVovoroSocket::StopListen()
 
 void TZozoVovoroSocket::ChangeListenPort(int port)
 {
+    if (port < 1 || port > 65535) {
+        // A control request carries whatever number another program wrote into the area; cut to 16
+        // bits it would be served on one port and published and stored as another.
+        logStamped(QStringLiteral("SocketPort %1 is no TCP port, %2 kept").arg(port).arg(m_port), " ");
+        publishState();
+        return;
+    }
     const bool wasListening = isListening();
     closeServer();
     m_port = port;
