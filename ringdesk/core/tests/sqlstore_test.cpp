@@ -275,6 +275,26 @@ TEST_P(SqlStoreTest, RecordSetMovesEditsAndInserts)
               QStringLiteral("2024-03-04 05:06:07"));
 }
 
+TEST_P(SqlStoreTest, RecordSetEditOfARowDeletedMeanwhileIsNotReportedAsStored)
+{
+    exec(QStringLiteral("INSERT INTO Logs (Tele, CTime) VALUES ('1001', '2024-02-03 04:05:06')"));
+    RecordSet rs(m_db->connectionName(), d());
+    rs.setUpdateTable(QStringLiteral("Logs"));
+    rs.setSql(QStringLiteral("Select * From Logs"));
+    ASSERT_TRUE(rs.open()) << rs.lastError().toStdString();
+    ASSERT_TRUE(rs.edit());
+    rs.setFieldValue(QStringLiteral("Note"), QStringLiteral("called back"));
+    exec(QStringLiteral("DELETE FROM Logs"));  // another desk, meanwhile
+    EXPECT_FALSE(rs.post());
+    EXPECT_FALSE(rs.lastError().isEmpty());
+    EXPECT_EQ(rs.state(), RecordSet::State::Edit);
+    rs.next();  // a move cannot store it either
+    EXPECT_EQ(rs.state(), RecordSet::State::Edit);
+    rs.cancel();
+    EXPECT_EQ(rs.state(), RecordSet::State::Browse);
+    EXPECT_EQ(count(QStringLiteral("Logs")), 0);
+}
+
 TEST_P(SqlStoreTest, RecordSetReportsABadStatement)
 {
     RecordSet rs(m_db->connectionName(), d());
