@@ -1,6 +1,7 @@
 // The SQL layer on either engine: schema, settings rows, record set, call logging, upgrade scripts.
 #include "testdatabase.h"
 
+#include "platform/codepage.h"
 #include "ringdesk/core/languagewords.h"
 #include "ringdesk/core/recordset.h"
 #include "ringdesk/core/schema.h"
@@ -483,6 +484,21 @@ TEST_P(UpdateScriptTest, StatementsEndAtGoLinesAndTheScriptIsDeleted)
         QStringLiteral("INSERT INTO State (Section, Ident, Value) \r\nVALUES ('U', 'a', '1')\r\nGO\r\n")))
         << text.toStdString();
     EXPECT_EQ(run(), updatescript::Outcome::NoScript);  // gone after its first run
+}
+
+TEST_P(UpdateScriptTest, AScriptInGb18030KeepsItsChineseText)
+{
+    {
+        QFile f(m_dir + updatescript::scriptName(d()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(platform::utf8ToGb18030(
+            "INSERT INTO State (Section, Ident, Value) VALUES ('系统状态', 'gb', '张三')\r\nGO\r\n")));
+    }
+    EXPECT_EQ(run(), updatescript::Outcome::AllRan);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Value FROM State WHERE Section = ? AND Ident = 'gb'"),
+                     {QStringLiteral("系统状态")})
+                  .toString(),
+              QStringLiteral("张三"));
 }
 
 TEST_P(UpdateScriptTest, TextAfterTheLastGoIsNotRun)
