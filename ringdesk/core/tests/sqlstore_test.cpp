@@ -3,12 +3,15 @@
 
 #include "platform/codepage.h"
 #include "ringdesk/core/languagewords.h"
+#include "ringdesk/core/postgresdialect.h"
 #include "ringdesk/core/recordset.h"
 #include "ringdesk/core/schema.h"
 #include "ringdesk/core/statestore.h"
 #include "ringdesk/core/updatescript.h"
 #include "testing/testenvironment.h"
 
+#include <atomic>
+#include <chrono>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -436,6 +439,53 @@ TEST_P(SqlStoreTest, EightDesksLoggingTheSameCallAtOnceLeaveOneRecord)
     for (int i = 0; i < kDesks; ++i)
         EXPECT_TRUE(errors[i].isEmpty()) << i << ": " << errors[i].toStdString();
     EXPECT_EQ(count(QStringLiteral("Logs")), d().engine() == SqlEngine::Postgres ? 1 : kDesks);
+}
+
+TEST_P(SqlStoreTest, RepeatCheckSeesTheOtherDesksCallUnderAStricterServerDefault)
+{
+    if (d().engine() != SqlEngine::Postgres)
+        return;  // the repeat rule is the server's alone
+    // Another desk holds the logging lock and has just inserted the same call.
+    QSqlDatabase other = db();
+    ASSERT_TRUE(other.transaction());
+    {
+        QSqlQuery q(other);
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(PostgresDialect::kLogCallLock)));
+        ASSERT_TRUE(q.exec(
+            QStringLiteral("INSERT INTO Logs (Tele, CTime) VALUES ('13800138000', '2024-06-01 12:00:00')")));
+    }
+    // This desk's server gives its sessions repeatable read by default; it waits for the lock.
+    QString error;
+    std::atomic<bool> done{false};
+    std::thread desk([&] {
+        const QString name = QStringLiteral("strict-desk");
+        {
+            QSqlDatabase conn = m_db->openConnection(name);
+            QSqlQuery(conn).exec(
+                QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+            if (!d().logCall(conn, QStringLiteral("13800138000"), QStringLiteral("2024-06-01 12:00:10"),
+                             nullptr, &error) &&
+                error.isEmpty())
+                error = QStringLiteral("failed");
+            conn.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        done = true;
+    });
+    bool waiting = false;
+    for (int i = 0; i < 500 && !waiting && !done; ++i) {
+        waiting = scalar(QStringLiteral(
+                             "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"))
+                      .toInt() > 0;
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(waiting);
+    ASSERT_TRUE(other.commit());
+    desk.join();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(count(QStringLiteral("Logs")), 1);
 }
 
 // --- upgrade scripts --------------------------------------------------------------------------
