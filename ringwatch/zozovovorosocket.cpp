@@ -84,15 +84,22 @@ void TZozoVovoroSocket::ChangeListenPort(int port)
         return;
     }
     const bool wasListening = isListening();
+    const int previous = m_port;
     closeServer();
     m_port = port;
+    if (wasListening && !listen()) {
+        // A port that cannot be served (in use, not allowed) must not leave the service deaf to
+        // every client, now and, once stored, at each later start: back to the port it served.
+        m_port = previous;
+        listen();
+        logStamped(QStringLiteral("SocketPort %1 kept").arg(previous), " ");
+        publishState();
+        return;
+    }
     try {
         WriteIniInteger(ServiceSettings::kSection, "SocketPort", port);
     } catch (const IniWriteError& e) {
         logStamped(QString::fromStdString(e.what()), " ");
-    }
-    if (wasListening) {
-        listen();
     }
     publishState();
 }
