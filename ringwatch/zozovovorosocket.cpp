@@ -76,16 +76,30 @@ void TZozoVovoroSocket::StopListen()
 
 void TZozoVovoroSocket::ChangeListenPort(int port)
 {
+    if (port < 1 || port > 65535) {
+        // A control request carries whatever number another program wrote into the area; cut to 16
+        // bits it would be served on one port and published and stored as another.
+        logStamped(QStringLiteral("SocketPort %1 is no TCP port, %2 kept").arg(port).arg(m_port), " ");
+        publishState();
+        return;
+    }
     const bool wasListening = isListening();
+    const int previous = m_port;
     closeServer();
     m_port = port;
+    if (wasListening && !listen()) {
+        // A port that cannot be served (in use, not allowed) must not leave the service deaf to
+        // every client, now and, once stored, at each later start: back to the port it served.
+        m_port = previous;
+        listen();
+        logStamped(QStringLiteral("SocketPort %1 kept").arg(previous), " ");
+        publishState();
+        return;
+    }
     try {
         WriteIniInteger(ServiceSettings::kSection, "SocketPort", port);
     } catch (const IniWriteError& e) {
         logStamped(QString::fromStdString(e.what()), " ");
-    }
-    if (wasListening) {
-        listen();
     }
     publishState();
 }

@@ -98,6 +98,11 @@ bool PostgresDialect::logCall(QSqlDatabase& db, const QString& number, const QSt
         return false;
     }
     QSqlQuery lock(db);
+    // Each statement must see what was committed before it began, whatever the server's default:
+    // under repeatable read the snapshot would date from before the lock wait and miss the call
+    // that the desk holding the lock just stored.
+    if (!lock.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED")))
+        return fail(lock);
     lock.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(:key)"));
     lock.bindValue(QStringLiteral(":key"), kLogCallLock);
     if (!lock.exec())

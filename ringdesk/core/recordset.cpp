@@ -310,6 +310,11 @@ bool RecordSet::post()
         return false;
     }
     if (m_state == State::Edit) {
+        if (q.numRowsAffected() == 0) {
+            // Another desk deleted the row meanwhile: nothing was stored, and the edit stays open.
+            m_lastError = QStringLiteral("the row to update no longer exists");
+            return false;
+        }
         m_rows[m_row] = m_buffer;
         m_state = State::Browse;
         return true;

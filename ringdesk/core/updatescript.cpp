@@ -1,5 +1,6 @@
 #include "ringdesk/core/updatescript.h"
 
+#include "platform/codepage.h"
 #include "ringdesk/core/sqldialect.h"
 
 #include <QDateTime>
@@ -54,7 +55,8 @@ Outcome RunUpdateScript(QSqlDatabase& db, const QString& scriptPath, const QStri
     QFile script(scriptPath);
     if (!script.open(QIODevice::ReadOnly))
         return Outcome::FileError;
-    const QString content = QString::fromUtf8(script.readAll());
+    // Scripts made on the peers' side are in their code page: UTF-8 when valid, else GB18030.
+    const QString content = QString::fromStdString(platform::fileTextToUtf8(script.readAll().toStdString()));
     script.close();
 
     bool failed = false;

@@ -480,6 +480,47 @@ TEST_F(SocketTest, SetSocketPortRepliesFirstThenMoves)
     EXPECT_TRUE(next.waitForText(QStringLiteral("127.0.0.1 Link Successful！ 1")));
 }
 
+TEST_F(SocketTest, ChangeListenPortRefusesANumberThatIsNoTcpPort)
+{
+    listen();
+    auto client = greetedClient();
+    for (const int bad : {0, -1, 65536, 70000}) {
+        SCOPED_TRACE(bad);
+        queue.socketPort = bad;  // as a control request leaves the area
+        server->ChangeListenPort(bad);
+        EXPECT_TRUE(server->isListening());
+        EXPECT_EQ(server->port(), port);
+        EXPECT_EQ(queue.socketPort, port);
+        EXPECT_TRUE(queue.socketState);
+        ASSERT_FALSE(log.lines.isEmpty());
+        EXPECT_TRUE(log.lines.last().contains(QStringLiteral("SocketPort %1 ").arg(bad)))
+            << log.lines.last().toStdString();
+    }
+    EXPECT_EQ(ReadIniString("System", "SocketPort", "<none>"), "<none>");
+    // Nothing was closed: the client is still served on the old port.
+    client->send(QStringLiteral("count"));
+    EXPECT_TRUE(client->waitForText(QStringLiteral("Tell No Count 0")));
+}
+
+TEST_F(SocketTest, APortThatCannotBeServedLeavesTheServerOnItsPort)
+{
+    listen();
+    const int taken = freeLoopbackPort();
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::Any, static_cast<quint16>(taken)));
+    server->ChangeListenPort(taken);
+    EXPECT_TRUE(server->isListening());
+    EXPECT_EQ(server->port(), port);
+    EXPECT_EQ(queue.socketPort, port);
+    EXPECT_TRUE(queue.socketState);
+    // Not stored either: the next start would be deaf again.
+    EXPECT_EQ(ReadIniString("System", "SocketPort", "<none>"), "<none>");
+    EXPECT_TRUE(log.lines.join(u'\n').contains(QStringLiteral("Listen Fail: port %1").arg(taken)));
+    TcpClient next;
+    ASSERT_TRUE(next.connectTo(port));
+    EXPECT_TRUE(next.waitForText(QStringLiteral("127.0.0.1 Link Successful！ 1")));
+}
+
 TEST_F(SocketTest, ChangeListenPortKeepsAStoppedServerStopped)
 {
     const int newPort = freeLoopbackPort();

@@ -1,13 +1,17 @@
 // The SQL layer on either engine: schema, settings rows, record set, call logging, upgrade scripts.
 #include "testdatabase.h"
 
+#include "platform/codepage.h"
 #include "ringdesk/core/languagewords.h"
+#include "ringdesk/core/postgresdialect.h"
 #include "ringdesk/core/recordset.h"
 #include "ringdesk/core/schema.h"
 #include "ringdesk/core/statestore.h"
 #include "ringdesk/core/updatescript.h"
 #include "testing/testenvironment.h"
 
+#include <atomic>
+#include <chrono>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -275,6 +279,26 @@ TEST_P(SqlStoreTest, RecordSetMovesEditsAndInserts)
               QStringLiteral("2024-03-04 05:06:07"));
 }
 
+TEST_P(SqlStoreTest, RecordSetEditOfARowDeletedMeanwhileIsNotReportedAsStored)
+{
+    exec(QStringLiteral("INSERT INTO Logs (Tele, CTime) VALUES ('1001', '2024-02-03 04:05:06')"));
+    RecordSet rs(m_db->connectionName(), d());
+    rs.setUpdateTable(QStringLiteral("Logs"));
+    rs.setSql(QStringLiteral("Select * From Logs"));
+    ASSERT_TRUE(rs.open()) << rs.lastError().toStdString();
+    ASSERT_TRUE(rs.edit());
+    rs.setFieldValue(QStringLiteral("Note"), QStringLiteral("called back"));
+    exec(QStringLiteral("DELETE FROM Logs"));  // another desk, meanwhile
+    EXPECT_FALSE(rs.post());
+    EXPECT_FALSE(rs.lastError().isEmpty());
+    EXPECT_EQ(rs.state(), RecordSet::State::Edit);
+    rs.next();  // a move cannot store it either
+    EXPECT_EQ(rs.state(), RecordSet::State::Edit);
+    rs.cancel();
+    EXPECT_EQ(rs.state(), RecordSet::State::Browse);
+    EXPECT_EQ(count(QStringLiteral("Logs")), 0);
+}
+
 TEST_P(SqlStoreTest, RecordSetReportsABadStatement)
 {
     RecordSet rs(m_db->connectionName(), d());
@@ -417,6 +441,53 @@ TEST_P(SqlStoreTest, EightDesksLoggingTheSameCallAtOnceLeaveOneRecord)
     EXPECT_EQ(count(QStringLiteral("Logs")), d().engine() == SqlEngine::Postgres ? 1 : kDesks);
 }
 
+TEST_P(SqlStoreTest, RepeatCheckSeesTheOtherDesksCallUnderAStricterServerDefault)
+{
+    if (d().engine() != SqlEngine::Postgres)
+        return;  // the repeat rule is the server's alone
+    // Another desk holds the logging lock and has just inserted the same call.
+    QSqlDatabase other = db();
+    ASSERT_TRUE(other.transaction());
+    {
+        QSqlQuery q(other);
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(PostgresDialect::kLogCallLock)));
+        ASSERT_TRUE(q.exec(
+            QStringLiteral("INSERT INTO Logs (Tele, CTime) VALUES ('13800138000', '2024-06-01 12:00:00')")));
+    }
+    // This desk's server gives its sessions repeatable read by default; it waits for the lock.
+    QString error;
+    std::atomic<bool> done{false};
+    std::thread desk([&] {
+        const QString name = QStringLiteral("strict-desk");
+        {
+            QSqlDatabase conn = m_db->openConnection(name);
+            QSqlQuery(conn).exec(
+                QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+            if (!d().logCall(conn, QStringLiteral("13800138000"), QStringLiteral("2024-06-01 12:00:10"),
+                             nullptr, &error) &&
+                error.isEmpty())
+                error = QStringLiteral("failed");
+            conn.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        done = true;
+    });
+    bool waiting = false;
+    for (int i = 0; i < 500 && !waiting && !done; ++i) {
+        waiting = scalar(QStringLiteral(
+                             "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"))
+                      .toInt() > 0;
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(waiting);
+    ASSERT_TRUE(other.commit());
+    desk.join();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(count(QStringLiteral("Logs")), 1);
+}
+
 // --- upgrade scripts --------------------------------------------------------------------------
 
 class UpdateScriptTest : public SqlStoreTest {
@@ -463,6 +534,21 @@ TEST_P(UpdateScriptTest, StatementsEndAtGoLinesAndTheScriptIsDeleted)
         QStringLiteral("INSERT INTO State (Section, Ident, Value) \r\nVALUES ('U', 'a', '1')\r\nGO\r\n")))
         << text.toStdString();
     EXPECT_EQ(run(), updatescript::Outcome::NoScript);  // gone after its first run
+}
+
+TEST_P(UpdateScriptTest, AScriptInGb18030KeepsItsChineseText)
+{
+    {
+        QFile f(m_dir + updatescript::scriptName(d()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(platform::utf8ToGb18030(
+            "INSERT INTO State (Section, Ident, Value) VALUES ('系统状态', 'gb', '张三')\r\nGO\r\n")));
+    }
+    EXPECT_EQ(run(), updatescript::Outcome::AllRan);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Value FROM State WHERE Section = ? AND Ident = 'gb'"),
+                     {QStringLiteral("系统状态")})
+                  .toString(),
+              QStringLiteral("张三"));
 }
 
 TEST_P(UpdateScriptTest, TextAfterTheLastGoIsNotRun)
