@@ -8,7 +8,7 @@ void EndpointNotifier::notify(int32_t handle, int code)
 {
     if (handle == 0)
         return;
-    platform::sendMessage(static_cast<platform::WindowHandle>(handle), platform::WM_USER, 0, code);
+    platform::sendMessage(static_cast<platform::WindowHandle>(handle), platform::WM_USER, 0, code, m_timeoutMs);
 }
 
 }  // namespace boxlink

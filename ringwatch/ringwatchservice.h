@@ -99,7 +99,10 @@ private:
     boxlink::PortSettingNames m_names;
     std::unique_ptr<boxlink::IniPortSettingsStore> m_store;
     boxlink::RingshareCallArea m_area;
-    boxlink::EndpointNotifier m_notifier;
+    // A client window may take a while (its own 10-second questions); one that is hung or stopped
+    // must not keep the service from hearing further calls.
+    static constexpr int kClientNoticeTimeoutMs = 30000;
+    boxlink::EndpointNotifier m_notifier{kClientNoticeTimeoutMs};
     RingshareCallQueue m_queue;
     TeleComportBoxControl m_boxControl;
     TZozoVovoroSocket m_server;
