@@ -14,7 +14,7 @@ ringsuite_pg_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127
 # initdb refuses to run as root: the server runs as the postgres account then.
 ringsuite_pg_run() {
   if [ "$(id -u)" -eq 0 ]; then
-    su postgres -s /bin/sh -c "$1"
+    (cd / && su postgres -s /bin/sh -c "$1")
   else
     sh -c "$1"
   fi
