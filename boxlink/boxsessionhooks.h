@@ -74,6 +74,9 @@ public:
     virtual QString showBoxVersion(const QString& portName) = 0;
     // A message box with an OK button. key is the translation key, empty for untranslated texts.
     virtual void showMessage(const QString& key, const QString& text) = 0;
+    // A report that must not wait for anyone (a log line, a status text, a window that does not
+    // block): the session goes on at once. Nothing by default.
+    virtual void notice(const QString& text) { (void)text; }
     // A translated text (the service has none: the default).
     virtual QString translate(const QString& key, const QString& def)
     {

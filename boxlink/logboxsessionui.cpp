@@ -38,4 +38,9 @@ void LogBoxSessionUi::showMessage(const QString& key, const QString& text)
     m_log(text);
 }
 
+void LogBoxSessionUi::notice(const QString& text)
+{
+    m_log(text);
+}
+
 }  // namespace boxlink

@@ -18,6 +18,7 @@ public:
     void setupSerialPort(SerialLink& link) override;
     QString showBoxVersion(const QString& portName) override;
     void showMessage(const QString& key, const QString& text) override;
+    void notice(const QString& text) override;
 
 private:
     LogLine m_log;

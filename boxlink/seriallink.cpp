@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <poll.h>
+
 namespace boxlink {
 
 namespace {
@@ -17,6 +19,7 @@ constexpr int kWriteTimeoutMs = 2000;
 SerialLink::SerialLink(QObject* parent) : QObject(parent), m_port(new QSerialPort(this))
 {
     connect(m_port, &QSerialPort::readyRead, this, &SerialLink::onReadyRead);
+    connect(m_port, &QSerialPort::errorOccurred, this, &SerialLink::onError);
 }
 
 SerialLink::~SerialLink()
@@ -104,6 +107,8 @@ bool SerialLink::open()
     if (m_flowControl != QSerialPort::HardwareControl)
         m_port->setRequestToSend(false);
     m_port->clearError();
+    ++m_openCount;
+    m_lossPending = false;
     emit afterOpen();
     return true;
 }
@@ -162,7 +167,7 @@ void SerialLink::wait(int ms)
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) {
         m_port->waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
-        if (m_port->error() == QSerialPort::ResourceError) {
+        if (m_lossPending || m_port->error() == QSerialPort::ResourceError) {
             // The device went away: nothing more will come, but the caller's interval still passes.
             QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, deadline.remainingTime())));
             break;
@@ -189,6 +194,39 @@ void SerialLink::holdReceived(bool hold)
             },
             Qt::QueuedConnection);
     }
+}
+
+bool SerialLink::hungUp() const
+{
+    pollfd fd{static_cast<int>(m_port->handle()), POLLIN, 0};
+    return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void SerialLink::onError(QSerialPort::SerialPortError error)
+{
+    if (!m_port->isOpen() || m_lossPending)
+        return;
+    // A device that is gone reports itself as a resource error, or, once hung up, as reads that
+    // return nothing although the port says it is readable.
+    if (error != QSerialPort::ResourceError && !(error == QSerialPort::ReadError && hungUp()))
+        return;
+    // Closed from the event loop, not here: the error may come from inside a command exchange's
+    // wait, which must finish over a port that is still there.
+    m_lossPending = true;
+    const quint64 openCount = m_openCount;
+    const QString reason = m_port->errorString();
+    QMetaObject::invokeMethod(
+        this,
+        [this, openCount, reason] {
+            if (openCount != m_openCount || !m_lossPending)
+                return;
+            m_lossPending = false;
+            if (!m_port->isOpen())
+                return;
+            close();
+            emit deviceLost(reason);
+        },
+        Qt::QueuedConnection);
 }
 
 void SerialLink::onReadyRead()

@@ -65,9 +65,15 @@ signals:
     void received(int count);
     void afterOpen();
     void afterClose();
+    // The open device went away (a USB adapter pulled out, a pseudo-terminal whose other side
+    // closed). The link has closed itself as close() does, after-close event included; it is not
+    // reopened. Once per open.
+    void deviceLost(const QString& reason);
 
 private:
     void onReadyRead();
+    void onError(QSerialPort::SerialPortError error);
+    bool hungUp() const;
 
     QSerialPort* m_port;
     QString m_portName;
@@ -79,6 +85,9 @@ private:
     QSerialPort::FlowControl m_flowControl = QSerialPort::NoFlowControl;
     QString m_lastError;
     int m_holdDepth = 0;
+    // Counts opens, so that a loss noticed during one open never closes a later one.
+    quint64 m_openCount = 0;
+    bool m_lossPending = false;
 };
 
 }  // namespace boxlink

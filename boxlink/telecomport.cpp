@@ -61,6 +61,7 @@ TTeleComport::TTeleComport(TeleComportParts parts, QObject* parent)
     connect(m_port, &SerialLink::received, this, &TTeleComport::onSerialReceived);
     connect(m_port, &SerialLink::afterOpen, this, &TTeleComport::afterOpen);
     connect(m_port, &SerialLink::afterClose, this, &TTeleComport::afterClose);
+    connect(m_port, &SerialLink::deviceLost, this, &TTeleComport::onDeviceLost);
     connect(m_usb, &UsbLink::received, this, &TTeleComport::onUsbReceived);
     if (m_parts.usbWatcher) {
         m_parts.usbWatcher->OnArrival = [this](TUSB*, int) { HandleUsbChange(); };
@@ -225,6 +226,14 @@ void TTeleComport::afterClose()
                    : QStringLiteral("关闭通讯端口");
     LastText = now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")) + text;
     noticeOwner(kNoticePortState);
+}
+
+void TTeleComport::onDeviceLost(const QString& reason)
+{
+    // The link already closed itself; it stays closed until someone opens it again.
+    if (m_parts.ui)
+        m_parts.ui->notice(QStringLiteral("Box port: %1 went away (%2); it stays closed until opened again")
+                               .arg(m_port->portName(), reason));
 }
 
 bool TTeleComport::SetPortName(const QString& name)

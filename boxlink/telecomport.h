@@ -113,6 +113,7 @@ private:
     void handleRecord(const BoxRecord& record);
     void afterOpen();
     void afterClose();
+    void onDeviceLost(const QString& reason);
     void noticeOwner(int code);
     void setComportState(int32_t state);
     void setComPort(int32_t port);

@@ -9,7 +9,7 @@ target_sources(boxlink_ui PRIVATE
   ui/widgetboxsessionui.h ui/widgetboxsessionui.cpp)
 
 ringsuite_add_test(NAME boxlink_ui_tests
-  SOURCES tests/frmcomportsetup_test.cpp tests/frmserialsetup_test.cpp
+  SOURCES tests/frmcomportsetup_test.cpp tests/frmserialsetup_test.cpp tests/widgetboxsessionui_test.cpp
   LIBS boxlink_ui Qt6::Test MAIN widgets)
 
 ringsuite_add_test(NAME boxlink_ui_session_tests

@@ -93,7 +93,10 @@ TfrmRingwatch::TfrmRingwatch(RingwatchService& service, bool showTest, QWidget* 
     connect(&m_service, &RingwatchService::portStateChanged, this, &TfrmRingwatch::setPortActions);
     connect(&m_service, &RingwatchService::socketStateChanged, this, &TfrmRingwatch::setSocketActions);
 
-    m_sessionUi = std::make_unique<boxlink::WidgetBoxSessionUi>(this);
+    auto sessionUi = std::make_unique<boxlink::WidgetBoxSessionUi>(this);
+    // Reports that must not stop the service go to the window's log.
+    sessionUi->setNoticeSink([this](const QString& line) { addLine(line); });
+    m_sessionUi = std::move(sessionUi);
 
     inputText = [this](QString& text, const QString& prompt, const QString& caption) {
         return InputText(text, prompt, caption, this);

@@ -78,6 +78,9 @@ RingwatchService::StartResult RingwatchService::start(const Hooks& hooks)
     parts.sendNoAuto = settings.sendNoAuto;
     m_box = std::make_unique<boxlink::TTeleComport>(std::move(parts));
     m_boxControl.attach(m_box.get());
+    // A device that goes away closes the link by itself: the port actions follow.
+    connect(&m_box->Port(), &boxlink::SerialLink::deviceLost, this,
+            [this] { emit portStateChanged(portOpen()); });
     m_boxControl.setStoredPortName([this] { return m_store->readValue(m_names.portName, QString()); });
 
     if (settings.openComportAuto) {

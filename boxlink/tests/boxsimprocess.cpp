@@ -26,6 +26,15 @@ BoxSimProcess::~BoxSimProcess()
     }
 }
 
+bool BoxSimProcess::quit()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return true;
+    m_process.write("quit\n");
+    m_process.closeWriteChannel();
+    return m_process.waitForFinished(5000);
+}
+
 bool BoxSimProcess::command(const QString& line)
 {
     m_process.write(line.toLocal8Bit() + '\n');

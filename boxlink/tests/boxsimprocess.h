@@ -21,6 +21,8 @@ public:
     QStringList received(int ms = 0);
     // Waits until a line equal to `line` was received, up to ms.
     bool waitReceived(const QString& line, int ms);
+    // Ends the simulator ("quit"); its end of the pseudo-terminal closes with it.
+    bool quit();
 
 private:
     void drainErrors();

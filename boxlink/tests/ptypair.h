@@ -19,6 +19,8 @@ public:
     void writeMaster(const QByteArray& bytes);
     // Reads what arrived at the master within ms milliseconds (stops early once want bytes came).
     QByteArray readMaster(int ms, int want = -1);
+    // The box side goes away, as an adapter pulled out does.
+    void closeMaster();
 
 private:
     int m_master = -1;

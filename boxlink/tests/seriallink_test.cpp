@@ -39,6 +39,28 @@ TEST(SerialLink, OpensAPtyAt9600EightNoneOneWithoutFlowControl)
     EXPECT_EQ(closed.size(), 1);
 }
 
+TEST(SerialLink, ADeviceThatGoesAwayClosesTheLinkOnceAndItStaysClosed)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    SerialLink link;
+    QSignalSpy closed(&link, &SerialLink::afterClose);
+    QSignalSpy lost(&link, &SerialLink::deviceLost);
+    link.setPortName(pty.slavePath());
+    ASSERT_TRUE(link.open()) << link.lastError().toStdString();
+
+    pty.closeMaster();
+    QDeadlineTimer deadline(3000);
+    while (link.isOpen() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(link.isOpen());
+    QTest::qWait(100);
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_EQ(lost.size(), 1);
+    link.close();  // already closed: nothing more
+    EXPECT_EQ(closed.size(), 1);
+}
+
 TEST(SerialLink, StoredCodesApplyAtOpen)
 {
     PtyPair pty;

@@ -101,6 +101,7 @@ public:
         return version;
     }
     void showMessage(const QString& key, const QString& text) override { messages << key + "|" + text; }
+    void notice(const QString& text) override { notices << text; }
 
     bool confirm = false;
     QString answer;
@@ -111,6 +112,7 @@ public:
     QStringList versionFor;
     QString version;
     QStringList messages;
+    QStringList notices;
 };
 
 }  // namespace sessiontest

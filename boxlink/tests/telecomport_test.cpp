@@ -268,6 +268,51 @@ TEST_F(BoxSession, ShowBoxVersionReopensTheSessionPortAfterwards)
     EXPECT_TRUE(s.session->Port().isOpen());
 }
 
+TEST_F(BoxSession, ABoxThatGoesAwayClosesThePortOnceWithTheAfterCloseEventAndOneReport)
+{
+    for (BoxProgram program : {BoxProgram::Service, BoxProgram::Client}) {
+        SCOPED_TRACE(program == BoxProgram::Service ? "service" : "client");
+        BoxSimProcess box;
+        ASSERT_TRUE(box.started());
+        Session s(program, box.devicePath());
+        QStringList lines;
+        s.owner.onNotice = [&](int code) {
+            if (code == kNoticePortState)
+                lines << s.session->LastText;
+        };
+        ASSERT_TRUE(s.session->Open());
+        ASSERT_TRUE(s.session->Port().isOpen());
+        lines.clear();
+
+        ASSERT_TRUE(box.quit());
+        ASSERT_TRUE(waitFor([&] { return !s.session->Port().isOpen(); }, 3000));
+        QTest::qWait(100);  // room for a second report, which must not come
+        EXPECT_EQ(s.ui.notices.size(), 1) << s.ui.notices.join('\n').toStdString();
+        EXPECT_TRUE(s.ui.messages.isEmpty());  // no dialog waits for anyone
+        if (program == BoxProgram::Service) {
+            EXPECT_EQ(s.area.comportState, 0);
+        } else {
+            EXPECT_EQ(lines, QStringList{"2026-06-15 10:00:00 关闭通讯端口"});
+        }
+        // Not reopened, and commands are refused at once.
+        EXPECT_FALSE(s.session->Port().isOpen());
+        EXPECT_EQ(s.session->CheckLine(), -1);
+    }
+}
+
+TEST_F(BoxSession, ABoxThatGoesAwayDuringACommandClosesThePortAfterTheCommand)
+{
+    Session s(BoxProgram::Service, sim.devicePath());
+    ASSERT_TRUE(s.session->Open());
+    ASSERT_TRUE(sim.quit());
+    // The command fails over the vanished device without the event loop running in between.
+    EXPECT_EQ(s.session->CheckLine(), -1);
+    ASSERT_TRUE(waitFor([&] { return !s.session->Port().isOpen(); }, 3000));
+    QTest::qWait(100);
+    EXPECT_EQ(s.area.comportState, 0);
+    EXPECT_EQ(s.ui.notices.size(), 1);
+}
+
 TEST(TTeleComport, TheServiceRefusesCommandsOverAClosedPortOrUsbAtOnce)
 {
     Session s(BoxProgram::Service);

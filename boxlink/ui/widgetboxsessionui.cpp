@@ -45,6 +45,18 @@ void WidgetBoxSessionUi::showMessage(const QString& key, const QString& text)
     QMessageBox::information(m_parent, QString(), translate(key, text));
 }
 
+void WidgetBoxSessionUi::notice(const QString& text)
+{
+    if (m_noticeSink) {
+        m_noticeSink(text);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Information, QString(), text, QMessageBox::Ok, m_parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
 QString WidgetBoxSessionUi::translate(const QString& key, const QString& def)
 {
     if (key.isEmpty() || !m_translateText)

@@ -24,12 +24,17 @@ public:
     QString showBoxVersion(const QString& portName) override;
     void showMessage(const QString& key, const QString& text) override;
     QString translate(const QString& key, const QString& def) override;
+    // A window that stays open without blocking, unless the owner shows notices itself.
+    void notice(const QString& text) override;
+    using NoticeSink = std::function<void(const QString& text)>;
+    void setNoticeSink(NoticeSink sink) { m_noticeSink = std::move(sink); }
 
 private:
     QWidget* m_parent;
     TranslateWindow m_translateWindow;
     TranslateText m_translateText;
     MessageBox m_messageBox;
+    NoticeSink m_noticeSink;
 };
 
 }  // namespace boxlink

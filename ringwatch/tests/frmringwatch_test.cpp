@@ -1,5 +1,6 @@
 // The main window's bindings: actions, menus, the test action, the settings flow and the test
 // call, with the service started in this process.
+#include "boxlink/boxsessionhooks.h"
 #include "boxlink/telecomport.h"
 #include "platform/ch375fake.h"
 #include "ringshare/ringshare.h"
@@ -9,8 +10,10 @@
 #include "testing/testenvironment.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSystemTrayIcon>
 #include <QUrl>
@@ -143,6 +146,15 @@ TEST_F(StartedWindow, LogStartsWithTheStartLineAndActionsFollowTheState)
 
     window.AMemoClear->trigger();
     EXPECT_TRUE(window.Memo1->toPlainText().isEmpty());
+}
+
+TEST_F(StartedWindow, ABoxSessionNoticeIsALogLineNotAWindow)
+{
+    window.sessionUi().notice(QStringLiteral("Box port: gone"));
+    EXPECT_TRUE(window.Memo1->toPlainText().contains(QStringLiteral("Box port: gone")));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<QMessageBox*>(w), nullptr);
 }
 
 TEST_F(StartedWindow, TestCallSendTextAndClientList)

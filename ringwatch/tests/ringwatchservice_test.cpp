@@ -32,6 +32,8 @@ public:
         return QString();
     }
     void showMessage(const QString&, const QString& text) override { asked << text; }
+    void notice(const QString& text) override { notices << text; }
+    QStringList notices;
 };
 
 class ServiceControl : public testing::Test {
@@ -105,6 +107,22 @@ TEST_F(ServiceControl, WithoutUseSocketTheServerStaysDownAndLaterKeepsNoLog)
     ASSERT_TRUE(client.connectTo(port));
     settle(100);
     EXPECT_FALSE(log.lines.join(u'\n').contains(QStringLiteral("Connect...")));
+}
+
+TEST_F(ServiceControl, ABoxThatGoesAwayClosesThePortAndThePortActionsFollow)
+{
+    start(true, false);
+    ASSERT_TRUE(service.portOpen());
+    QList<bool> portStates;
+    QObject::connect(&service, &RingwatchService::portStateChanged, [&](bool open) { portStates << open; });
+
+    ASSERT_TRUE(sim.quit());
+    EXPECT_TRUE(waitUntil([&] { return !service.portOpen(); }));
+    settle(100);
+    EXPECT_EQ(portStates, QList<bool>{false});
+    EXPECT_EQ(GetComportState(), 0);
+    EXPECT_EQ(ui.notices.size(), 1);
+    EXPECT_TRUE(ui.asked.isEmpty());  // no dialog
 }
 
 TEST_F(ServiceControl, ControlRequestsDriveTheBoxAndTheServer)
