@@ -23,12 +23,17 @@ ringsuite_add_test(NAME boxlink_portlayer_tests
 ringsuite_add_test(NAME boxlink_inistore_tests SOURCES tests/iniportsettingsstore_test.cpp
   LIBS boxlink common MAIN core)
 
+# The box simulator as a child process, for every test that plays a box on a pty.
+add_library(boxsim_process STATIC tests/boxsimprocess.h tests/boxsimprocess.cpp)
+target_include_directories(boxsim_process PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+target_compile_definitions(boxsim_process PRIVATE BOXSIM_PATH="$<TARGET_FILE:boxsim>")
+target_link_libraries(boxsim_process PUBLIC Qt6::Core PRIVATE ringsuite_flags)
+add_dependencies(boxsim_process boxsim)
+
 ringsuite_add_test(NAME boxlink_session_tests
-  SOURCES tests/telecomport_test.cpp tests/versiontext_test.cpp tests/boxsimprocess.h tests/boxsimprocess.cpp
+  SOURCES tests/telecomport_test.cpp tests/versiontext_test.cpp
           tests/sessionfakes.h tests/ptypair.h tests/ptypair.cpp
-  LIBS boxlink common platform_usb_fake util Qt6::Test MAIN core)
-target_compile_definitions(boxlink_session_tests PRIVATE BOXSIM_PATH="$<TARGET_FILE:boxsim>")
-add_dependencies(boxlink_session_tests boxsim)
+  LIBS boxlink boxsim_process common platform_usb_fake util Qt6::Test MAIN core)
 
 ringsuite_add_test(NAME boxlink_notifier_tests SOURCES tests/endpointnotifier_test.cpp
   LIBS boxlink MAIN core)

@@ -13,7 +13,5 @@ ringsuite_add_test(NAME boxlink_ui_tests
   LIBS boxlink_ui Qt6::Test MAIN widgets)
 
 ringsuite_add_test(NAME boxlink_ui_session_tests
-  SOURCES tests/showhardwarefrm_test.cpp tests/boxsimprocess.h tests/boxsimprocess.cpp
-  LIBS boxlink_ui Qt6::Test MAIN widgets)
-target_compile_definitions(boxlink_ui_session_tests PRIVATE BOXSIM_PATH="$<TARGET_FILE:boxsim>")
-add_dependencies(boxlink_ui_session_tests boxsim)
+  SOURCES tests/showhardwarefrm_test.cpp
+  LIBS boxlink_ui boxsim_process Qt6::Test MAIN widgets)
