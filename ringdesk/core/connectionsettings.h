@@ -10,6 +10,7 @@ class QSqlDatabase;
 struct ConnectionSettings {
     bool useAccess = true;
     QString file;            // embedded database file
+    bool fileNamed = false;  // the settings file names it (a first start without settings does not)
     QString accessPassword;  // kept for the compaction call; SQLite files have no password
     QString host;
     int port = 0;  // 0: the driver's default (5432)

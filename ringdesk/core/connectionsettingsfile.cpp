@@ -18,7 +18,10 @@ ConnectionSettings ConnectionSettings::fromIniFile(const QString& appDir)
     ConnectionSettings s;
     s.useAccess = ReadIniBool("Database", "UseAccess", true);
     if (s.useAccess) {
-        s.file = readString("Access", "DatabaseName", "Tele.db");
+        s.file = readString("Access", "DatabaseName", "");
+        s.fileNamed = !s.file.isEmpty();
+        if (!s.fileNamed)
+            s.file = QStringLiteral("Tele.db");
         // A bare name lives in the program folder; a name with a folder part is used as it stands.
         if (!s.file.contains(u'/'))
             s.file = appDir + s.file;

@@ -104,7 +104,8 @@ bool TdmTele::ConnectDatabase()
     m_aqyTem->setDialect(*m_dialect);
     m_aqyTele->setDialect(*m_dialect);
 
-    if (UseAccess && !QFile::exists(m_settings.file)) {
+    // A first start without settings makes its database without asking.
+    if (UseAccess && m_settings.fileNamed && !QFile::exists(m_settings.file)) {
         const int answer = TranMsgBoxCaption(
             QStringLiteral("SelectDBFIle_Now"), QStringLiteral("数据库文件不存在！是否现在选择？"),
             QStringLiteral("LinkDatabase"), MB_YESNO | MB_ICONQUESTION, QStringLiteral("连接数据库"));

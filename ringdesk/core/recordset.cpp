@@ -87,6 +87,7 @@ bool RecordSet::open()
         return false;
     }
     m_state = State::Browse;
+    emit rowsReset();
     setCurrent(m_rows.isEmpty() ? -1 : 0);
     return true;
 }
@@ -99,7 +100,10 @@ void RecordSet::close()
     m_changed.clear();
     m_row = -1;
     m_bof = m_eof = true;
+    const bool wasOpen = m_state != State::Inactive;
     m_state = State::Inactive;
+    if (wasOpen)
+        emit rowsReset();
 }
 
 bool RecordSet::exec()
@@ -229,6 +233,7 @@ bool RecordSet::edit()
     m_buffer = m_rows[m_row];
     m_changed = QVector<bool>(m_buffer.size(), false);
     m_state = State::Edit;
+    emit currentChanged();
     return true;
 }
 
@@ -242,6 +247,7 @@ bool RecordSet::append()
     m_buffer = QVector<QVariant>(m_record.count());
     m_changed = QVector<bool>(m_buffer.size(), false);
     m_state = State::Insert;
+    emit currentChanged();
     return true;
 }
 
@@ -252,6 +258,7 @@ bool RecordSet::setFieldValue(const QString& name, const QVariant& value)
         return false;
     m_buffer[i] = value;
     m_changed[i] = true;
+    emit currentChanged();
     return true;
 }
 
@@ -274,6 +281,7 @@ bool RecordSet::post()
     if (m_state == State::Edit) {
         if (columns.isEmpty()) {
             m_state = State::Browse;
+            emit currentChanged();
             return true;
         }
         if (keyIndex < 0) {
@@ -317,12 +325,14 @@ bool RecordSet::post()
         }
         m_rows[m_row] = m_buffer;
         m_state = State::Browse;
+        emit currentChanged();
         return true;
     }
     if (q.next() && keyIndex >= 0)
         m_buffer[keyIndex] = q.value(0);
     m_rows.append(m_buffer);
     m_state = State::Browse;
+    emit rowsReset();
     setCurrent(int(m_rows.size()) - 1);
     return true;
 }
@@ -333,5 +343,6 @@ void RecordSet::cancel()
         m_buffer.clear();
         m_changed.clear();
         m_state = State::Browse;
+        emit currentChanged();
     }
 }

@@ -79,6 +79,10 @@ public:
 
 signals:
     void afterScroll();
+    // The rows were replaced (open) or dropped (close).
+    void rowsReset();
+    // The editing state or a value of the current row changed (edit, append, set, post, cancel).
+    void currentChanged();
 
 private:
     bool runQuery(bool wantRows);

@@ -409,6 +409,15 @@ TEST_P(EmbeddedFileTest, DecliningMakesANewDatabaseAtTheConfiguredPlace)
     EXPECT_EQ(m_shown.size(), 1u);
 }
 
+TEST_P(EmbeddedFileTest, AFirstStartWithoutSettingsMakesTheDefaultDatabaseWithoutAsking)
+{
+    QFile::remove(QString::fromStdString(testenv::sysDir() + "/ringdesk.ini"));
+    TdmTele dm;
+    EXPECT_TRUE(dm.connected());
+    EXPECT_TRUE(QFile::exists(appDir() + QStringLiteral("Tele.db")));
+    EXPECT_TRUE(m_shown.empty());
+}
+
 TEST_P(EmbeddedFileTest, CompactionAtCloseAndOnCommandKeepsEveryRow)
 {
     const QString file = appDir() + QStringLiteral("Custom.db");

@@ -1,0 +1,574 @@
+#include "ringdesk/app/frmveskmain.h"
+
+#include "boxlink/seriallink.h"
+#include "boxlink/telecomport.h"
+#include "common/aboutform.h"
+#include "common/frminputtextdlg.h"
+#include "common/frmmsgbox.h"
+#include "common/inifile.h"
+#include "common/tranlang.h"
+#include "common/translatelanguage.h"
+#include "ringdesk/app/appicon.h"
+#include "ringdesk/app/statuspanels.h"
+#include "ringdesk/core/callrecords.h"
+#include "ringdesk/core/datamodule.h"
+#include "ui_frmveskmain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QUrl>
+
+namespace {
+
+const char* const kTitle = "来电管理";
+
+int tagOf(const QAction* action)
+{
+    return action ? action->property("tag").toInt() : 0;
+}
+
+}  // namespace
+
+TfrmVeskMain::TfrmVeskMain(TdmTele& dm, bool useSocket, VeskMainHooks hooks, QWidget* parent)
+    : QMainWindow(parent), ui(new Ui::frmVeskMain), m_dm(dm), m_useSocket(useSocket),
+      m_hooks(std::move(hooks)), m_records(new CallRecords(dm, this))
+{
+    ui->setupUi(this);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(10000);
+    buildStatusBar();
+    buildTray();
+    bindControls();
+    connectActions();
+
+    countdownBox = [this](const QString& caption, const QString& text, int seconds, int result) {
+        return ShowCountdownBox(caption, text, seconds, result, this);
+    };
+    inputText = [this](QString& text, const QString& prompt, const QString& caption) {
+        return InputText(text, prompt, caption, this);
+    };
+    openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    now = [] { return QDateTime::currentDateTime(); };
+    isActiveForm = [this] { return QApplication::activeWindow() == this; };
+    exitProgram = [] { QCoreApplication::quit(); };
+    aboutBox = [this] {
+        TaboutForm about(this);
+        if (auto* product = about.findChild<QLabel*>(QStringLiteral("ProductName")))
+            product->setText(tr2(QStringLiteral("ProductCaption"), QStringLiteral("来电管理程序")));
+        if (auto* version = about.findChild<QLabel*>(QStringLiteral("TeleLabel")))
+            version->setText(tr2(QStringLiteral("VerCaption"), m_useSocket
+                                                                   ? QStringLiteral("V2.0 (网络版)")
+                                                                   : QStringLiteral("V2.0 (单机版)")));
+        about.exec();
+    };
+
+    TL = new TTranslateLanguage(this);
+    FormCreate();
+    connect(Timer1, &QTimer::timeout, this, &TfrmVeskMain::Timer1Timer);
+    connect(Timer2, &QTimer::timeout, this, &TfrmVeskMain::Timer2Timer);
+    Timer1->start();
+}
+
+TfrmVeskMain::~TfrmVeskMain()
+{
+    // Program end: the session lets go of the box.
+    if (!m_useSocket && m_box)
+        m_box->Close();
+    delete ui;
+}
+
+QString TfrmVeskMain::tr2(const QString& key, const QString& def) const
+{
+    return TL ? TL->GetText(key, def) : def;
+}
+
+// Creation -----------------------------------------------------------------------------------------
+
+void TfrmVeskMain::FormCreate()
+{
+    // Every change of focus inside the program restarts the hide countdown.
+    connect(qApp, &QApplication::focusChanged, this, [this] { FormActivate(); });
+    m_startTime = QDateTime();
+
+    const QIcon icon = loadApplicationIcon(m_dm.appDir());
+    QApplication::setWindowIcon(icon);
+    setWindowIcon(icon);
+    QApplication::setApplicationDisplayName(
+        TL->ReadValue(QStringLiteral("Application"), QStringLiteral("Title"), QString::fromUtf8(kTitle)));
+    TrayIcon->setIcon(icon);
+
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    }
+
+    if (m_hooks.restoreLayout)
+        m_hooks.restoreLayout(this, false);
+
+    ui->MNetwork->menuAction()->setVisible(m_useSocket);
+    if (m_useSocket)
+        Timer2->setInterval(ReadIniInteger("System", "CheckConnectInterval", 60) * 1000);
+
+    for (QAction* item : {miQuery, miOpen, miDialTele})
+        item->setToolTip(item->text());
+
+    ui->ACompressDatabase->setVisible(m_dm.UseAccess);
+    ui->miDataprep->setVisible(QFile::exists(m_dm.appDir() + QStringLiteral("dataprep")) ||
+                               QFile::exists(m_dm.appDir() + QStringLiteral("dataprep.exe")));
+    QAction* toolsSeparator = ui->Tools1->actions().value(0);
+    if (m_hooks.loadToolsMenu)
+        m_hooks.loadToolsMenu(ui->Tools1, toolsSeparator);
+    ui->AOpenPort->setEnabled(false);
+}
+
+void TfrmVeskMain::buildStatusBar()
+{
+    StatusBar1 = new StatusPanels({120, 60, 80, 60, 80, 350, 50}, this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    setStatusBar(StatusBar1);
+    StatusBar1->setText(1, QStringLiteral("当前时间"));
+    StatusBar1->setText(3, QStringLiteral("来电序号"));
+    StatusBar1->setText(6, QStringLiteral("30"));
+    connect(StatusBar1, &StatusPanels::panelClicked, this, &TfrmVeskMain::StatusBar1Click);
+    connect(StatusBar1, &StatusPanels::resized, this,
+            [this] { StatusBar1->setWidth(5, StatusBar1->QWidget::width() - 432); });
+}
+
+void TfrmVeskMain::buildTray()
+{
+    TrayIcon = new QSystemTrayIcon(this);
+    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    TrayIcon->setToolTip(QString::fromUtf8(kTitle));
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    miShowWindow = PopupMenu2->addAction(QStringLiteral("显示窗口"));
+    miShowWindow->setObjectName(QStringLiteral("miShowWindow"));
+    PopupMenu2->addSeparator();
+    PopupMenu2->addAction(ui->AExit);
+    TrayIcon->setContextMenu(PopupMenu2);
+    connect(miShowWindow, &QAction::triggered, this, &TfrmVeskMain::ShowMainWindow);
+    // A left click shows the window and opens the same menu as a right click.
+    connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            ShowMainWindow();
+            PopupMenu2->popup(QCursor::pos());
+        }
+    });
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        TrayIcon->show();
+}
+
+void TfrmVeskMain::connectActions()
+{
+    const auto route = [this](QAction* a, void (TfrmVeskMain::*handler)(QAction*)) {
+        connect(a, &QAction::triggered, this, [this, a, handler] { (this->*handler)(a); });
+    };
+    for (QAction* a : {ui->AAbout, ui->AOrvane, ui->AAuthor, ui->AVeskVer, ui->AExit})
+        route(a, &TfrmVeskMain::AAboutExecute);
+    for (QAction* a : {ui->AManUser, ui->AToday, ui->AQTele, ui->ADelLogsByTime, ui->ABackupDatabase,
+                       ui->ACompressDatabase})
+        route(a, &TfrmVeskMain::AManUserExecute);
+    for (QAction* a : {ui->AFirst, ui->APrior, ui->ANext, ui->ALast, ui->ADelete, ui->ASave, ui->ADial,
+                       ui->ALocateLogsByID})
+        route(a, &TfrmVeskMain::AFirstExecute);
+    for (QAction* a : {ui->ASetState, ui->ASetPort, ui->AOpenPort, ui->AClosePort, ui->ASetupPort})
+        route(a, &TfrmVeskMain::ASetStateExecute);
+    for (QAction* a :
+         {ui->ASocketConn, ui->ASocketDisconn, ui->ASocketSetup, ui->ASocketTest, ui->ASetTimeByServer})
+        route(a, &TfrmVeskMain::ASocketConnExecute);
+    for (QAction* a : {ui->APrint, ui->APrintDesign})
+        route(a, &TfrmVeskMain::APrintExecute);
+    connect(ui->ATestTele, &QAction::triggered, this, &TfrmVeskMain::ATestTeleExecute);
+    connect(ui->APrinting, &QAction::triggered, this, &TfrmVeskMain::APrintingExecute);
+    connect(ui->ASaveLayout, &QAction::triggered, this, [this] {
+        if (m_hooks.saveLayout)
+            m_hooks.saveLayout(this);
+    });
+    connect(ui->ARestoreLayout, &QAction::triggered, this, [this] {
+        if (m_hooks.restoreLayout)
+            m_hooks.restoreLayout(this, true);
+    });
+    connect(ui->AddTools, &QAction::triggered, this, [this] {
+        if (m_hooks.addTools)
+            m_hooks.addTools(this);
+    });
+    connect(ui->miDataprep, &QAction::triggered, this, [this] {
+        const QString tool = QFile::exists(m_dm.appDir() + QStringLiteral("dataprep"))
+                                 ? m_dm.appDir() + QStringLiteral("dataprep")
+                                 : m_dm.appDir() + QStringLiteral("dataprep.exe");
+        openUrl(QUrl::fromLocalFile(tool));
+    });
+    // Menus assign no automatic hot keys: an "&" in a caption is shown as it stands.
+    for (QAction* a : findChildren<QAction*>())
+        a->setShortcutContext(Qt::WidgetShortcut);
+}
+
+void TfrmVeskMain::runAction(QAction* action)
+{
+    if (action && action->isEnabled())
+        action->trigger();
+}
+
+// Showing, hiding, closing -------------------------------------------------------------------------
+
+void TfrmVeskMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    FormShow();
+}
+
+void TfrmVeskMain::FormShow()
+{
+    if (m_startTime.isValid()) {
+        Timer1->start();
+        return;
+    }
+    m_startTime = now();
+    const bool serialBox = !m_useSocket && m_box && m_box->Port().portName() != QLatin1String("COM0");
+    ui->ASetPort->setVisible(serialBox);
+    ui->AVeskVer->setVisible(serialBox);
+    m_records->listCount = m_dm.ReadSettingInt(QStringLiteral("ListLogsCount"));
+    const bool printing = m_dm.ReadSettingBool(QStringLiteral("AutoPrintTele"));
+    ui->APrinting->setChecked(printing);
+    ui->APrinting->setProperty("imageIndex", printing ? 8 : 9);
+    m_printWay = m_dm.ReadSettingInt(QStringLiteral("BillPrintWay"));
+    ui->APrintDesign->setVisible(m_printWay != 0);
+    runAction(ui->ALast);
+    UpdateLinkStatus();
+    refreshCallList();
+}
+
+void TfrmVeskMain::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    if (!event->spontaneous())
+        Timer1->stop();
+}
+
+void TfrmVeskMain::closeEvent(QCloseEvent* event)
+{
+    // Closing only hides the window into the tray; "退出系统" ends the program.
+    event->ignore();
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
+    else
+        showMinimized();
+}
+
+void TfrmVeskMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() &&
+        QSystemTrayIcon::isSystemTrayAvailable())
+        QTimer::singleShot(0, this, &QWidget::hide);
+}
+
+void TfrmVeskMain::ShowMainWindow()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    FormActivate();
+}
+
+// Status and link ------------------------------------------------------------------------------
+
+void TfrmVeskMain::SetStatusMessage(const QString& text)
+{
+    StatusBar1->setText(5, text);
+}
+
+bool TfrmVeskMain::UpdateLinkStatus()
+{
+    const QString ready = tr2(QStringLiteral("Ready"), QStringLiteral("【准备就绪】"));
+    if (m_useSocket) {
+        const bool active = m_hooks.linkActive && m_hooks.linkActive();
+        StatusBar1->setText(0, active ? ready
+                                      : tr2(QStringLiteral("UnLinkServer"), QStringLiteral("未连接服务器")));
+        return active;
+    }
+    const int usb = m_box ? m_box->UsbCount() : 0;
+    const bool usable = m_box && (m_box->Port().isOpen() || usb > 0);
+    StatusBar1->setText(0, usable ? ready
+                                  : tr2(QStringLiteral("ComportClosed"), QStringLiteral("通讯端口已关闭")));
+    if (usb > 0)
+        StatusBar1->setText(0,
+                            TL->FormatText(QStringLiteral("ConnectVeskNumber"),
+                                           QStringLiteral("【 %d 个USB设备就绪】"), {QString::number(usb)}));
+    return usable;
+}
+
+void TfrmVeskMain::EnableNetworkActions(bool connected)
+{
+    ui->ASocketConn->setEnabled(!connected);
+    ui->ASocketDisconn->setEnabled(connected);
+    for (QAction* a : {ui->ASocketTest, ui->ASetTimeByServer, ui->AOpenPort, ui->AClosePort, ui->ASetupPort})
+        a->setEnabled(connected);
+}
+
+void TfrmVeskMain::StatusBar1Click(int panel)
+{
+    if (panel == 0) {
+        UpdateLinkStatus();
+    } else if (panel == 1 || panel == 2) {
+        // Hours wrap after a day, as a time of day does.
+        const qint64 seconds = m_startTime.isValid() ? m_startTime.secsTo(now()) % 86400 : 0;
+        SetStatusMessage(QStringLiteral("已连续运行时间 ") +
+                         QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral("HH:mm:ss")));
+    } else {
+        SetStatusMessage(QString());
+    }
+}
+
+void TfrmVeskMain::addLogLine(const QString& line)
+{
+    ui->Memo1->setPlainText(ui->Memo1->toPlainText().isEmpty() ? line
+                                                               : line + u'\n' + ui->Memo1->toPlainText());
+}
+
+int TfrmVeskMain::ShowModalForm(QDialog* form)
+{
+    form->setParent(this, form->windowFlags());
+    const int result = form->exec();
+    delete form;
+    return result;
+}
+
+int TfrmVeskMain::listCount() const
+{
+    return m_records->listCount;
+}
+
+// Hide countdown -----------------------------------------------------------------------------------
+
+void TfrmVeskMain::FormActivate()
+{
+    if (m_dm.ShowTeleNoSeconds > 0) {
+        m_countdown = m_dm.ShowTeleNoSeconds;
+        setAlpha(255);
+    }
+}
+
+void TfrmVeskMain::setAlpha(int alpha)
+{
+    m_alpha = qBound(0, alpha, 255);
+    setWindowOpacity(m_alpha / 255.0);
+}
+
+void TfrmVeskMain::Timer1Timer()
+{
+    StatusBar1->setText(2, now().toString(QStringLiteral("HH:mm:ss")));
+    if (m_changed || !isActiveForm())
+        return;
+    --m_countdown;
+    StatusBar1->setText(6, QString::number(m_countdown));
+    if (m_countdown < 0) {
+        close();  // into the tray
+    } else if (m_countdown < 10 && m_alpha > 0) {
+        setAlpha(m_alpha - 20);
+    }
+}
+
+void TfrmVeskMain::Timer2Timer()
+{
+    if (!isVisible())
+        return;
+    UpdateLinkStatus();
+    if (m_useSocket && !(m_hooks.linkActive && m_hooks.linkActive()))
+        runAction(ui->ASocketConn);
+}
+
+// Commands -------------------------------------------------------------------------------------
+
+void TfrmVeskMain::AAboutExecute(QAction* action)
+{
+    switch (tagOf(action)) {
+    case 901:
+        aboutBox();
+        break;
+    case 902:
+        openUrl(QUrl(QString::fromLatin1(kMakerUrl)));
+        break;
+    case 903:
+        openUrl(QUrl(QString::fromLatin1(kMakerMail)));
+        break;
+    case 906:
+        if (m_useSocket) {
+            if (m_hooks.sendLinkCommand)
+                m_hooks.sendLinkCommand(QStringLiteral("get ver"));
+        } else if (m_box) {
+            m_box->ShowBoxVersion();
+        }
+        break;
+    case 907:
+        exitProgram();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmVeskMain::AManUserExecute(QAction* action)
+{
+    switch (tagOf(action)) {
+    case 101:
+        if (m_hooks.openContactBook)
+            m_hooks.openContactBook(this);
+        break;
+    case 102:
+    case 103:
+        if (m_hooks.openCallQuery)
+            m_hooks.openCallQuery(this,
+                                  tagOf(action) == 102 ? CallQueryCondition::today() : CallQueryCondition{});
+        break;
+    case 104:
+        if (m_hooks.deleteCallsByTime)
+            m_hooks.deleteCallsByTime(this);
+        break;
+    case 106:
+        if (m_hooks.backupDatabase)
+            m_hooks.backupDatabase(this);
+        break;
+    case 107:
+        if (m_hooks.compressDatabase)
+            m_hooks.compressDatabase(this);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmVeskMain::ASetStateExecute(QAction* action)
+{
+    const int tag = tagOf(action);
+    switch (tag) {
+    case 301:
+        // The state words may change the port: the box is let go while the window is open.
+        if (!m_useSocket && m_box)
+            m_box->Close();
+        if (m_hooks.setStateWords)
+            m_hooks.setStateWords(this);
+        if (!m_useSocket && m_box)
+            m_box->Open();
+        break;
+    case 302:
+    case 305:
+        if (m_useSocket) {
+            if (m_hooks.changeServicePort)
+                m_hooks.changeServicePort(this);
+        } else if (m_box) {
+            if (tag == 302)
+                m_box->SetupPort();
+            else
+                m_box->ChoosePort();
+        }
+        break;
+    case 303:
+        if (m_useSocket) {
+            if (m_hooks.sendLinkCommand)
+                m_hooks.sendLinkCommand(QStringLiteral("open"));
+        } else if (m_box) {
+            m_box->Open();
+        }
+        ui->AOpenPort->setEnabled(false);
+        ui->AClosePort->setEnabled(true);
+        break;
+    case 304:
+        if (m_useSocket) {
+            if (m_hooks.sendLinkCommand)
+                m_hooks.sendLinkCommand(QStringLiteral("close"));
+        } else if (m_box) {
+            m_box->Close();
+        }
+        ui->AOpenPort->setEnabled(true);
+        ui->AClosePort->setEnabled(false);
+        break;
+    default:
+        break;
+    }
+    if (tag >= 301 && tag <= 305)
+        UpdateLinkStatus();
+}
+
+void TfrmVeskMain::ASocketConnExecute(QAction* action)
+{
+    if (!m_useSocket)
+        return;
+    if (m_hooks.socketCommand)
+        m_hooks.socketCommand(this, tagOf(action));
+}
+
+void TfrmVeskMain::ATestTeleExecute()
+{
+    QString number;
+    if (!inputText(number, tr2(QStringLiteral("TeleNo"), QStringLiteral("电话号码:")),
+                   tr2(QStringLiteral("Test"), QStringLiteral("测试"))))
+        return;
+    HandleIncomingCall(number, now());
+}
+
+void TfrmVeskMain::APrintExecute(QAction* action)
+{
+    const QString number = ui->Panel1->text();
+    const QString timeText = ui->LabelCTime->text();
+    if (m_printWay == 0) {
+        if (m_hooks.printTicket)
+            m_hooks.printTicket(this, number, timeText);
+    } else if (m_printWay == 1) {
+        if (m_hooks.printReport)
+            m_hooks.printReport(this, u'\'' + number + u'\'', u'\'' + timeText + u'\'',
+                                action == ui->APrintDesign);
+    }
+}
+
+void TfrmVeskMain::APrintingExecute()
+{
+    const bool checked = ui->APrinting->isChecked();
+    ui->APrinting->setProperty("imageIndex", checked ? 8 : 9);
+    m_dm.WriteSettingBool(QStringLiteral("AutoPrintTele"), checked);
+}
+
+// Window messages ------------------------------------------------------------------------------
+
+void TfrmVeskMain::WindowMessage(int code)
+{
+    switch (code) {
+    case kNetCall:
+    case kNetCallLogOnly:
+        if (m_useSocket && linkLastCall) {
+            const auto [number, time] = linkLastCall();
+            if (code == kNetCall) {
+                HandleIncomingCall(number, time);
+            } else {
+                m_dm.LogCall(number, time);
+                SetStatusMessage(QStringLiteral("New call: ") + number);
+            }
+        }
+        break;
+    case boxlink::kNoticeCall:
+        if (!m_useSocket && m_box)
+            HandleIncomingCall(m_box->LastText, m_box->LastTime);
+        break;
+    case boxlink::kNoticePortState:
+        if (!m_useSocket && m_box)
+            addLogLine(m_box->LastText);
+        break;
+    case boxlink::kNoticeUsbChange:
+        UpdateLinkStatus();
+        break;
+    default:
+        break;
+    }
+}

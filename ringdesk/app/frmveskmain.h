@@ -1,0 +1,179 @@
+#pragma once
+
+#include "boxlink/boxsessionhooks.h"
+#include "ringdesk/app/veskmainhooks.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+class CallRecords;
+class FieldBinder;
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QUrl;
+class RecordSetModel;
+class StatusPanels;
+class TdmTele;
+class TTranslateLanguage;
+
+namespace Ui {
+class frmVeskMain;
+}
+namespace boxlink {
+class TTeleComport;
+}
+
+// The client's main window ("来电管理"): the caller on display, the call lists, the commands and
+// the tray. The rules of the call log live in CallRecords; this class binds controls to them and
+// keeps the order of the steps.
+class TfrmVeskMain : public QMainWindow, public boxlink::BoxSessionOwner {
+    Q_OBJECT
+public:
+    // Call notices and other codes of WM_USER that the window handles.
+    static constexpr int kNetCall = 32;
+    static constexpr int kNetCallLogOnly = 33;
+
+    // useSocket: network mode. The window is built hidden; the program shows it.
+    TfrmVeskMain(TdmTele& dm, bool useSocket, VeskMainHooks hooks = {}, QWidget* parent = nullptr);
+    ~TfrmVeskMain() override;
+
+    Ui::frmVeskMain* ui;
+    TTranslateLanguage* TL = nullptr;
+    QTimer* Timer1;
+    QTimer* Timer2;
+    QSystemTrayIcon* TrayIcon;
+    QMenu* PopupMenu1;  // contact fields
+    QMenu* PopupMenu2;  // tray
+    QAction* miQuery;
+    QAction* miDialTele;
+    QAction* miGetTele;
+    QAction* miOpen;
+    QAction* miShowWindow;
+    StatusPanels* StatusBar1;
+
+    // Box mode: the session (may be set after construction; null while there is none).
+    void setBoxSession(boxlink::TTeleComport* box) { m_box = box; }
+    boxlink::TTeleComport* boxSession() const { return m_box; }
+    bool useSocket() const { return m_useSocket; }
+    CallRecords& records() { return *m_records; }
+
+    // Operations used by other parts of the program.
+    void SetStatusMessage(const QString& text);
+    bool UpdateLinkStatus();
+    void EnableNetworkActions(bool connected);
+    int ShowModalForm(QDialog* form);  // takes ownership
+    void FormActivate();
+    void ShowMainWindow();
+    void addLogLine(const QString& line);  // at the top of Memo1
+
+    // WM_USER with a code in lParam (box session, network link).
+    void WindowMessage(int code);
+    void boxNotice(int code) override { WindowMessage(code); }
+
+    // Incoming calls and the record on display.
+    void HandleIncomingCall(const QString& number, const QDateTime& callTime);
+    void ShowCall(const QString& number, const QDateTime& callTime);
+    bool ShowLogRecord(const QString& id = QString());
+    void SaveCurrent();
+    void refreshCallList();  // TabControl1Change
+    bool changed() const { return m_changed; }
+    int countdown() const { return m_countdown; }
+    int alphaValue() const { return m_alpha; }
+    int listCount() const;
+
+    // Commands (code runs a command by calling the handler of its category with the action).
+    void runAction(QAction* action);
+    void AAboutExecute(QAction* action);
+    void AManUserExecute(QAction* action);
+    void AFirstExecute(QAction* action);
+    void ASetStateExecute(QAction* action);
+    void ASocketConnExecute(QAction* action);
+    void ATestTeleExecute();
+    void APrintExecute(QAction* action);
+    void APrintingExecute();
+
+    // Timers (tests call them directly).
+    void Timer1Timer();
+    void Timer2Timer();
+
+    // What the window asks of its surroundings; tests replace them.
+    std::function<int(const QString& caption, const QString& text, int seconds, int result)> countdownBox;
+    std::function<bool(QString& text, const QString& prompt, const QString& caption)> inputText;
+    std::function<void(const QUrl&)> openUrl;
+    std::function<void()> aboutBox;
+    std::function<void(const QString& path)> playSound;
+    std::function<void(const QString& number)> showDialWindow;  // box mode
+    std::function<QDateTime()> now;
+    std::function<bool()> isActiveForm;
+    std::function<void()> exitProgram;
+    // Network mode: the call the link announced last (its LastText, LastTime).
+    std::function<QPair<QString, QDateTime>()> linkLastCall;
+
+    static constexpr const char* kMakerUrl = "https://www.orvane.example/";
+    static constexpr const char* kMakerMail = "mailto:support@orvane.example";
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Shell (frmveskmain.cpp)
+    void FormCreate();
+    void FormShow();
+    void connectActions();
+    void buildTray();
+    void buildStatusBar();
+    void StatusBar1Click(int panel);
+    void setAlpha(int alpha);
+    QString tr2(const QString& key, const QString& def) const;
+
+    // Calls and records (frmveskmaincalls.cpp)
+    void bindControls();
+    void afterListScroll();
+    bool FindUserByTele(const QString& number);
+    void showContactFor(const QString& number);
+    bool askSaveChanges();
+    void dialNumber(const QString& number);
+    void cbDoneClicked();
+    void DBGrid1CellClick(const QModelIndex& index);
+    void PopupMenu1Popup(QWidget* control, const QPoint& globalPos);
+    void miGetTeleClick(QAction* item);
+    bool GetControlQueryValue(QWidget* control, bool emptyAllowed, QString& text, QString& field) const;
+    void openQueryFor(const QString& field, const QString& text);
+    void Panel1DblClick();
+    void DBEdit1DblClick(QWidget* control);
+    void dropNumberOn(QWidget* telephoneEdit);
+    QString labelCaptionFor(QWidget* control) const;
+    QList<QWidget*> contactControls() const;
+    QList<QWidget*> telephoneEdits() const;
+
+    TdmTele& m_dm;
+    bool m_useSocket;
+    VeskMainHooks m_hooks;
+    boxlink::TTeleComport* m_box = nullptr;
+    CallRecords* m_records;
+    FieldBinder* m_userFields = nullptr;
+    RecordSetModel* m_listModel = nullptr;
+    RecordSetModel* m_usersModel = nullptr;
+
+    // Window state
+    int m_countdown = 0;
+    bool m_changed = false;
+    QDateTime m_startTime;
+    int m_printWay = 0;
+    int m_alpha = 255;
+    bool m_listQuiet = false;
+    bool m_loadingDisplay = false;  // the program fills the call fields: not an edit  // the list is being
+                                    // rebuilt: its first row is not shown by itself
+    QPointer<QWidget> m_popupControl;
+    QPoint m_dragStart;
+};

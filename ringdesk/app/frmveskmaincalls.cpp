@@ -1,0 +1,603 @@
+// The main window's incoming calls, the record on display, the call lists and the searches that
+// start from the contact fields.
+#include "ringdesk/app/dbnavigator.h"
+#include "ringdesk/app/fieldbinder.h"
+#include "ringdesk/app/frmveskmain.h"
+#include "ringdesk/app/recordsetmodel.h"
+#include "ringdesk/app/statuspanels.h"
+#include "ringdesk/app/tabcontrol.h"
+#include "common/frmmsgbox.h"
+#include "common/tranlang.h"
+#include "common/translatelanguage.h"
+#include "ringdesk/core/callrecords.h"
+#include "ringdesk/core/datamodule.h"
+#include "ringdesk/core/recordset.h"
+#include "ui_frmveskmain.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QFile>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+namespace {
+
+// Marks a drag that carries the number of the call on display.
+const char* const kNumberDragFormat = "application/x-ringdesk-call-number";
+
+struct FieldOf {
+    const char* control;
+    const char* field;
+};
+const FieldOf kContactFields[] = {
+    {"DBEdit1", "User"},   {"DBEdit2", "Corp"},   {"DBEdit3", "Addr"},   {"DBEdit4", "Depa"},
+    {"DBEdit5", "Rank"},   {"DBEdit6", "Mail"},   {"DBEdit7", "Http"},   {"DBEdit8", "PostCode"},
+    {"DBEdit15", "Grp"},   {"DBMemo1", "Rema"},   {"DBEdit9", "Tele1"},  {"DBEdit10", "Tele2"},
+    {"DBEdit11", "Tele3"}, {"DBEdit12", "Tele4"}, {"DBEdit13", "Tele5"}, {"DBEdit14", "Tele6"},
+};
+
+QString timeText(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// "http:" (or "https:") and what follows it, or the whole value.
+QString openTarget(const QString& value)
+{
+    int at = value.indexOf(QLatin1String("http:"), 0, Qt::CaseInsensitive);
+    const int secure = value.indexOf(QLatin1String("https:"), 0, Qt::CaseInsensitive);
+    if (secure >= 0 && (at < 0 || secure < at))
+        at = secure;
+    return at > 0 ? value.mid(at) : value;
+}
+
+bool isWebAddress(const QString& text)
+{
+    return text.startsWith(QLatin1String("http:"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+void TfrmVeskMain::bindControls()
+{
+    m_userFields = new FieldBinder(m_records->users(), this);
+    for (const FieldOf& f : kContactFields)
+        m_userFields->bind(findChild<QWidget*>(QLatin1String(f.control)), QLatin1String(f.field));
+    m_userFields->bind(ui->DBText1, QStringLiteral("ID"));
+    connect(m_userFields, &FieldBinder::userEdited, this, [this] { m_changed = true; });
+    for (QPlainTextEdit* memo : {ui->Memo2, ui->Memo3})
+        connect(memo, &QPlainTextEdit::textChanged, this, [this] {
+            if (!m_loadingDisplay)
+                m_changed = true;
+        });
+    ui->DBText1->setStyleSheet(QStringLiteral("color: grey"));
+
+    m_usersModel = new RecordSetModel(m_records->users(),
+                                      {{QStringLiteral("User"), QStringLiteral("客户名称"), 110, true},
+                                       {QStringLiteral("Corp"), QStringLiteral("公司名称"), 120, true}},
+                                      this);
+    m_usersModel->attach(ui->DBGrid2);
+    m_listModel = new RecordSetModel(m_records->teleLogs(),
+                                     {{QStringLiteral("Done"), QStringLiteral("已处理"), 45, false, true},
+                                      {QStringLiteral("Tele"), QStringLiteral("来电号码"), 90, true},
+                                      {QStringLiteral("CTime"), QStringLiteral("来电时间"), 143, true},
+                                      {QStringLiteral("Note"), QStringLiteral("客户反馈意见"), 202},
+                                      {QStringLiteral("Deal"), QStringLiteral("问题处理意见"), 211},
+                                      {QStringLiteral("ID"), QStringLiteral("ID"), 50, true}},
+                                     this);
+    m_listModel->attach(ui->DBGrid1);
+    connect(ui->DBGrid1, &QAbstractItemView::clicked, this, &TfrmVeskMain::DBGrid1CellClick);
+    connect(&m_records->teleLogs(), &RecordSet::afterScroll, this, &TfrmVeskMain::afterListScroll);
+    ui->DBNavigator1->setDataSet(&m_records->teleLogs());
+
+    ui->TabControl1->addTab(QStringLiteral("最新来电记录"));
+    ui->TabControl1->addTab(QStringLiteral("客户来电记录"));
+    ui->TabControl1->setDrawBase(false);
+    connect(ui->TabControl1, &QTabBar::currentChanged, this, [this] { refreshCallList(); });
+    connect(ui->cbDone, &QCheckBox::clicked, this, &TfrmVeskMain::cbDoneClicked);
+    connect(ui->btnMemo, &QToolButton::toggled, ui->Memo1, &QWidget::setVisible);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto item = [this](const char* name, const char* caption, int tag) {
+        QAction* a = PopupMenu1->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QLatin1String(name));
+        a->setProperty("tag", tag);
+        connect(a, &QAction::triggered, this, [this, a] { miGetTeleClick(a); });
+        return a;
+    };
+    miQuery = item("miQuery", "查询", 10);
+    miDialTele = item("miDialTele", "回拨电话", 11);
+    miGetTele = item("miGetTele", "读取来电号码", 12);
+    miOpen = item("miOpen", "打开", 13);
+
+    for (QWidget* control : contactControls()) {
+        control->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(control, &QWidget::customContextMenuRequested, this,
+                [this, control](const QPoint& pos) { PopupMenu1Popup(control, control->mapToGlobal(pos)); });
+        control->installEventFilter(this);
+    }
+    ui->DBMemo1->viewport()->installEventFilter(this);
+    for (QWidget* edit : telephoneEdits())
+        edit->setAcceptDrops(true);
+    ui->Panel1->installEventFilter(this);
+}
+
+QList<QWidget*> TfrmVeskMain::contactControls() const
+{
+    QList<QWidget*> list;
+    for (const FieldOf& f : kContactFields)
+        list << findChild<QWidget*>(QLatin1String(f.control));
+    return list;
+}
+
+QList<QWidget*> TfrmVeskMain::telephoneEdits() const
+{
+    return {ui->DBEdit9, ui->DBEdit10, ui->DBEdit11, ui->DBEdit12, ui->DBEdit13, ui->DBEdit14};
+}
+
+// Incoming calls -----------------------------------------------------------------------------------
+
+bool TfrmVeskMain::askSaveChanges()
+{
+    const QString text = tr2(QStringLiteral("TipSaveAfterChanged"), QStringLiteral("内容已改变，是否保存？"));
+    return countdownBox(QStringLiteral("Orvane"), text, 10, TfrmMsgBox::mrOk) == TfrmMsgBox::mrOk;
+}
+
+void TfrmVeskMain::HandleIncomingCall(const QString& number, const QDateTime& callTime)
+{
+    if (m_changed && askSaveChanges())
+        SaveCurrent();
+    const QString logged = m_dm.LogCall(number, callTime);
+    if (!logged.isEmpty())
+        addLogLine(logged);
+    SetStatusMessage(QStringLiteral("New call: ") + number);
+    const QString sound = m_dm.appDir() + QStringLiteral("notify.wav");
+    if (playSound && QFile::exists(sound))
+        playSound(sound);
+    ShowMainWindow();
+    m_records->currentCallId.clear();
+    ShowCall(number, callTime);
+    m_changed = false;
+    refreshCallList();
+}
+
+void TfrmVeskMain::ShowCall(const QString& number, const QDateTime& callTime)
+{
+    m_loadingDisplay = true;
+    ui->Panel1->setText(number);
+    ui->LabelCTime->setText(timeText(callTime));
+    ui->cbDone->setChecked(false);
+    ui->Memo2->clear();
+    ui->Memo3->clear();
+    ui->edRecorder->clear();
+    ui->edOperater->clear();
+    m_loadingDisplay = false;
+    showContactFor(number);
+    StatusBar1->setText(4, m_records->currentCallId);
+    FormActivate();
+}
+
+bool TfrmVeskMain::FindUserByTele(const QString& number)
+{
+    return m_records->FindUserByTele(number);
+}
+
+void TfrmVeskMain::showContactFor(const QString& number)
+{
+    if (!FindUserByTele(number))
+        m_records->appendContactFor(number);
+}
+
+bool TfrmVeskMain::ShowLogRecord(const QString& requested)
+{
+    const QString id = requested.isEmpty() ? m_records->currentCallId : requested;
+    bool found = false;
+    if (const std::optional<StoredCall> call = m_records->readCall(id)) {
+        m_records->currentCallId = call->id;
+        m_loadingDisplay = true;
+        ui->Panel1->setText(call->tele);
+        ui->LabelCTime->setText(QLocale::system().toString(call->time, QLocale::ShortFormat));
+        ui->cbDone->setChecked(call->done);
+        ui->Memo2->setPlainText(call->note.value_or(QString()));
+        ui->Memo3->setPlainText(call->deal.value_or(QString()));
+        if (call->recorder)
+            ui->edRecorder->setText(*call->recorder);
+        if (call->operater)
+            ui->edOperater->setText(*call->operater);
+        m_loadingDisplay = false;
+        if (call->userId) {
+            const bool shown = (!call->userId->isEmpty() && m_records->FindUserById(*call->userId)) ||
+                               FindUserByTele(call->tele);
+            if (!shown)
+                m_records->appendContactFor(call->tele);
+        }
+        StatusBar1->setText(4, m_records->currentCallId);
+        found = true;
+    }
+    m_changed = false;
+    FormActivate();
+    return found;
+}
+
+// Saving -------------------------------------------------------------------------------------------
+
+void TfrmVeskMain::SaveCurrent()
+{
+    m_changed = false;
+    m_records->saveFeedback({ui->Memo2->toPlainText(), ui->Memo3->toPlainText(), ui->edRecorder->text(),
+                             ui->edOperater->text(), ui->DBText1->text()});
+    if (ui->DBEdit1->text().isEmpty())
+        return;
+    const auto askAddSameName = [this](const QString& name) {
+        return TL->MsgBoxFmt(QStringLiteral("OverWriteUser_Fm"),
+                             QStringLiteral("\"%s\" 用户已经存在, 是否新增用户(同名)?"), {name},
+                             MB_YESNO | MB_ICONQUESTION) == IDYES;
+    };
+    if (m_records->saveContact(askAddSameName) == CallRecords::ContactSave::Failed)
+        TranMsgBox(QString(), m_records->users().lastError(), MB_OK | MB_ICONERROR);
+}
+
+// Record commands ------------------------------------------------------------------------------
+
+void TfrmVeskMain::AFirstExecute(QAction* action)
+{
+    const int tag = action->property("tag").toInt();
+    QString& current = m_records->currentCallId;
+    if (m_changed && tag < 15 && askSaveChanges())
+        SaveCurrent();
+    switch (tag) {
+    case 11:
+    case 14: {
+        const QString id = tag == 11 ? m_records->firstCallId() : m_records->lastCallId();
+        if (!id.isEmpty() || tag == 14)
+            current = id;
+        ShowLogRecord(current);
+        break;
+    }
+    case 12:
+    case 13: {
+        m_records->EnsureCurrentCall();
+        if (current.isEmpty())
+            return;
+        const QString id = tag == 12 ? m_records->callBefore(current) : m_records->callAfter(current);
+        if (!id.isEmpty())
+            current = id;
+        ShowLogRecord(current);
+        break;
+    }
+    case 15: {
+        m_records->EnsureCurrentCall();
+        if (current.isEmpty() ||
+            TL->MsgBox(QStringLiteral("DeleteCurrentRecord_YesNo"), QStringLiteral("是否删除当前记录？"),
+                       MB_YESNO | MB_ICONQUESTION) == IDNO)
+            break;
+        QString error;
+        if (!m_records->deleteCall(current, &error)) {
+            TranMsgBox(QString(), error, MB_OK | MB_ICONERROR);
+            return;
+        }
+        const QString following = m_records->callAfter(current);
+        if (!following.isEmpty()) {
+            current = following;
+            ShowLogRecord(current);
+            break;
+        }
+        current.clear();
+        m_records->EnsureCurrentCall();
+        if (!current.isEmpty()) {
+            ShowLogRecord(current);
+        } else {
+            // The log is empty now: nothing is left to show.
+            m_records->users().close();
+            m_records->teleLogs().close();
+            m_loadingDisplay = true;
+            for (QLabel* label : {ui->Panel1, ui->LabelCTime})
+                label->clear();
+            ui->Memo2->clear();
+            ui->Memo3->clear();
+            ui->cbDone->setChecked(false);
+            m_loadingDisplay = false;
+            StatusBar1->setText(4, QString());
+            return;
+        }
+        break;
+    }
+    case 16:
+        SaveCurrent();
+        break;
+    case 17:
+        dialNumber(ui->Panel1->text());
+        break;
+    case 18: {
+        QString text;
+        if (!inputText(text, tr2(QStringLiteral("InputLocateLogsID"), QStringLiteral("请输入来电标识号:")),
+                       QString()))
+            return;
+        bool numeric = false;
+        text.trimmed().toLongLong(&numeric);
+        if (!numeric) {
+            TranMsgBoxData(QStringLiteral("LocateLogsID_NotNumber"), QStringLiteral("来电标识号必须是数字："),
+                           text, MB_OK | MB_ICONWARNING);
+            return;
+        }
+        if (!ShowLogRecord(text.trimmed())) {
+            TranMsgBoxData(QStringLiteral("LocateLogsID_NotFound"),
+                           QStringLiteral("没有这个标识号的来电记录："), text.trimmed(),
+                           MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        break;
+    }
+    default:
+        return;
+    }
+    // Keep the call list in step with the record on display.
+    if (ui->TabControl1->currentIndex() == 1) {
+        refreshCallList();
+    } else if (tag == 15) {
+        refreshCallList();
+    } else if ((tag >= 11 && tag <= 14) || tag == 18) {
+        m_records->locateInList(current);
+    }
+}
+
+void TfrmVeskMain::dialNumber(const QString& number)
+{
+    if (m_useSocket) {
+        if (m_hooks.sendLinkCommand)
+            m_hooks.sendLinkCommand(QStringLiteral("dial ") + number);
+    } else if (showDialWindow) {
+        showDialWindow(number);
+    }
+}
+
+// Call lists -------------------------------------------------------------------------------------
+
+void TfrmVeskMain::refreshCallList()
+{
+    QString error;
+    m_listQuiet = true;
+    const bool ok = ui->TabControl1->currentIndex() == 1
+                        ? m_records->ListCustomerCalls(ui->Panel1->text(), ui->DBText1->text(), &error)
+                        : m_records->ListLatestCalls(&error);
+    m_listQuiet = false;
+    if (!ok) {
+        TranMsgBox(QString(), error, MB_OK | MB_ICONERROR);
+        return;
+    }
+    RecordSet& list = m_records->teleLogs();
+    if (m_records->currentCallId.isEmpty()) {
+        // Nothing current (a call just arrived): the list's first row is displayed.
+        if (!list.isEmpty())
+            afterListScroll();
+    } else {
+        m_records->locateInList(m_records->currentCallId);
+    }
+}
+
+void TfrmVeskMain::afterListScroll()
+{
+    if (m_listQuiet)
+        return;
+    const QString id = m_records->teleLogs().fieldText(QStringLiteral("ID"));
+    if (!id.isEmpty() && id != m_records->currentCallId)
+        ShowLogRecord(id);
+}
+
+// Handled mark -----------------------------------------------------------------------------------
+
+void TfrmVeskMain::cbDoneClicked()
+{
+    m_records->EnsureCurrentCall();
+    const QString current = m_records->currentCallId;
+    if (current.isEmpty())
+        return;
+    QString error;
+    if (!m_records->setHandled(current, ui->cbDone->isChecked(), &error)) {
+        addLogLine(QStringLiteral("Error: ") + error);
+        return;
+    }
+    if (m_records->teleLogs().isOpen())
+        refreshCallList();
+}
+
+void TfrmVeskMain::DBGrid1CellClick(const QModelIndex& index)
+{
+    RecordSet& list = m_records->teleLogs();
+    if (!index.isValid() || !m_listModel->column(index.column()).boolean || !list.isOpen() || list.isEmpty())
+        return;
+    if (!list.moveTo(index.row()))
+        return;
+    const bool begun = list.state() == RecordSet::State::Browse;
+    const QString field = m_listModel->column(index.column()).field;
+    if (!list.edit() || !list.setFieldValue(field, !list.fieldByName(field).toBool()))
+        return;
+    if (begun && !list.post()) {
+        addLogLine(QStringLiteral("Error: ") + list.lastError());
+        list.cancel();
+        return;
+    }
+    if (list.fieldText(QStringLiteral("ID")) == m_records->currentCallId)
+        ui->cbDone->setChecked(list.fieldByName(QStringLiteral("Done")).toBool());
+}
+
+// Searches and follow-up from the contact fields -----------------------------------------------------
+
+bool TfrmVeskMain::GetControlQueryValue(QWidget* control, bool emptyAllowed, QString& text,
+                                        QString& field) const
+{
+    if (control == ui->Panel1) {
+        text = ui->Panel1->text();
+        field = QStringLiteral("Tele");
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control);
+               edit && !m_userFields->fieldOf(edit).isEmpty()) {
+        text = edit->selectedText().size() >= 2 ? edit->selectedText() : edit->text();
+        field = m_userFields->fieldOf(edit);
+    } else if (control == ui->DBMemo1) {
+        const QString selected = ui->DBMemo1->textCursor().selectedText();
+        text = selected.size() >= 2 ? selected : ui->DBMemo1->toPlainText();
+        field = QStringLiteral("Rema");
+    } else {
+        return false;
+    }
+    return emptyAllowed || !text.isEmpty();
+}
+
+void TfrmVeskMain::openQueryFor(const QString& field, const QString& text)
+{
+    if (m_hooks.openCallQuery)
+        m_hooks.openCallQuery(this, CallQueryCondition::contains(field, text));
+}
+
+void TfrmVeskMain::Panel1DblClick()
+{
+    QString text, field;
+    if (GetControlQueryValue(ui->Panel1, false, text, field))
+        openQueryFor(field, text);
+}
+
+QString TfrmVeskMain::labelCaptionFor(QWidget* control) const
+{
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->buddy() == control)
+            return label->text();
+    return m_userFields->fieldOf(control);
+}
+
+void TfrmVeskMain::DBEdit1DblClick(QWidget* control)
+{
+    QString text, field;
+    if (!GetControlQueryValue(control, true, text, field))
+        return;
+    if (!inputText(text, tr2(QStringLiteral("InputQueryString"), QStringLiteral("请输入查询内容：")),
+                   labelCaptionFor(control)))
+        return;
+    openQueryFor(field, text);
+}
+
+void TfrmVeskMain::PopupMenu1Popup(QWidget* control, const QPoint& globalPos)
+{
+    m_popupControl = control;
+    const bool telephone = telephoneEdits().contains(control);
+    miDialTele->setVisible(telephone);
+    miGetTele->setVisible(telephone);
+    QString text, field;
+    if (GetControlQueryValue(control, false, text, field)) {
+        miQuery->setText(miQuery->toolTip() + QStringLiteral(": ") + text);
+        miQuery->setData(text);
+        miQuery->setVisible(true);
+        if (telephone) {
+            miDialTele->setText(miDialTele->toolTip() + QStringLiteral(": ") + text);
+            miDialTele->setData(text);
+            miDialTele->setVisible(text.size() >= 4 && text.size() <= 14);
+        }
+        const QString target = openTarget(text);
+        miOpen->setText(miOpen->toolTip() + QStringLiteral(": ") + target);
+        miOpen->setData(target);
+        miOpen->setVisible(isWebAddress(target) || target.contains(u'@'));
+    } else {
+        for (QAction* a : {miDialTele, miQuery, miOpen})
+            a->setVisible(false);
+    }
+    if (!globalPos.isNull())
+        PopupMenu1->popup(globalPos);
+}
+
+void TfrmVeskMain::miGetTeleClick(QAction* item)
+{
+    QWidget* control = m_popupControl;
+    if (!control || (m_userFields->fieldOf(control).isEmpty()))
+        return;
+    const QString value = item->data().toString();
+    switch (item->property("tag").toInt()) {
+    case 10: {
+        QString text, field;
+        if (GetControlQueryValue(control, false, text, field))
+            openQueryFor(field, text);
+        break;
+    }
+    case 11:
+        if (value.size() > 3)
+            dialNumber(value);
+        break;
+    case 12:
+        dropNumberOn(control);
+        break;
+    case 13:
+        openUrl(isWebAddress(value) ? QUrl(value) : QUrl(QStringLiteral("mailto:") + value));
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmVeskMain::dropNumberOn(QWidget* telephoneEdit)
+{
+    const QString field = m_userFields->fieldOf(telephoneEdit);
+    if (field.isEmpty() || !m_records->editContact())
+        return;
+    m_records->users().setFieldValue(field, ui->Panel1->text());
+    m_changed = true;
+}
+
+bool TfrmVeskMain::eventFilter(QObject* watched, QEvent* event)
+{
+    QWidget* control = qobject_cast<QWidget*>(watched);
+    if (watched == ui->DBMemo1->viewport())
+        control = ui->DBMemo1;
+    if (control == ui->Panel1) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            Panel1DblClick();
+            return true;
+        }
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton &&
+            mouse->modifiers() == Qt::NoModifier)
+            m_dragStart = mouse->position().toPoint();
+        if (event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton) &&
+            mouse->modifiers() == Qt::NoModifier && !m_dragStart.isNull() &&
+            (mouse->position().toPoint() - m_dragStart).manhattanLength() >=
+                QApplication::startDragDistance()) {
+            m_dragStart = QPoint();
+            auto* mime = new QMimeData;
+            mime->setText(ui->Panel1->text());
+            mime->setData(QLatin1String(kNumberDragFormat), ui->Panel1->text().toUtf8());
+            auto* drag = new QDrag(ui->Panel1);
+            drag->setMimeData(mime);
+            drag->exec(Qt::CopyAction);
+            return true;
+        }
+        return false;
+    }
+    if (!control || !contactControls().contains(control))
+        return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        DBEdit1DblClick(control);
+        return true;
+    }
+    if (telephoneEdits().contains(control)) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (drag->mimeData()->hasFormat(QLatin1String(kNumberDragFormat)))
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!drop->mimeData()->hasFormat(QLatin1String(kNumberDragFormat)))
+                return true;
+            dropNumberOn(control);
+            drop->acceptProposedAction();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

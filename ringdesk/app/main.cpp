@@ -1,0 +1,40 @@
+// ringdesk: the caller-ID desk.
+#include "common/tranlang.h"
+#include "platform/paths.h"
+#include "ringdesk/app/deskprogram.h"
+#include "ringdesk/app/frmveskmain.h"
+#include "ringdesk/app/ringdeskoptions.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const RingdeskOptions options = parseRingdeskOptions(arguments);
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "ringdesk: %s\n%s", qPrintable(options.error), qPrintable(ringdeskHelpText()));
+        return RingdeskOptions::kUsageExit;
+    }
+    if (options.help) {
+        std::fputs(ringdeskHelpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (!options.appDir.isEmpty())
+        platform::setAppDirOverride(options.appDir.toStdString());
+
+    DeskProgram program;
+    if (!program.claimInstance())
+        return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ringdesk"));
+    QApplication::setApplicationDisplayName(QStringLiteral("来电管理"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    TranInit(app.arguments());
+    program.start();
+    program.window().show();
+    return app.exec();
+}

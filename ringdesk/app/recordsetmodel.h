@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QVector>
+
+class QTableView;
+class RecordSet;
+
+// A grid's view of a record set: chosen columns with titles, true/false columns as check boxes,
+// text columns editable unless read-only (an edit is stored at once).
+class RecordSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    struct Column {
+        QString field;
+        QString title;
+        int width = 80;
+        bool readOnly = false;
+        bool boolean = false;
+    };
+
+    RecordSetModel(RecordSet& records, QVector<Column> columns, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    const Column& column(int c) const { return m_columns[c]; }
+    RecordSet& records() { return m_records; }
+
+    // Keeps the view's current row and the record set's cursor together, and sets column widths.
+    void attach(QTableView* view);
+
+private:
+    QVariant valueAt(int row, const QString& field) const;
+
+    RecordSet& m_records;
+    QVector<Column> m_columns;
+};

@@ -1,0 +1,46 @@
+#include "ringdesk/app/ringdeskoptions.h"
+
+RingdeskOptions parseRingdeskOptions(const QStringList& arguments)
+{
+    RingdeskOptions o;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            o.help = true;
+        } else if (a == QLatin1String("--appdir")) {
+            if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
+                o.error = QStringLiteral("--appdir needs a folder");
+                return o;
+            }
+            o.appDir = arguments.at(++i);
+        } else if (a.startsWith(QLatin1String("--appdir="))) {
+            o.appDir = a.mid(9);
+            if (o.appDir.isEmpty()) {
+                o.error = QStringLiteral("--appdir needs a folder");
+                return o;
+            }
+        } else if (a.startsWith(QLatin1String("--"))) {
+            o.error = QStringLiteral("unknown option %1").arg(a);
+            return o;
+        }
+    }
+    return o;
+}
+
+QString ringdeskHelpText()
+{
+    return QStringLiteral(
+        "Usage: ringdesk [-tran] [options]\n"
+        "The caller-ID desk: shows the caller's record the moment the telephone rings, keeps the\n"
+        "contacts and the call log (SQLite by default, or a PostgreSQL server), and dials back.\n"
+        "\n"
+        "Options:\n"
+        "  -tran            (first argument only) translation editing mode\n"
+        "  --appdir DIR     the program folder: settings file ringdesk.ini, database Tele.db,\n"
+        "                   language files, notify.wav, report templates\n"
+        "  -h, --help       show this text\n"
+        "\n"
+        "Calls come from a caller-ID box of its own ([System] UseSocket=0, the default; the port is\n"
+        "set in the program) or from the ringwatch service over TCP ([System] UseSocket=1).\n"
+        "A second start brings the running window forward and exits.\n");
+}

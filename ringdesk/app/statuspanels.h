@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QStatusBar>
+#include <QVector>
+
+class QLabel;
+
+// A status bar of fixed-width text panels, numbered from 0, with the panel under a click reported.
+class StatusPanels : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit StatusPanels(const QVector<int>& widths, QWidget* parent = nullptr);
+
+    int count() const { return int(m_panels.size()); }
+    QString text(int panel) const;
+    void setText(int panel, const QString& text);
+    void setWidth(int panel, int width);
+    int width(int panel) const;
+    QLabel* panel(int index) const { return m_panels.value(index); }
+    // The panel at x in the bar's coordinates; -1 right of the last.
+    int panelAt(int x) const;
+
+signals:
+    void panelClicked(int panel);
+    void resized();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QVector<QLabel*> m_panels;
+};

@@ -1,0 +1,429 @@
+// The main window driven through its actions and window messages, on the engine this program was
+// built for.
+#include "common/inifile.h"
+#include "common/tranlang.h"
+#include "ringdesk/app/frmveskmain.h"
+#include "ringdesk/app/statuspanels.h"
+#include "ringdesk/app/tabcontrol.h"
+#include "ringdesk/core/callrecords.h"
+#include "ringdesk/core/datamodule.h"
+#include "ringdesk/core/recordset.h"
+#include "testdatabase.h"
+#include "testing/testenvironment.h"
+#include "ui_frmveskmain.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QPlainTextEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("RINGSUITE_LANGID", "2052");
+        m_db = std::make_unique<TestDatabase>(kTestEngine);
+        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
+        m_db->closeMain();
+        m_db->writeIniSettings();
+        SetMessagePresenter([this](const QString&, const QString& text, int flags) {
+            m_messages << text;
+            if (!m_answers.empty()) {
+                const int a = m_answers.front();
+                m_answers.pop_front();
+                return a;
+            }
+            return (flags & 0x0F) == MB_YESNO ? int(IDYES) : int(IDOK);
+        });
+        m_dm = std::make_unique<TdmTele>();
+        ASSERT_TRUE(m_dm->connected());
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        m_dm.reset();
+        SetMessagePresenter({});
+    }
+
+    TfrmVeskMain& window(VeskMainHooks hooks = {})
+    {
+        if (!m_window) {
+            m_window = std::make_unique<TfrmVeskMain>(*m_dm, false, std::move(hooks));
+            m_window->countdownBox = [this](const QString&, const QString& text, int seconds, int result) {
+                m_questions << text + QStringLiteral(" / ") + QString::number(seconds);
+                return result;  // nobody answers: the time runs out
+            };
+            m_window->inputText = [this](QString& text, const QString&, const QString&) {
+                if (m_inputs.empty())
+                    return false;
+                text = m_inputs.front();
+                m_inputs.pop_front();
+                return true;
+            };
+            m_window->playSound = [this](const QString& path) { m_sounds << path; };
+            m_window->isActiveForm = [] { return true; };
+            m_window->openUrl = [this](const QUrl& url) { m_opened << url.toString(); };
+            m_window->show();
+        }
+        return *m_window;
+    }
+    Ui::frmVeskMain& ui() { return *window().ui; }
+
+    void exec(const QString& statement, const QVariantList& values = {})
+    {
+        QSqlQuery q(m_dm->database());
+        ASSERT_TRUE(q.prepare(statement)) << q.lastError().text().toStdString();
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString() << " " << statement.toStdString();
+    }
+    QString scalar(const QString& statement)
+    {
+        QSqlQuery q(m_dm->database());
+        if (!q.exec(statement) || !q.next())
+            return {};
+        return RecordSet::textOf(q.value(0));
+    }
+    QString user() const { return m_dm->dialect().quote(QStringLiteral("User")); }
+    void addContact(const QString& name, const QString& tele1, const QString& tele3 = QString())
+    {
+        exec(QStringLiteral("INSERT INTO Users (%1, Tele1, Tele3) VALUES (?, ?, ?)").arg(user()),
+             {name, tele1, tele3.isNull() ? QVariant() : QVariant(tele3)});
+    }
+    int count(const char* table)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt();
+    }
+    void call(const QString& number, int minute = 0)
+    {
+        window().HandleIncomingCall(number, QDateTime(QDate(2026, 12, 12), QTime(9, minute, 0)));
+    }
+    void run(QAction* action) { window().runAction(action); }
+    // Typing as an input method commits Chinese text.
+    static void type(QWidget* edit, const QString& text)
+    {
+        edit->setFocus();
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(edit, &event);
+    }
+    QString current() { return window().records().currentCallId; }
+    QStringList listIds()
+    {
+        RecordSet& list = window().records().teleLogs();
+        QStringList ids;
+        for (int r = 0; r < list.recordCount(); ++r)
+            ids << RecordSet::textOf(list.value(r, list.fieldIndex(QStringLiteral("ID"))));
+        return ids;
+    }
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TdmTele> m_dm;
+    std::unique_ptr<TfrmVeskMain> m_window;
+    QStringList m_messages, m_questions, m_sounds, m_opened;
+    std::deque<int> m_answers;
+    std::deque<QString> m_inputs;
+};
+
+TEST_F(MainWindowTest, AKnownCallerIsShownLoggedListedAndHeard)
+{
+    addContact(QStringLiteral("张三"), QStringLiteral("010-88886666"));
+    QFile wav(QString::fromStdString(testenv::appDir()) + QStringLiteral("/notify.wav"));
+    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    wav.close();
+    window().hide();
+
+    call(QStringLiteral("88886666"));
+
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_EQ(ui().Panel1->text(), QStringLiteral("88886666"));
+    EXPECT_EQ(ui().DBEdit1->text(), QStringLiteral("张三"));
+    EXPECT_EQ(ui().DBEdit9->text(), QStringLiteral("010-88886666"));
+    EXPECT_EQ(count("Logs"), 1);
+    const QString id = scalar(QStringLiteral("SELECT MAX(ID) FROM Logs"));
+    EXPECT_EQ(current(), id);
+    EXPECT_EQ(window().StatusBar1->text(4), id);
+    EXPECT_EQ(window().StatusBar1->text(5), QStringLiteral("New call: 88886666"));
+    EXPECT_EQ(listIds(), QStringList{id});
+    EXPECT_TRUE(ui().Memo1->toPlainText().startsWith(QStringLiteral("2026-12-12 09:00:00")));
+    EXPECT_EQ(m_sounds.size(), 1);
+    EXPECT_FALSE(window().changed());
+    wav.remove();
+}
+
+TEST_F(MainWindowTest, ANumberInTwoContactsListsBothAndShowsTheFirst)
+{
+    addContact(QStringLiteral("李四"), QStringLiteral("62001234"));
+    addContact(QStringLiteral("Smith Trading"), QStringLiteral("13800000000"),
+               QStringLiteral("0755-62001234"));
+    call(QStringLiteral("62001234"));
+    EXPECT_EQ(window().records().users().recordCount(), 2);
+    EXPECT_EQ(ui().DBGrid2->model()->rowCount(), 2);
+    EXPECT_EQ(ui().DBEdit1->text(), QStringLiteral("李四"));
+    EXPECT_TRUE(m_sounds.isEmpty()) << "no notify.wav: silent";
+}
+
+TEST_F(MainWindowTest, AnUnknownNumberPreparesANewContactAndAnEmptyNameSavesOnlyTheFeedback)
+{
+    call(QStringLiteral("13911112222"));
+    EXPECT_EQ(window().records().users().state(), RecordSet::State::Insert);
+    EXPECT_EQ(ui().DBEdit9->text(), QStringLiteral("13911112222"));
+    EXPECT_EQ(ui().DBEdit1->text(), QString());
+
+    ui().Memo2->setPlainText(QStringLiteral("wants a brochure"));
+    EXPECT_TRUE(window().changed());
+    const QString first = current();
+    call(QStringLiteral("13911113333"), 1);  // the save question times out: OK
+
+    ASSERT_EQ(m_questions.size(), 1);
+    EXPECT_EQ(m_questions[0], QStringLiteral("内容已改变，是否保存？ / 10"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Note FROM Logs WHERE ID = ") + first),
+              QStringLiteral("wants a brochure"));
+    EXPECT_EQ(count("Users"), 0);
+}
+
+TEST_F(MainWindowTest, TheTimedOutQuestionSavesANewContactAndLinksTheCallOnTheNextSave)
+{
+    call(QStringLiteral("13911112222"));
+    type(ui().DBEdit1, QStringLiteral("王五"));
+    EXPECT_TRUE(window().changed());
+    call(QStringLiteral("88880000"), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM Users").arg(user())), QStringLiteral("王五"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Tele1 FROM Users")), QStringLiteral("13911112222"));
+
+    // The contact is shown when its call is displayed again; saving links the call to it.
+    run(ui().AFirst);
+    EXPECT_EQ(ui().DBEdit1->text(), QStringLiteral("王五"));
+    run(ui().ASave);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT UserID FROM Logs WHERE ID = ") + current()),
+              scalar(QStringLiteral("SELECT ID FROM Users")));
+}
+
+TEST_F(MainWindowTest, SavingANewContactOfAnExistingNameAsksAndNoShowsTheExistingOne)
+{
+    addContact(QStringLiteral("张三"), QStringLiteral("111"));
+    call(QStringLiteral("13911112222"));
+    type(ui().DBEdit1, QStringLiteral("张三"));
+    m_answers = {IDNO};
+    run(ui().ASave);
+    EXPECT_TRUE(m_messages.last().contains(QStringLiteral("\"张三\" 用户已经存在")));
+    EXPECT_EQ(count("Users"), 1);
+    EXPECT_EQ(ui().DBEdit9->text(), QStringLiteral("111"));
+
+    call(QStringLiteral("13911112222"), 1);
+    type(ui().DBEdit1, QStringLiteral("张三"));
+    m_answers = {IDYES};
+    run(ui().ASave);
+    EXPECT_EQ(count("Users"), 2);
+    EXPECT_EQ(ui().DBEdit9->text(), QStringLiteral("13911112222"));
+    EXPECT_FALSE(window().changed());
+}
+
+TEST_F(MainWindowTest, MovesStopAtBothEnds)
+{
+    for (int i = 0; i < 3; ++i)
+        call(QStringLiteral("100%1").arg(i), i);
+    const QString first = scalar(QStringLiteral("SELECT MIN(ID) FROM Logs"));
+    const QString last = scalar(QStringLiteral("SELECT MAX(ID) FROM Logs"));
+
+    run(ui().AFirst);
+    EXPECT_EQ(current(), first);
+    EXPECT_EQ(ui().Panel1->text(), QStringLiteral("1000"));
+    run(ui().APrior);
+    EXPECT_EQ(current(), first);
+    run(ui().ANext);
+    EXPECT_EQ(ui().Panel1->text(), QStringLiteral("1001"));
+    run(ui().ALast);
+    EXPECT_EQ(current(), last);
+    run(ui().ANext);
+    EXPECT_EQ(current(), last);
+    EXPECT_EQ(ui().Panel1->text(), QStringLiteral("1002"));
+    // Tab 0 keeps its rows and puts the cursor on the call on display.
+    EXPECT_EQ(RecordSet::textOf(window().records().teleLogs().fieldByName(QStringLiteral("ID"))), last);
+}
+
+TEST_F(MainWindowTest, DeletingMovesOnAndDeletingTheOnlyCallLeavesNothingCurrent)
+{
+    call(QStringLiteral("2001"));
+    call(QStringLiteral("2002"), 1);
+    run(ui().AFirst);
+    m_answers = {IDNO};
+    run(ui().ADelete);
+    EXPECT_EQ(count("Logs"), 2);
+
+    run(ui().ADelete);  // answered Yes
+    EXPECT_EQ(count("Logs"), 1);
+    EXPECT_EQ(ui().Panel1->text(), QStringLiteral("2002"));
+
+    run(ui().ADelete);
+    EXPECT_EQ(count("Logs"), 0);
+    EXPECT_TRUE(current().isEmpty());
+    EXPECT_FALSE(window().records().users().isOpen());
+    EXPECT_FALSE(window().records().teleLogs().isOpen());
+    EXPECT_EQ(ui().Panel1->text(), QString());
+}
+
+TEST_F(MainWindowTest, TheHandledMarkFromTheCheckBoxAndFromTheGrid)
+{
+    call(QStringLiteral("3001"));
+    call(QStringLiteral("3002"), 1);
+    const QString newest = current();
+    ui().cbDone->click();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Logs WHERE Done = ") +
+                     (kTestEngine == SqlEngine::Postgres ? "true" : "1")),
+              QStringLiteral("1"));
+    // Handled calls leave the latest-calls list.
+    EXPECT_EQ(listIds().size(), 1);
+    EXPECT_FALSE(listIds().contains(newest));
+
+    // A click on the grid's check-box cell marks the row.
+    const QModelIndex cell = ui().DBGrid1->model()->index(0, 0);
+    QTest::mouseClick(ui().DBGrid1->viewport(), Qt::LeftButton, {}, ui().DBGrid1->visualRect(cell).center());
+    EXPECT_EQ(count("Logs"), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Logs WHERE Done = ") +
+                     (kTestEngine == SqlEngine::Postgres ? "true" : "1")),
+              QStringLiteral("2"));
+    EXPECT_TRUE(ui().cbDone->isChecked()) << "the row on display follows the grid";
+}
+
+TEST_F(MainWindowTest, TheCustomerTabListsTheNumbersCallsAndTheContactsCalls)
+{
+    addContact(QStringLiteral("赵六"), QStringLiteral("66660001"), QStringLiteral("66660002"));
+    call(QStringLiteral("66660001"));
+    run(ui().ASave);  // links the call to 赵六
+    call(QStringLiteral("77770000"), 1);
+    call(QStringLiteral("66660002"), 2);
+    const QString third = current();
+    window().ui->TabControl1->setCurrentIndex(1);
+    // Calls of 66660002, and the first call (linked to 赵六), not the stranger's.
+    EXPECT_EQ(listIds().size(), 2);
+    EXPECT_EQ(listIds().first(), third);
+    EXPECT_EQ(current(), third);
+
+    window().ui->TabControl1->setCurrentIndex(0);
+    EXPECT_EQ(listIds().size(), 3);
+}
+
+TEST_F(MainWindowTest, WithCallsNotKeptTheListShowsTheNewestStoredCall)
+{
+    call(QStringLiteral("4001"));
+    const QString stored = current();
+    m_dm->SaveTeleLogs = false;
+    call(QStringLiteral("4002"), 1);
+    EXPECT_EQ(count("Logs"), 1);
+    EXPECT_EQ(current(), stored);
+    EXPECT_EQ(ui().Panel1->text(), QStringLiteral("4001"));
+}
+
+TEST_F(MainWindowTest, CallerNumbersAreSearchedLiterally)
+{
+    addContact(QStringLiteral("Wildcard"), QStringLiteral("12345"));
+    const QString fortyDigits(40, u'9');
+    for (const QString& number :
+         {QStringLiteral("%"), QStringLiteral("1'; DROP TABLE Users; --"), QStringLiteral("_2345"),
+          QStringLiteral("#31#"), fortyDigits, QStringLiteral("电话一二三")}) {
+        SCOPED_TRACE(number.toStdString());
+        call(number);
+        EXPECT_EQ(ui().Panel1->text(), number);
+        EXPECT_EQ(window().records().users().state(), RecordSet::State::Insert) << "nobody matches";
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Tele FROM Logs WHERE ID = ") + current()), number);
+    }
+    EXPECT_EQ(count("Users"), 1);
+}
+
+TEST_F(MainWindowTest, LocateByIdRefusesTextThatIsNoNumberAndMovesNothing)
+{
+    call(QStringLiteral("5001"));
+    call(QStringLiteral("5002"), 1);
+    const QString before = current();
+    m_inputs = {QStringLiteral("abc")};
+    run(ui().ALocateLogsByID);
+    EXPECT_EQ(current(), before);
+    EXPECT_TRUE(m_messages.last().contains(QStringLiteral("abc")));
+
+    const QString first = scalar(QStringLiteral("SELECT MIN(ID) FROM Logs"));
+    m_inputs = {first};
+    run(ui().ALocateLogsByID);
+    EXPECT_EQ(current(), first);
+    EXPECT_EQ(ui().Panel1->text(), QStringLiteral("5001"));
+}
+
+TEST_F(MainWindowTest, TheHideCountdownFadesTheWindowAndHidesIt)
+{
+    m_dm->ShowTeleNoSeconds = 12;
+    window().FormActivate();
+    EXPECT_EQ(window().countdown(), 12);
+    QList<int> alphas;
+    // Into the tray, or down to the task bar where the desktop has no tray.
+    const auto gone = [this] { return !window().isVisible() || window().isMinimized(); };
+    while (!gone() && alphas.size() < 20) {
+        window().Timer1Timer();
+        alphas << window().alphaValue();
+    }
+    // Opaque until fewer than ten seconds remain, then 20 less each second, hidden below zero.
+    EXPECT_EQ(alphas, (QList<int>{255, 255, 235, 215, 195, 175, 155, 135, 115, 95, 75, 55, 55}));
+    EXPECT_TRUE(gone());
+}
+
+TEST_F(MainWindowTest, TheCountdownWaitsForUnsavedChangesAndForAnotherActiveWindow)
+{
+    m_dm->ShowTeleNoSeconds = 5;
+    window().FormActivate();
+    window().isActiveForm = [] { return false; };
+    window().Timer1Timer();
+    EXPECT_EQ(window().countdown(), 5);
+    window().isActiveForm = [] { return true; };
+    ui().Memo3->setPlainText(QStringLiteral("call back tomorrow"));
+    window().Timer1Timer();
+    EXPECT_EQ(window().countdown(), 5);
+}
+
+TEST_F(MainWindowTest, WindowMessagesOfTheBoxModeOnly)
+{
+    window();
+    window().WindowMessage(TfrmVeskMain::kNetCall);  // a network code in box mode: ignored
+    EXPECT_EQ(count("Logs"), 0);
+    window().WindowMessage(103);
+    EXPECT_EQ(window().StatusBar1->text(0), QStringLiteral("通讯端口已关闭"));
+}
+
+TEST_F(MainWindowTest, TheContextMenuOffersDialOpenAndQueryByTheValue)
+{
+    CallQueryCondition asked;
+    VeskMainHooks hooks;
+    hooks.openCallQuery = [&asked](QWidget*, const CallQueryCondition& c) { asked = c; };
+    window(std::move(hooks));
+    addContact(QStringLiteral("Web Shop"), QStringLiteral("123"), QStringLiteral("0755-1234"));
+    call(QStringLiteral("0755-1234"));
+    struct Case {
+        QWidget* control;
+        bool dial, open;
+    };
+    ui().DBEdit7->setText(QStringLiteral("see https://shop.example"));
+    ui().DBEdit6->setText(QStringLiteral("info@shop.example"));
+    for (const Case& c : {Case{ui().DBEdit9, false, false}, Case{ui().DBEdit11, true, false},
+                          Case{ui().DBEdit7, false, true}, Case{ui().DBEdit6, false, true}}) {
+        SCOPED_TRACE(c.control->objectName().toStdString());
+        QMetaObject::invokeMethod(c.control, "customContextMenuRequested", Q_ARG(QPoint, QPoint()));
+        window().PopupMenu1->hide();
+        EXPECT_EQ(window().miDialTele->isVisible(), c.dial);
+        EXPECT_EQ(window().miOpen->isVisible(), c.open);
+        EXPECT_TRUE(window().miQuery->isVisible());
+    }
+    window().miOpen->trigger();  // the last menu was opened on the mail field
+    EXPECT_EQ(m_opened.last(), QStringLiteral("mailto:info@shop.example"));
+    window().miQuery->trigger();
+    EXPECT_EQ(asked.kind, CallQueryCondition::Kind::FieldContains);
+    EXPECT_EQ(asked.field, QStringLiteral("Mail"));
+    EXPECT_EQ(asked.text, QStringLiteral("info@shop.example"));
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// The language files shipped for ringdesk's main window: complete, and they translate.
+#include "common/inistore.h"
+#include "common/tranlang.h"
+#include "ringdesk/app/frmveskmain.h"
+#include "ringdesk/core/datamodule.h"
+#include "testdatabase.h"
+#include "testing/langfilecheck.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+const QString kBase = QStringLiteral("ringdesk_lang_test");
+
+// Texts the window sets while it runs, looked up by key.
+const char* const kMessages[] = {"Ready",
+                                 "UnLinkServer",
+                                 "ComportClosed",
+                                 "ConnectVeskNumber",
+                                 "ProductCaption",
+                                 "VerCaption",
+                                 "TipSaveAfterChanged",
+                                 "DeleteCurrentRecord_YesNo",
+                                 "InputLocateLogsID",
+                                 "LocateLogsID_NotNumber",
+                                 "LocateLogsID_NotFound",
+                                 "OverWriteUser_Fm",
+                                 "InputQueryString",
+                                 "Test",
+                                 "TeleNo"};
+
+class RingdeskLanguageFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<TestDatabase>(SqlEngine::Sqlite);
+        ASSERT_TRUE(m_db->ok());
+        m_db->closeMain();
+        m_db->writeIniSettings();
+        SetMessagePresenter([](const QString&, const QString&, int) { return int(IDOK); });
+    }
+    void TearDown() override { SetMessagePresenter({}); }
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+TEST_F(RingdeskLanguageFiles, ShippedFilesHoldEveryTextOfTheMainWindow)
+{
+    langcheck::expectShippedFilesHoldEveryText({kBase}, {"frmVeskMain"}, [] {
+        TdmTele dm;
+        TfrmVeskMain window(dm, false);
+    });
+    for (const char* ext : {".eng", ".chs"}) {
+        const std::string path = langcheck::shipped(kBase + QLatin1String(ext)).toStdString();
+        const IniDocument ours = common::loadIniDocument(path);
+        for (const char* key : kMessages)
+            EXPECT_TRUE(ours.value("Messages", key).has_value()) << path << " lacks " << key;
+    }
+}
+
+TEST_F(RingdeskLanguageFiles, EnglishTranslatesTheMainWindow)
+{
+    langcheck::clearAppDir();
+    ASSERT_TRUE(QFile::copy(langcheck::shipped(kBase + QStringLiteral(".eng")),
+                            langcheck::appDir() + kBase + QStringLiteral(".eng")));
+    setenv("RINGSUITE_LANGID", "1033", 1);
+    TranInit({QStringLiteral("prog")});
+    m_db->writeIniSettings();
+    TdmTele dm;
+    TfrmVeskMain window(dm, false);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Caller Manager"));
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Customer"));
+    EXPECT_EQ(window.findChild<QAction*>(QStringLiteral("AQTele"))->text(), QStringLiteral("Call log query"));
+    window.UpdateLinkStatus();
+    EXPECT_EQ(window.StatusBar1 ? true : false, true);
+}
+
+}  // namespace

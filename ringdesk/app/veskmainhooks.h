@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ringdesk/core/callquerycondition.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+// Where the features of the client attach to the main window. Each hook may stay empty: its command
+// then does nothing. `owner` is the main window.
+struct VeskMainHooks {
+    // Manage
+    std::function<void(QWidget* owner)> openContactBook;                                     // 通讯录
+    std::function<void(QWidget* owner, const CallQueryCondition& condition)> openCallQuery;  // modal
+    std::function<void(QWidget* owner)> deleteCallsByTime;
+    std::function<void(QWidget* owner)> backupDatabase;
+    std::function<void(QWidget* owner)> compressDatabase;
+    // Setup: the state-word window, modal.
+    std::function<void(QWidget* owner)> setStateWords;
+    // Layout (save; restore: reset = the explicit command, which may ask to reset)
+    std::function<void(QWidget* owner)> saveLayout;
+    std::function<void(QWidget* owner, bool command)> restoreLayout;
+    // Printing: the ticket of the call on display; the report with its two variables.
+    std::function<void(QWidget* owner, const QString& number, const QString& timeText)> printTicket;
+    std::function<void(QWidget* owner, const QString& teleNo, const QString& teleTime, bool design)>
+        printReport;
+    // Tools menu: fill the user's tools above the separator; the "增加工具" command.
+    std::function<void(QMenu* tools, QAction* separator)> loadToolsMenu;
+    std::function<void(QWidget* owner)> addTools;
+    // The common-phrases picker of the dial window: true with the picked text.
+    std::function<bool(QWidget* owner, QString& picked)> pickPhrase;
+
+    // Network mode: the link to the service (filled by the network client).
+    std::function<bool()> linkActive;
+    std::function<void(QWidget* owner, int tag)> socketCommand;   // 501 … 505
+    std::function<void(const QString& command)> sendLinkCommand;  // "dial n", "open", "close", …
+    std::function<void(QWidget* owner)> changeServicePort;        // 302 / 305 in network mode
+};

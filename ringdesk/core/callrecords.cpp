@@ -1,0 +1,301 @@
+#include "ringdesk/core/callrecords.h"
+
+#include "ringdesk/core/datamodule.h"
+#include "ringdesk/core/recordset.h"
+
+CallRecords::CallRecords(TdmTele& dm, QObject* parent)
+    : QObject(parent), m_dm(dm), m_users(dm.newRecordSet(this)), m_teleLogs(dm.newRecordSet(this)),
+      m_logs(dm.newRecordSet(this))
+{
+    m_users->setObjectName(QStringLiteral("aqyUsers"));
+    m_teleLogs->setObjectName(QStringLiteral("aqyTeleLogs"));
+    m_logs->setObjectName(QStringLiteral("aqyLogs"));
+    m_users->setUpdateTable(QStringLiteral("Users"));
+    m_teleLogs->setUpdateTable(QStringLiteral("Logs"));
+    m_logs->setUpdateTable(QStringLiteral("Logs"));
+}
+
+QString CallRecords::quote(const QString& identifier) const
+{
+    return m_dm.dialect().quote(identifier);
+}
+
+QVariant CallRecords::idValue(const QString& id)
+{
+    bool ok = false;
+    const qlonglong n = id.trimmed().toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(id);
+}
+
+QString CallRecords::scalar(const QString& statement, const QList<QPair<QString, QVariant>>& values)
+{
+    RecordSet& q = m_dm.aqyTem();
+    q.close();
+    q.clearBindings();
+    q.setSql(statement);
+    for (const auto& v : values)
+        q.bindValue(v.first, v.second);
+    if (!q.open() || q.isEmpty())
+        return {};
+    const QString text = RecordSet::textOf(q.value(0, 0));
+    q.close();
+    return text;
+}
+
+// Contacts ---------------------------------------------------------------------------------------
+
+bool CallRecords::FindUserByTele(const QString& number)
+{
+    const SqlDialect::Condition c = m_dm.telephoneContains(number);
+    m_users->close();
+    m_users->clearBindings();
+    m_users->setSql(QStringList{QStringLiteral("SELECT * FROM ") + quote(QStringLiteral("Users")),
+                                QStringLiteral("WHERE ") + c.sql,
+                                QStringLiteral("ORDER BY ") + quote(QStringLiteral("ID"))});
+    for (const auto& v : c.values)
+        m_users->bindValue(v.first, v.second);
+    return m_users->open() && !m_users->isEmpty();
+}
+
+bool CallRecords::FindUserById(const QString& id)
+{
+    bool ok = false;
+    const qlonglong n = id.trimmed().toLongLong(&ok);
+    if (!ok || n <= 0)
+        return false;
+    m_users->close();
+    m_users->clearBindings();
+    m_users->setSql(QStringLiteral("SELECT * FROM ") + quote(QStringLiteral("Users")) +
+                    QStringLiteral(" WHERE ") + quote(QStringLiteral("ID")) + QStringLiteral(" = :id"));
+    m_users->bindValue(QStringLiteral(":id"), n);
+    return m_users->open() && !m_users->isEmpty();
+}
+
+void CallRecords::appendContactFor(const QString& number)
+{
+    if (!m_users->isOpen()) {
+        // An empty result still brings the columns that a new row needs.
+        m_users->clearBindings();
+        m_users->setSql(QStringLiteral("SELECT * FROM ") + quote(QStringLiteral("Users")) +
+                        QStringLiteral(" WHERE 1 = 0"));
+        if (!m_users->open())
+            return;
+    }
+    if (m_users->append())
+        m_users->setFieldValue(QStringLiteral("Tele1"), number);
+}
+
+bool CallRecords::editContact()
+{
+    if (m_users->state() == RecordSet::State::Edit || m_users->state() == RecordSet::State::Insert)
+        return true;
+    if (m_users->isOpen() && m_users->isEmpty())
+        return m_users->append();
+    return m_users->edit();
+}
+
+CallRecords::ContactSave
+CallRecords::saveContact(const std::function<bool(const QString& name)>& askAddSameName)
+{
+    const QString name = m_users->fieldText(QStringLiteral("User"));
+    if (name.isEmpty())
+        return ContactSave::NotNeeded;
+    switch (m_users->state()) {
+    case RecordSet::State::Edit:
+        return m_users->post() ? ContactSave::Saved : ContactSave::Failed;
+    case RecordSet::State::Insert: {
+        const QString existing = scalar(
+            QStringLiteral("SELECT ") + quote(QStringLiteral("ID")) + QStringLiteral(" FROM ") +
+                quote(QStringLiteral("Users")) + QStringLiteral(" WHERE ") + quote(QStringLiteral("User")) +
+                QStringLiteral(" = :name ORDER BY ") + quote(QStringLiteral("ID")),
+            {{QStringLiteral(":name"), name}});
+        if (!existing.isEmpty() && askAddSameName && !askAddSameName(name)) {
+            m_users->cancel();
+            FindUserById(existing);
+            return ContactSave::KeptExisting;
+        }
+        if (!m_users->post())
+            return ContactSave::Failed;
+        // Show the contact just stored by its own key: another desk may add one at the same moment.
+        FindUserById(m_users->fieldText(QStringLiteral("ID")));
+        return ContactSave::Added;
+    }
+    default:
+        return ContactSave::NotNeeded;
+    }
+}
+
+// Calls ------------------------------------------------------------------------------------------
+
+void CallRecords::EnsureCurrentCall()
+{
+    if (currentCallId.isEmpty())
+        currentCallId = lastCallId();
+}
+
+std::optional<StoredCall> CallRecords::readCall(const QString& id)
+{
+    m_logs->close();
+    if (id.isEmpty())
+        return std::nullopt;
+    m_logs->clearBindings();
+    m_logs->setSql(QStringLiteral("SELECT * FROM ") + quote(QStringLiteral("Logs")) +
+                   QStringLiteral(" WHERE ") + quote(QStringLiteral("ID")) + QStringLiteral(" = :id"));
+    m_logs->bindValue(QStringLiteral(":id"), idValue(id));
+    if (!m_logs->open() || m_logs->isEmpty()) {
+        m_logs->close();
+        return std::nullopt;
+    }
+    StoredCall call;
+    call.id = m_logs->fieldText(QStringLiteral("ID"));
+    call.tele = m_logs->fieldText(QStringLiteral("Tele"));
+    call.time = m_logs->fieldByName(QStringLiteral("CTime")).toDateTime();
+    call.done = m_logs->fieldByName(QStringLiteral("Done")).toBool();
+    const auto optionalText = [this](const char* field) -> std::optional<QString> {
+        const QString name = QLatin1String(field);
+        if (!m_logs->hasField(name))
+            return std::nullopt;
+        return m_logs->fieldText(name);
+    };
+    call.note = optionalText("Note");
+    call.deal = optionalText("Deal");
+    call.recorder = optionalText("Recorder");
+    call.operater = optionalText("Operater");
+    call.userId = optionalText("UserID");
+    m_logs->close();
+    return call;
+}
+
+QString CallRecords::firstCallId()
+{
+    return scalar(QStringLiteral("SELECT MIN(") + quote(QStringLiteral("ID")) + QStringLiteral(") FROM ") +
+                  quote(QStringLiteral("Logs")));
+}
+
+QString CallRecords::lastCallId()
+{
+    return scalar(QStringLiteral("SELECT MAX(") + quote(QStringLiteral("ID")) + QStringLiteral(") FROM ") +
+                  quote(QStringLiteral("Logs")));
+}
+
+QString CallRecords::callBefore(const QString& id)
+{
+    return scalar(QStringLiteral("SELECT MAX(") + quote(QStringLiteral("ID")) + QStringLiteral(") FROM ") +
+                      quote(QStringLiteral("Logs")) + QStringLiteral(" WHERE ") +
+                      quote(QStringLiteral("ID")) + QStringLiteral(" < :id"),
+                  {{QStringLiteral(":id"), idValue(id)}});
+}
+
+QString CallRecords::callAfter(const QString& id)
+{
+    return scalar(QStringLiteral("SELECT MIN(") + quote(QStringLiteral("ID")) + QStringLiteral(") FROM ") +
+                      quote(QStringLiteral("Logs")) + QStringLiteral(" WHERE ") +
+                      quote(QStringLiteral("ID")) + QStringLiteral(" > :id"),
+                  {{QStringLiteral(":id"), idValue(id)}});
+}
+
+bool CallRecords::deleteCall(const QString& id, QString* error)
+{
+    RecordSet& q = m_dm.aqyTem();
+    q.close();
+    q.clearBindings();
+    q.setSql(QStringLiteral("DELETE FROM ") + quote(QStringLiteral("Logs")) + QStringLiteral(" WHERE ") +
+             quote(QStringLiteral("ID")) + QStringLiteral(" = :id"));
+    q.bindValue(QStringLiteral(":id"), idValue(id));
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.statementText() + QStringLiteral("\r") + q.lastError();
+    return false;
+}
+
+void CallRecords::saveFeedback(const CallFeedback& feedback)
+{
+    EnsureCurrentCall();
+    if (currentCallId.isEmpty())
+        return;
+    m_logs->close();
+    m_logs->clearBindings();
+    m_logs->setSql(QStringLiteral("SELECT * FROM ") + quote(QStringLiteral("Logs")) +
+                   QStringLiteral(" WHERE ") + quote(QStringLiteral("ID")) + QStringLiteral(" = :id"));
+    m_logs->bindValue(QStringLiteral(":id"), idValue(currentCallId));
+    if (m_logs->open() && !m_logs->isEmpty() && m_logs->edit()) {
+        m_logs->setFieldValue(QStringLiteral("Note"), feedback.note);
+        m_logs->setFieldValue(QStringLiteral("Deal"), feedback.deal);
+        m_logs->setFieldValue(QStringLiteral("Recorder"), feedback.recorder);
+        m_logs->setFieldValue(QStringLiteral("Operater"), feedback.operater);
+        bool ok = false;
+        const qlonglong user = feedback.userId.toLongLong(&ok);
+        m_logs->setFieldValue(QStringLiteral("UserID"), ok ? QVariant(user) : QVariant());
+        m_logs->post();
+    }
+    m_logs->close();
+}
+
+bool CallRecords::setHandled(const QString& id, bool done, QString* error)
+{
+    RecordSet& q = m_dm.aqyTem();
+    q.close();
+    q.clearBindings();
+    q.setSql(QStringLiteral("UPDATE ") + quote(QStringLiteral("Logs")) + QStringLiteral(" SET ") +
+             quote(QStringLiteral("Done")) + QStringLiteral(" = :done WHERE ") + quote(QStringLiteral("ID")) +
+             QStringLiteral(" = :id"));
+    q.bindValue(QStringLiteral(":done"), done);
+    q.bindValue(QStringLiteral(":id"), idValue(id));
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.statementText() + QStringLiteral(" ") + q.lastError();
+    return false;
+}
+
+// Call lists ---------------------------------------------------------------------------------------
+
+bool CallRecords::openList(const QString& where, const QList<QPair<QString, QVariant>>& values,
+                           QString* error)
+{
+    const QString select = QStringLiteral("SELECT * FROM ") + quote(QStringLiteral("Logs")) +
+                           QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY ") +
+                           quote(QStringLiteral("ID")) + QStringLiteral(" DESC");
+    m_teleLogs->close();
+    m_teleLogs->clearBindings();
+    m_teleLogs->setSql(m_dm.dialect().firstRows(select, qMax(0, listCount)));
+    for (const auto& v : values)
+        m_teleLogs->bindValue(v.first, v.second);
+    if (m_teleLogs->open())
+        return true;
+    if (error)
+        *error = m_teleLogs->statementText() + QStringLiteral("\r") + m_teleLogs->lastError();
+    return false;
+}
+
+bool CallRecords::ListLatestCalls(QString* error)
+{
+    return openList(m_dm.dialect().notHandled(), {}, error);
+}
+
+bool CallRecords::ListCustomerCalls(const QString& number, const QString& contactId, QString* error)
+{
+    bool ok = false;
+    const qlonglong contact = contactId.toLongLong(&ok);
+    QString where = quote(QStringLiteral("Tele")) + QStringLiteral(" = :tele");
+    QList<QPair<QString, QVariant>> values{{QStringLiteral(":tele"), number}};
+    if (ok && contact > 0) {
+        where += QStringLiteral(" OR ") + quote(QStringLiteral("UserID")) + QStringLiteral(" = :user");
+        values.append({QStringLiteral(":user"), contact});
+    }
+    return openList(u'(' + where + u')', values, error);
+}
+
+void CallRecords::locateInList(const QString& id)
+{
+    if (id.isEmpty() || !m_teleLogs->isOpen())
+        return;
+    const int column = m_teleLogs->fieldIndex(QStringLiteral("ID"));
+    for (int row = 0; row < m_teleLogs->recordCount(); ++row) {
+        if (RecordSet::textOf(m_teleLogs->value(row, column)) == id) {
+            m_teleLogs->moveTo(row);
+            return;
+        }
+    }
+}
