@@ -6,6 +6,7 @@
 #include "common/translatelanguage.h"
 #include "ui_dialupform.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QStyle>
 
@@ -26,6 +27,7 @@ TdialupForm::TdialupForm(boxlink::DialLine& line, QWidget* parent, PhrasePicker 
     ui->setupUi(this);
     m_panel = new QLabel(ui->StatusBar1);
     m_panel->setMinimumWidth(50);
+    m_panel->setContentsMargins(4, 0, 4, 0);
     ui->StatusBar1->addWidget(m_panel, 1);
     TL = new TTranslateLanguage(this);
 
@@ -33,7 +35,14 @@ TdialupForm::TdialupForm(boxlink::DialLine& line, QWidget* parent, PhrasePicker 
     skyBlue.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0));  // clSkyBlue
     setPalette(skyBlue);
     setAutoFillBackground(true);
+    // The status bar keeps the plain face of the desktop, as status bars do.
+    QPalette face = ui->StatusBar1->palette();
+    face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    ui->StatusBar1->setPalette(face);
+    ui->StatusBar1->setAutoFillBackground(true);
     alignTickLabels();
+    // As wide as designed, or wider when a translation needs it; no taller than the contents.
+    resize(std::max(width(), sizeHint().width()), sizeHint().height());
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(500);
