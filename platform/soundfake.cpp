@@ -1,0 +1,11 @@
+#include "platform/soundfake.h"
+
+namespace platform {
+
+bool FakeSoundPlayer::playAsync(const std::string& path)
+{
+    played.push_back(path);
+    return isPlayableWaveFile(path);
+}
+
+}  // namespace platform
