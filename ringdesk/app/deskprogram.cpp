@@ -2,12 +2,14 @@
 
 #include "boxlink/portsettings.h"
 #include "boxlink/telecomport.h"
+#include "boxlink/ui/dialupform.h"
 #include "boxlink/ui/widgetboxsessionui.h"
 #include "common/inifile.h"
 #include "common/tranlang.h"
 #include "common/translatelanguage.h"
 #include "platform/instancelock.h"
 #include "platform/langid.h"
+#include "platform/sound.h"
 #include "platform/usbwatcher.h"
 #include "platform/windowendpoint.h"
 #include "ringdesk/app/frmveskmain.h"
@@ -58,7 +60,19 @@ void DeskProgram::start(VeskMainHooks hooks)
                                             filters.join(QStringLiteral(";;")));
     });
     const bool useSocket = ReadIniBool("System", "UseSocket", false);
+    auto pickPhrase = hooks.pickPhrase;
     m_window = std::make_unique<TfrmVeskMain>(*m_dm, useSocket, std::move(hooks));
+    m_sound = platform::createSoundPlayer();
+    m_window->playSound = [this](const QString& path) { m_sound->playAsync(path.toStdString()); };
+    m_window->showDialWindow = [this, pickPhrase](const QString& number) {
+        if (!m_box)
+            return;
+        TfrmVeskMain* owner = m_window.get();
+        PhrasePicker picker;
+        if (pickPhrase)
+            picker = [owner, pickPhrase](QString& picked) { return pickPhrase(owner, picked); };
+        ShowDialWindow(*m_box, number, owner, picker);
+    };
     m_endpoint =
         std::make_unique<platform::WindowEndpoint>([this](uint32_t message, intptr_t, intptr_t lParam) {
             if (message == kShowWindowMessage)

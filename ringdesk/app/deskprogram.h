@@ -16,6 +16,7 @@ class TTeleComport;
 }  // namespace boxlink
 namespace platform {
 class InstanceLock;
+class SoundPlayer;
 class WindowEndpoint;
 }  // namespace platform
 
@@ -49,4 +50,5 @@ private:
     std::unique_ptr<TUSB> m_usbWatcher;
     std::unique_ptr<boxlink::BoxSessionUi> m_sessionUi;
     std::unique_ptr<boxlink::TTeleComport> m_box;
+    std::unique_ptr<platform::SoundPlayer> m_sound;  // kept: ending it stops the sound
 };
