@@ -255,9 +255,6 @@ void TfrmVeskMain::connectActions()
                                  : m_dm.appDir() + QStringLiteral("dataprep.exe");
         openUrl(QUrl::fromLocalFile(tool));
     });
-    // Menus assign no automatic hot keys: an "&" in a caption is shown as it stands.
-    for (QAction* a : findChildren<QAction*>())
-        a->setShortcutContext(Qt::WidgetShortcut);
 }
 
 void TfrmVeskMain::runAction(QAction* action)
