@@ -162,6 +162,7 @@ class Tally:
 
 class Probe:
     def __init__(self, build):
+        build = os.path.abspath(build)
         self.ringwatch = os.path.join(build, "ringwatch", "ringwatch")
         self.boxsim = os.path.join(build, "tools", "boxsim", "boxsim")
         self.folder = tempfile.mkdtemp(prefix="receiveprobe-")
