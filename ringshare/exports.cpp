@@ -4,7 +4,7 @@
 
 #include "ringshare/callresult.h"
 #include "ringshare/controlrequest.h"
-#include "ringshare/oledate.h"
+#include "platform/oledate.h"
 #include "ringshare/servicecontrol.h"
 #include "ringshare/sharearea.h"
 #include "ringshare/sharemapping.h"

@@ -1,5 +1,6 @@
 #include "ringwatch/ringwatchservice.h"
 
+#include "boxlink/portname.h"
 #include "boxlink/seriallink.h"
 #include "boxlink/telecomport.h"
 #include "common/inifile.h"
@@ -66,15 +67,12 @@ RingwatchService::StartResult RingwatchService::start(const Hooks& hooks)
     }
 
     boxlink::TeleComportParts parts;
-    parts.program = boxlink::BoxProgram::Service;
+    parts.policy = &m_policy;
     parts.settingsStore = m_store.get();
     parts.settingNames = m_names;
     parts.usbLibrary = hooks.usbLibrary;
     parts.usbWatcher = m_usbWatcher.get();
     parts.ui = hooks.ui;
-    parts.sharedArea = &m_area;
-    parts.notifier = &m_notifier;
-    parts.announcer = &m_server;
     parts.sendNoAuto = settings.sendNoAuto;
     m_box = std::make_unique<boxlink::TTeleComport>(std::move(parts));
     m_boxControl.attach(m_box.get());
@@ -215,7 +213,7 @@ bool RingwatchService::portOpen() const
     if (!m_box) {
         return false;
     }
-    if (m_box->Port().portName() == QLatin1String("COM0")) {
+    if (m_box->Port().portName() == QLatin1String(boxlink::kUsbSerialName)) {
         return m_box->UsbOpen();
     }
     return m_box->Port().isOpen();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/codepage.h"
+#include "testing/waitfor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,19 +14,10 @@
 #include <functional>
 #include <memory>
 
-// Runs the event loop until cond holds or the time is up.
+// Runs the event loop until cond holds or the time is up (testing/waitfor.h, with a default time).
 inline bool waitUntil(const std::function<bool()>& cond, int ms = 3000)
 {
-    QDeadlineTimer deadline(ms);
-    while (!cond()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return waitFor(cond, ms);
 }
 
 // Lets the event loop run for a while (to see that nothing arrives).
