@@ -418,4 +418,19 @@ TEST_F(ServiceE2E, SettingsWrittenByHandWithBlanksAndQuotesAreUnderstood)
     EXPECT_TRUE(client->waitForText(sim.devicePath())) << client->text().toStdString();
 }
 
+TEST_F(ServiceE2E, AfterAKillTheNextStartClearsTheWindowSocketThatWasLeftBehind)
+{
+    startService(false);
+    const auto killed = static_cast<platform::WindowHandle>(ReadServerHandle());
+    const std::string left = platform::endpointSocketPath(killed);
+    service->terminate(5000, SIGKILL);
+    ASSERT_EQ(::access(left.c_str(), F_OK), 0) << "a killed service leaves its socket";
+    service = std::make_unique<RingwatchProcess>();
+    ASSERT_TRUE(service->waitForLine(QStringLiteral("Start: ")));
+    // The killed one's handle stays in the area until the new one registers its own.
+    ASSERT_TRUE(
+        waitUntil([&] { return static_cast<platform::WindowHandle>(ReadServerHandle()) != killed; }, 5000));
+    EXPECT_NE(::access(left.c_str(), F_OK), 0);
+}
+
 }  // namespace
