@@ -16,8 +16,6 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <thread>
@@ -292,14 +290,11 @@ TEST_F(ServiceE2E, APortThatDoesNotOpenIsLoggedWithItsReason)
 // Whether a plain connect to the port on loopback is taken by a listener at this moment.
 bool canConnect(int toPort)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(toPort));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
-    ::close(fd);
-    return connected;
+    const int fd = plainLoopbackConnection(toPort);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return fd >= 0;
 }
 
 TEST_F(ServiceE2E, GetTakesACallOnlyOnceItsNumberIsWithTheSocket)

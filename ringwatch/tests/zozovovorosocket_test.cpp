@@ -12,10 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -367,13 +364,8 @@ TEST_F(SocketTest, ClientThatResetsWhileTextsAreUnsentGivesE3)
 {
     listen();
     // A plain socket that never reads: closing it with unread bytes resets the connection.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = plainLoopbackConnection(port);
     ASSERT_GE(fd, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
     ASSERT_TRUE(waitUntil([&] { return server->connectionCount() == 1 && log.lines.size() == 1; }));
     server->SendToAll(QString(8 * 1024 * 1024, QLatin1Char('x')));  // more than the kernel buffers hold
     // The close must find our bytes waiting: the first of them have reached the client.
@@ -409,13 +401,8 @@ TEST_P(ClientsThatLeave, WithNothingOfOursHeldBackAreOrdinaryDisconnects)
     listen();
     // Many times over: the close may meet the greeting or a reply at every stage of its way out.
     for (int round = 0; round < 30; ++round) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int fd = plainLoopbackConnection(port);
         ASSERT_GE(fd, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<uint16_t>(port));
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
         if (how.readFirst) {
             char buffer[256];
             ASSERT_TRUE(waitUntil([&] { return ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0; }));
