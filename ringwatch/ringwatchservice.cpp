@@ -130,14 +130,14 @@ void RingwatchService::handleControlRequest(int code)
         return;
     }
     switch (code) {
-    case 10:
+    case RINGSHARE_REQUEST_CLOSE_COMPORT:
         m_box->Close();
         emit portStateChanged(false);
         break;
-    case 11:
+    case RINGSHARE_REQUEST_OPEN_COMPORT:
         emit portStateChanged(m_box->Open());
         break;
-    case 12: {
+    case RINGSHARE_REQUEST_CHANGE_COMPORT: {
         const int port = ReadComPort();
         if (port == 0) {
             m_box->SetupPort();
@@ -147,23 +147,23 @@ void RingwatchService::handleControlRequest(int code)
         emit portStateChanged(GetComportState() != 0);
         break;
     }
-    case 20:
+    case RINGSHARE_REQUEST_CLOSE_SOCKET:
         m_server.StopListen();
         break;
-    case 21:
+    case RINGSHARE_REQUEST_OPEN_SOCKET:
         m_server.StartListen();
         break;
-    case 22:
+    case RINGSHARE_REQUEST_CHANGE_SOCKET_PORT:
         m_server.ChangeListenPort(ReadSocketPort());
         break;
-    case 30:
+    case RINGSHARE_REQUEST_DIAL:
         m_box->DialNumber(m_queue.dialNumber());
         break;
-    case 31:
+    case RINGSHARE_REQUEST_SHOW_VERSION:
         m_box->ShowBoxVersion();
         break;
     default:
-        break;  // 23 and anything else: nothing
+        break;  // RINGSHARE_REQUEST_CHANGE_SOCKET_ADDRESS and anything else: nothing
     }
 }
 
