@@ -141,6 +141,7 @@ void TfrmVeskMain::buildStatusBar()
     StatusBar1->setText(3, QStringLiteral("来电序号"));
     StatusBar1->setText(6, QStringLiteral("30"));
     connect(StatusBar1, &StatusPanels::panelClicked, this, &TfrmVeskMain::StatusBar1Click);
+    StatusBar1->setShrinkable(5);  // its width follows the bar's: it must not widen the bar
     connect(StatusBar1, &StatusPanels::resized, this,
             [this] { StatusBar1->setWidth(5, StatusBar1->QWidget::width() - 432); });
 }
