@@ -50,8 +50,12 @@ void StatusPanels::setShrinkable(int panel)
         return;
     m_shrinkable[panel] = true;
     label->setMinimumWidth(0);
-    // Ignored: neither the text nor a minimum hint asks the bar for room.
+    // Ignored: neither the text nor a minimum hint asks the bar for room; the stretch gives it the
+    // room there is, up to its width.
     label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
+    removeWidget(label);
+    insertWidget(panel, label, 1);
+    label->show();
 }
 
 int StatusPanels::width(int panel) const

@@ -404,6 +404,7 @@ TEST_F(MainWindowTest, TheStatusBarFitsTheWindowItIsIn)
             QCoreApplication::processEvents();
         EXPECT_EQ(window().width(), width);
         EXPECT_LE(window().StatusBar1->minimumSizeHint().width(), window().StatusBar1->QWidget::width());
+        EXPECT_GT(window().StatusBar1->width(5), 200);  // the messages still have room
     }
 }
 
