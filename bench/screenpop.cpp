@@ -96,7 +96,8 @@ void fill(TdmTele& dm, int contacts, int calls)
     const SqlEngine e = d.engine();
     const bool pg = e == SqlEngine::Postgres;
     const auto series = [&](const QString& n) {
-        return pg ? QStringLiteral("generate_series(0, %1 - 1) AS s(i)").arg(n) : QStringLiteral("s");
+        return pg ? QStringLiteral("generate_series(CAST(0 AS BIGINT), %1 - 1) AS s(i)").arg(n)
+                  : QStringLiteral("s");
     };
     const auto sqliteSeries = [&](int n) {
         return pg ? QString()
