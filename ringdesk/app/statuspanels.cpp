@@ -3,7 +3,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-StatusPanels::StatusPanels(const QVector<int>& widths, QWidget* parent) : QStatusBar(parent)
+StatusPanels::StatusPanels(const QVector<int>& widths, QWidget* parent)
+    : QStatusBar(parent), m_shrinkable(widths.size(), false)
 {
     setSizeGripEnabled(false);
     for (int i = 0; i < widths.size(); ++i) {
@@ -36,8 +37,28 @@ void StatusPanels::setText(int panel, const QString& text)
 
 void StatusPanels::setWidth(int panel, int width)
 {
-    if (QLabel* label = m_panels.value(panel))
+    QLabel* label = m_panels.value(panel);
+    if (!label)
+        return;
+    if (m_shrinkable.value(panel))
+        label->setMaximumWidth(qMax(0, width));
+    else
         label->setFixedWidth(qMax(0, width));
+}
+
+void StatusPanels::setShrinkable(int panel)
+{
+    QLabel* label = m_panels.value(panel);
+    if (!label)
+        return;
+    m_shrinkable[panel] = true;
+    label->setMinimumWidth(0);
+    // Ignored: neither the text nor a minimum hint asks the bar for room; the stretch gives it the
+    // room there is, up to its width.
+    label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
+    removeWidget(label);
+    insertWidget(panel, label, 1);
+    label->show();
 }
 
 int StatusPanels::width(int panel) const

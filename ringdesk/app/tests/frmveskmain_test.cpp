@@ -395,6 +395,19 @@ TEST_F(MainWindowTest, WindowMessagesOfTheBoxModeOnly)
     EXPECT_EQ(window().StatusBar1->text(0), QStringLiteral("通讯端口已关闭"));
 }
 
+TEST_F(MainWindowTest, TheStatusBarFitsTheWindowItIsIn)
+{
+    // The message panel follows the bar's width; it must not make the bar, and so the window, wider.
+    for (const int width : {1000, 900, 1200}) {
+        window().resize(width, 600);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(window().width(), width);
+        EXPECT_LE(window().StatusBar1->minimumSizeHint().width(), window().StatusBar1->QWidget::width());
+        EXPECT_GT(window().StatusBar1->width(5), 200);  // the messages still have room
+    }
+}
+
 TEST_F(MainWindowTest, TheContextMenuOffersDialOpenAndQueryByTheValue)
 {
     CallQueryCondition asked;
