@@ -1,5 +1,7 @@
 #include "ringwatch/ringwatchoptions.h"
 
+#include "common/appdiroption.h"
+
 RingwatchOptions parseRingwatchOptions(const QStringList& arguments)
 {
     RingwatchOptions o;
@@ -13,18 +15,9 @@ RingwatchOptions parseRingwatchOptions(const QStringList& arguments)
             o.stateDialog = true;
         } else if (a == QLatin1String("--headless")) {
             o.headless = true;
-        } else if (a == QLatin1String("--appdir")) {
-            if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
-                o.error = QStringLiteral("--appdir needs a folder");
+        } else if (takeAppDirOption(arguments, i, o.appDir, o.error)) {
+            if (!o.error.isEmpty())
                 return o;
-            }
-            o.appDir = arguments.at(++i);
-        } else if (a.startsWith(QLatin1String("--appdir="))) {
-            o.appDir = a.mid(9);
-            if (o.appDir.isEmpty()) {
-                o.error = QStringLiteral("--appdir needs a folder");
-                return o;
-            }
         } else if (a.startsWith(QLatin1String("--"))) {
             o.error = QStringLiteral("unknown option %1").arg(a);
             return o;

@@ -80,9 +80,10 @@ QString FieldBinder::textOf(QWidget* control)
 
 void FieldBinder::setTextOf(QWidget* control, const QString& text)
 {
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         edit->setText(text);
-    else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+        edit->setCursorPosition(0);  // a long name shows its beginning
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
         memo->setPlainText(text);
     else if (auto* label = qobject_cast<QLabel*>(control))
         label->setText(text);

@@ -18,7 +18,6 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QFile>
-#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -79,15 +78,15 @@ void TfrmVeskMain::bindControls()
 
     m_usersModel = new RecordSetModel(m_records->users(),
                                       {{QStringLiteral("User"), QStringLiteral("客户名称"), 110, true},
-                                       {QStringLiteral("Corp"), QStringLiteral("公司名称"), 120, true}},
+                                       {QStringLiteral("Corp"), QStringLiteral("公司名称"), 120, true, false, true}},
                                       this);
     m_usersModel->attach(ui->DBGrid2);
     m_listModel = new RecordSetModel(m_records->teleLogs(),
                                      {{QStringLiteral("Done"), QStringLiteral("已处理"), 45, false, true},
                                       {QStringLiteral("Tele"), QStringLiteral("来电号码"), 120, true},
                                       {QStringLiteral("CTime"), QStringLiteral("来电时间"), 150, true},
-                                      {QStringLiteral("Note"), QStringLiteral("客户反馈意见"), 202},
-                                      {QStringLiteral("Deal"), QStringLiteral("问题处理意见"), 211},
+                                      {QStringLiteral("Note"), QStringLiteral("客户反馈意见"), 202, false, false, true},
+                                      {QStringLiteral("Deal"), QStringLiteral("问题处理意见"), 211, false, false, true},
                                       {QStringLiteral("ID"), QStringLiteral("ID"), 50, true}},
                                      this);
     m_listModel->attach(ui->DBGrid1);
@@ -202,7 +201,7 @@ bool TfrmVeskMain::ShowLogRecord(const QString& requested)
         m_records->currentCallId = call->id;
         m_loadingDisplay = true;
         setCallerNumber(call->tele);
-        ui->LabelCTime->setText(QLocale::system().toString(call->time, QLocale::ShortFormat));
+        ui->LabelCTime->setText(timeText(call->time));
         ui->cbDone->setChecked(call->done);
         ui->Memo2->setPlainText(call->note.value_or(QString()));
         ui->Memo3->setPlainText(call->deal.value_or(QString()));

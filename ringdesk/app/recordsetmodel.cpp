@@ -65,7 +65,7 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, in
 bool RecordSetModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
 {
     // Translated titles arrive here.
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0 ||
         section >= m_columns.size())
         return false;
     m_columns[section].title = value.toString();
@@ -107,7 +107,11 @@ void RecordSetModel::attach(QTableView* view)
     view->verticalHeader()->setVisible(false);
     for (int c = 0; c < m_columns.size(); ++c)
         view->setColumnWidth(c, m_columns[c].width);
-    view->horizontalHeader()->setStretchLastSection(true);
+    // Long texts get the spare width; the other columns keep theirs.
+    view->horizontalHeader()->setStretchLastSection(false);
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].stretch)
+            view->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
     const auto follow = [this, view] {
         const int row = m_records.recNo();
         if (row < 0 || row >= rowCount())

@@ -18,6 +18,7 @@ public:
         int width = 80;
         bool readOnly = false;
         bool boolean = false;
+        bool stretch = false;  // takes a share of the spare width
     };
 
     RecordSetModel(RecordSet& records, QVector<Column> columns, QObject* parent = nullptr);

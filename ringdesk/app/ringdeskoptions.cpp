@@ -1,5 +1,7 @@
 #include "ringdesk/app/ringdeskoptions.h"
 
+#include "common/appdiroption.h"
+
 RingdeskOptions parseRingdeskOptions(const QStringList& arguments)
 {
     RingdeskOptions o;
@@ -7,18 +9,9 @@ RingdeskOptions parseRingdeskOptions(const QStringList& arguments)
         const QString& a = arguments.at(i);
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             o.help = true;
-        } else if (a == QLatin1String("--appdir")) {
-            if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
-                o.error = QStringLiteral("--appdir needs a folder");
+        } else if (takeAppDirOption(arguments, i, o.appDir, o.error)) {
+            if (!o.error.isEmpty())
                 return o;
-            }
-            o.appDir = arguments.at(++i);
-        } else if (a.startsWith(QLatin1String("--appdir="))) {
-            o.appDir = a.mid(9);
-            if (o.appDir.isEmpty()) {
-                o.error = QStringLiteral("--appdir needs a folder");
-                return o;
-            }
         } else if (a.startsWith(QLatin1String("--"))) {
             o.error = QStringLiteral("unknown option %1").arg(a);
             return o;
