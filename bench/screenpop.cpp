@@ -9,6 +9,7 @@
 // server on which a scratch database may be created (scripts/test.d/postgres.sh starts one).
 #include "boxlink/logboxsessionui.h"
 #include "boxlink/portsettings.h"
+#include "boxlink/clientsessionpolicy.h"
 #include "boxlink/telecomport.h"
 #include "common/inifile.h"
 #include "common/tranlang.h"
@@ -267,8 +268,9 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls, int rounds
         TimedOwner owner(window);
         boxlink::LogBoxSessionUi ui(
             [](const QString& line) { std::fprintf(stderr, "box: %s\n", qUtf8Printable(line)); });
+        boxlink::ClientSessionPolicy policy;
         boxlink::TeleComportParts parts;
-        parts.program = boxlink::BoxProgram::Client;
+        parts.policy = &policy;
         parts.settingsStore = &store;
         parts.settingNames = boxlink::portSettingNames(platform::systemLanguageId());
         parts.ui = &ui;

@@ -8,8 +8,8 @@ Arrival BoxReceiver::arrive(ByteView bytes, ReceivePath path)
     // USB boxes are never acknowledged: nothing is ever sent to them.
     if (m_ackMode && path == ReceivePath::Serial)
         result.sendAcknowledgement = m_ack.arrive(bytes);
-    result.record = m_receive.takeArrival(bytes, cutOrderFor(m_program, path));
+    result.taken = m_receive.takeArrival(bytes);
     return result;
 }
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -6,18 +6,16 @@
 #include "boxlink/bytes.h"
 #include "boxlink/receivebuffer.h"
 
-#include <optional>
-
 namespace boxlink {
 
 // What one arrival of bytes asks of the box session.
 struct Arrival {
-    bool sendAcknowledgement = false; // write one E2 frame now, before handling the record
-    std::optional<BoxRecord> record;  // at most one record per arrival
+    bool sendAcknowledgement = false;  // write one E2 frame now, before handling the records
+    Taken taken;                       // every complete record, and what was dropped
 };
 
-// The receive side of one box: the receive buffer with the owning program's cut order and, on the
-// serial path while acknowledgement mode is on, the acknowledgement buffer.
+// The receive side of one box: the receive buffer and, on the serial path while acknowledgement mode
+// is on, the acknowledgement buffer.
 class BoxReceiver {
 public:
     explicit BoxReceiver(BoxProgram program) : m_program(program) {}
@@ -29,9 +27,12 @@ public:
     bool ackMode() const { return m_ackMode; }
 
     Arrival arrive(ByteView bytes, ReceivePath path);
+    // No byte came for a while: a record start still waiting will not be completed.
+    Taken linePaused() { return m_receive.extractAll(true); }
 
     // The upload exchange feeds this buffer itself, bypassing the acknowledgement buffer.
     ReceiveBuffer& receiveBuffer() { return m_receive; }
+    const ReceiveBuffer& receiveBuffer() const { return m_receive; }
     const AckBuffer& ackBuffer() const { return m_ack; }
 
 private:
@@ -41,4 +42,4 @@ private:
     AckBuffer m_ack;
 };
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -22,18 +22,6 @@ public:
     virtual void boxNotice(int code) = 0;
 };
 
-// The shared call area as the service's box session uses it.
-class SharedCallArea {
-public:
-    virtual ~SharedCallArea() = default;
-    // Appends a call; the queue count after the append.
-    virtual int addCall(const QString& number, const QDateTime& time) = 0;
-    // The registered local client window, 0 when none.
-    virtual int32_t clientHandle() = 0;
-    virtual void setComportState(int32_t state) = 0;  // -1 open, 0 closed
-    virtual void setComPort(int32_t port) = 0;
-};
-
 // Sends WM_USER with a notice code to a window handle, possibly of another process, and waits until
 // it was handled there.
 class WindowNotifier {

@@ -1,5 +1,5 @@
 # Port layer and box session: stored port settings, serial link, USB link, TTeleComport.
-target_sources(boxlink PRIVATE
+add_library(boxlink STATIC
   portname.h portname.cpp
   portchoice.h portchoice.cpp
   portsettingsstore.h
@@ -10,10 +10,14 @@ target_sources(boxlink PRIVATE
   boxsessionhooks.h
   serialboxport.h serialboxport.cpp
   versiontext.h versiontext.cpp
+  boxsessionpolicy.h boxsessionpolicy.cpp
+  clientsessionpolicy.h clientsessionpolicy.cpp
   telecomport.h telecomport.cpp
   logboxsessionui.h logboxsessionui.cpp
   endpointnotifier.h endpointnotifier.cpp)
-target_link_libraries(boxlink PUBLIC Qt6::Core Qt6::SerialPort platform_usb platform common)
+target_include_directories(boxlink PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(boxlink PUBLIC boxlink_protocol Qt6::Core Qt6::SerialPort platform_usb platform common
+  PRIVATE ringsuite_flags)
 
 ringsuite_add_test(NAME boxlink_portlayer_tests
   SOURCES tests/portname_test.cpp tests/portsettings_test.cpp tests/seriallink_test.cpp
@@ -36,10 +40,4 @@ ringsuite_add_test(NAME boxlink_session_tests
   LIBS boxlink boxsim_process common platform_usb_fake util Qt6::Test MAIN core)
 
 ringsuite_add_test(NAME boxlink_notifier_tests SOURCES tests/endpointnotifier_test.cpp
-  LIBS boxlink MAIN core)
-
-# The service's session and the shared call area of libringshare.
-target_sources(boxlink PRIVATE ringsharecallarea.h ringsharecallarea.cpp oledatetime.h oledatetime.cpp)
-target_link_libraries(boxlink PUBLIC ringshare)
-ringsuite_add_test(NAME boxlink_adapter_tests SOURCES tests/ringsharecallarea_test.cpp
   LIBS boxlink MAIN core)

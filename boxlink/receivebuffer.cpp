@@ -6,13 +6,6 @@
 
 namespace boxlink {
 
-CutOrder cutOrderFor(BoxProgram program, ReceivePath path)
-{
-    if (program == BoxProgram::Client && path == ReceivePath::Serial)
-        return CutOrder::AfterExtraction;
-    return CutOrder::BeforeExtraction;
-}
-
 void ReceiveBuffer::append(ByteView bytes)
 {
     m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
@@ -31,24 +24,35 @@ void ReceiveBuffer::cutForUpload()
         dropFront(kUploadDrop);
 }
 
-std::optional<BoxRecord> ReceiveBuffer::extract()
+Taken ReceiveBuffer::extractAll(bool linePaused)
 {
-    Extraction found = extractRecord(m_bytes);
-    dropFront(found.consumed);
-    if (!found.found())
-        return std::nullopt;
-    return std::move(found.record);
+    Taken taken;
+    // Bytes are consumed from the front one run at a time; drop them all at the end.
+    std::size_t pos = 0;
+    for (;;) {
+        Extraction found = extractRecord(ByteView(m_bytes).subspan(pos), linePaused);
+        pos += found.consumed;
+        if (found.status == Extraction::Status::Found) {
+            taken.records.push_back(std::move(found.record));
+        } else if (found.status == Extraction::Status::Dropped) {
+            taken.droppedBytes += found.consumed - found.recordStart;
+        } else {
+            taken.waiting = found.status == Extraction::Status::Incomplete;
+            break;
+        }
+    }
+    dropFront(pos);
+    return taken;
 }
 
-std::optional<BoxRecord> ReceiveBuffer::takeArrival(ByteView bytes, CutOrder order)
+Taken ReceiveBuffer::takeArrival(ByteView bytes)
 {
     append(bytes);
-    if (order == CutOrder::BeforeExtraction)
-        cutToNewest();
-    auto record = extract();
-    if (order == CutOrder::AfterExtraction)
-        cutToNewest();
-    return record;
+    Taken taken = extractAll();
+    cutToNewest();
+    // The cut may have taken the start of the waiting record.
+    taken.waiting = taken.waiting && extractRecord(m_bytes).status == Extraction::Status::Incomplete;
+    return taken;
 }
 
 void ReceiveBuffer::dropFront(std::size_t count)
@@ -57,4 +61,4 @@ void ReceiveBuffer::dropFront(std::size_t count)
     m_bytes.erase(m_bytes.begin(), m_bytes.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -1,30 +1,28 @@
 #pragma once
 
-#include "boxlink/boxprogram.h"
 #include "boxlink/boxrecord.h"
 #include "boxlink/bytes.h"
 
 #include <cstddef>
-#include <optional>
+#include <vector>
 
 namespace boxlink {
 
-// When the length cut runs relative to the record extraction of an arrival.
-enum class CutOrder {
-    BeforeExtraction,
-    AfterExtraction,
+// What one extraction run took out of the receive buffer.
+struct Taken {
+    std::vector<BoxRecord> records;  // every complete record, oldest first
+    std::size_t droppedBytes = 0;    // bytes of broken record starts dropped to resynchronise
+    bool waiting = false;            // an incomplete record start is left, waiting for more bytes
 };
 
-// ringwatch cuts before extracting; ringdesk cuts after it on the serial path, before it over USB.
-CutOrder cutOrderFor(BoxProgram program, ReceivePath path);
-
-// The bytes received from the box that have not yet formed a record. Kept short by length cuts.
+// The bytes received from the box that have not yet formed a record. Every complete record is taken
+// out at each arrival; only then is the buffer cut, so that no complete record is ever cut away.
 class ReceiveBuffer {
 public:
-    static constexpr std::size_t kCutAbove = 255;    // longer than this ...
-    static constexpr std::size_t kKeepNewest = 240;  // ... keeps only the newest 240
-    static constexpr std::size_t kUploadCutAt = 256; // during an upload, from this length ...
-    static constexpr std::size_t kUploadDrop = 199;  // ... the oldest 199 go
+    static constexpr std::size_t kCutAbove = 255;     // longer than this ...
+    static constexpr std::size_t kKeepNewest = 240;   // ... keeps only the newest 240
+    static constexpr std::size_t kUploadCutAt = 256;  // during an upload, from this length ...
+    static constexpr std::size_t kUploadDrop = 199;   // ... the oldest 199 go
 
     void append(ByteView bytes);
 
@@ -33,11 +31,12 @@ public:
     // The cut used while stored records are uploaded.
     void cutForUpload();
 
-    // One extraction run: drops the noise in front of a record and takes out at most one record.
-    std::optional<BoxRecord> extract();
+    // Drops the noise in front of records and takes out every complete record. With `linePaused`
+    // (no byte came for a while) an incomplete record start is dropped too.
+    Taken extractAll(bool linePaused = false);
 
-    // One arrival of bytes: append, then extract once with the cut in the given order.
-    std::optional<BoxRecord> takeArrival(ByteView bytes, CutOrder order);
+    // One arrival of bytes: append, take out every record, then the ordinary cut.
+    Taken takeArrival(ByteView bytes);
 
     const Bytes& bytes() const { return m_bytes; }
     std::size_t size() const { return m_bytes.size(); }
@@ -49,4 +48,4 @@ private:
     Bytes m_bytes;
 };
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -55,40 +55,90 @@ void readFields(ByteView message, BoxRecord& record)
     }
 }
 
-} // namespace
+// Where the window at or after `from` starts, or npos.
+std::size_t findWindow(ByteView bytes, std::size_t from)
+{
+    if (bytes.size() < kSyncWindow)
+        return std::string::npos;
+    for (std::size_t start = from; start + kSyncWindow <= bytes.size(); ++start) {
+        if (windowMatches(bytes.subspan(start, kSyncWindow)))
+            return start;
+    }
+    return std::string::npos;
+}
 
-Extraction extractRecord(ByteView bytes)
+// The length of the record whose window starts at `start`, window included, or 0 while incomplete.
+std::size_t completeLength(ByteView bytes, std::size_t start)
+{
+    const ByteView fromType = bytes.subspan(start + kSyncWindow - 1);
+    if (fromType.size() < 8 || fromType.size() < std::size_t{fromType[1]} + 3)
+        return 0;
+    return kSyncWindow - 1 + fromType[1] + 3;
+}
+
+bool checksumGood(ByteView bytes, std::size_t start, std::size_t length)
+{
+    return sumsToZero(bytes.subspan(start + kSyncWindow - 1, length - (kSyncWindow - 1)));
+}
+
+// A later window that starts a complete record with a good checksum, or npos.
+std::size_t laterGoodRecord(ByteView bytes, std::size_t after)
+{
+    for (std::size_t at = findWindow(bytes, after + 1); at != std::string::npos;
+         at = findWindow(bytes, at + 1)) {
+        const std::size_t length = completeLength(bytes, at);
+        if (length != 0 && checksumGood(bytes, at, length))
+            return at;
+    }
+    return std::string::npos;
+}
+
+Extraction dropUpTo(Extraction result, ByteView bytes, std::size_t at)
+{
+    result.status = Extraction::Status::Dropped;
+    result.consumed = at == std::string::npos ? bytes.size() : at;
+    return result;
+}
+
+}  // namespace
+
+Extraction extractRecord(ByteView bytes, bool linePaused)
 {
     Extraction result;
-    if (bytes.size() < kSyncWindow)
-        return result;
-
-    std::size_t start = 0;
-    const std::size_t lastStart = bytes.size() - kSyncWindow;
-    while (start <= lastStart && !windowMatches(bytes.subspan(start, kSyncWindow)))
-        ++start;
-    if (start > lastStart)
+    const std::size_t start = findWindow(bytes, 0);
+    if (start == std::string::npos)
         return result;
 
     result.recordStart = start;
     result.consumed = start;
     result.status = Extraction::Status::Incomplete;
 
+    const std::size_t length = completeLength(bytes, start);
+    if (length == 0) {
+        const std::size_t later = laterGoodRecord(bytes, start);
+        if (later != std::string::npos)
+            return dropUpTo(result, bytes, later);
+        if (linePaused)
+            return dropUpTo(result, bytes, findWindow(bytes, start + 1));
+        return result;
+    }
+
+    const bool good = checksumGood(bytes, start, length);
+    if (!good) {
+        const std::size_t inside = findWindow(bytes, start + 1);
+        if (inside != std::string::npos && inside < start + length)
+            return dropUpTo(result, bytes, inside);
+    }
+
     const std::size_t typePos = start + kSyncWindow - 1;
     const ByteView fromType = bytes.subspan(typePos);
-    if (fromType.size() < 8)
-        return result;
     const std::size_t len = fromType[1];
-    if (fromType.size() < len + 3)
-        return result;
-
-    const ByteView message = fromType.first(len + 2); // type, length, data
     result.status = Extraction::Status::Found;
-    result.consumed = typePos + len + 3;
+    result.consumed = start + length;
     result.record.messageType = fromType[0];
-    result.record.checksumOk = sumsToZero(fromType.first(len + 3));
-    readFields(message, result.record);
+    result.record.checksumOk = good;
+    readFields(fromType.first(len + 2), result.record);  // type, length, data
     return result;
 }
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -1,8 +1,6 @@
 #include "boxlink/telecomport.h"
 
 #include "boxlink/boxframes.h"
-#include "boxlink/callacceptance.h"
-#include "boxlink/calldate.h"
 #include "boxlink/commandexchange.h"
 #include "boxlink/portname.h"
 #include "boxlink/serialboxport.h"
@@ -13,22 +11,11 @@
 #include "platform/usbwatcher.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace boxlink {
 
 namespace {
-
-BoxDateTime toBoxDateTime(const QDateTime& t)
-{
-    const QDate d = t.date();
-    const QTime tm = t.time();
-    return {d.year(), d.month(), d.day(), tm.hour(), tm.minute(), tm.second()};
-}
-
-QDateTime toQDateTime(const BoxDateTime& t)
-{
-    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
-}
 
 // Spaces and control characters at both ends go.
 QString trimSpaces(const QString& text)
@@ -45,14 +32,15 @@ QString trimSpaces(const QString& text)
 }  // namespace
 
 TTeleComport::TTeleComport(TeleComportParts parts, QObject* parent)
-    : QObject(parent), m_parts(std::move(parts)), m_settings(*m_parts.settingsStore, m_parts.settingNames),
-      m_port(new SerialLink(this)), m_receiver(m_parts.program)
+    : QObject(parent), m_parts(std::move(parts)), m_policy(*m_parts.policy),
+      m_settings(*m_parts.settingsStore, m_parts.settingNames), m_port(new SerialLink(this)),
+      m_receiver(m_policy.program())
 {
     if (!m_parts.usbLibrary) {
         m_ownUsbLibrary = std::make_unique<platform::LibusbCh375Library>();
         m_parts.usbLibrary = m_ownUsbLibrary.get();
     }
-    m_usb = new UsbLink(m_parts.program, *m_parts.usbLibrary, this);
+    m_usb = new UsbLink(m_policy.program(), *m_parts.usbLibrary, this);
     m_usb->setMessageSink([this](const QString& key, const QString& text) { showMessage(key, text); });
     if (m_parts.sleep)
         m_usb->setSleep(m_parts.sleep);
@@ -63,6 +51,10 @@ TTeleComport::TTeleComport(TeleComportParts parts, QObject* parent)
     connect(m_port, &SerialLink::afterClose, this, &TTeleComport::afterClose);
     connect(m_port, &SerialLink::deviceLost, this, &TTeleComport::onDeviceLost);
     connect(m_usb, &UsbLink::received, this, &TTeleComport::onUsbReceived);
+    m_linePause = new QTimer(this);
+    m_linePause->setSingleShot(true);
+    m_linePause->setInterval(kLinePauseMs);
+    connect(m_linePause, &QTimer::timeout, this, &TTeleComport::onLinePaused);
     if (m_parts.usbWatcher) {
         m_parts.usbWatcher->OnArrival = [this](TUSB*, int) { HandleUsbChange(); };
         m_parts.usbWatcher->OnRemove = [this](TUSB*, int) { HandleUsbChange(); };
@@ -109,16 +101,9 @@ void TTeleComport::showMessage(const QString& key, const QString& text)
         m_parts.ui->showMessage(key, text);
 }
 
-void TTeleComport::setComportState(int32_t state)
+QString TTeleComport::translate(const QString& key, const QString& def) const
 {
-    if (isService() && m_parts.sharedArea)
-        m_parts.sharedArea->setComportState(state);
-}
-
-void TTeleComport::setComPort(int32_t port)
-{
-    if (isService() && m_parts.sharedArea)
-        m_parts.sharedArea->setComPort(port);
+    return m_parts.ui ? m_parts.ui->translate(key, def) : def;
 }
 
 bool TTeleComport::storePortName(const QString& name)
@@ -166,8 +151,8 @@ bool TTeleComport::Open()
     if (isUsbPortName(name)) {
         m_usb->openUsb();
         m_port->setPortName(QLatin1String(kUsbSerialName));
-        setComportState(UsbOpen() ? -1 : 0);
-        setComPort(0);
+        m_policy.portState(UsbOpen() ? -1 : 0);
+        m_policy.portNumber(0);
         return UsbOpen();
     }
 
@@ -177,8 +162,8 @@ bool TTeleComport::Open()
     else if (!m_port->open())
         reason = m_port->lastError();
     if (reason.isEmpty()) {
-        setComportState(-1);
-        setComPort(sharedPortNumber(name));
+        m_policy.portState(-1);
+        m_policy.portNumber(sharedPortNumber(name));
         return true;
     }
     // The port is missing, in use or refused a value: offer another name for the next open.
@@ -194,7 +179,7 @@ bool TTeleComport::Close()
     if (isService()) {
         if (m_port->portName() == QLatin1String(kUsbSerialName) && UsbOpen()) {
             m_usb->closeUsb();
-            setComportState(0);
+            m_policy.portState(0);
         }
         return false;
     }
@@ -204,28 +189,12 @@ bool TTeleComport::Close()
 
 void TTeleComport::afterOpen()
 {
-    if (isService()) {
-        setComportState(-1);
-        return;
-    }
-    const QString text =
-        m_parts.ui ? m_parts.ui->translate(QStringLiteral("OpenComport"), QStringLiteral("打开通讯端口"))
-                   : QStringLiteral("打开通讯端口");
-    LastText = now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")) + text;
-    noticeOwner(kNoticePortState);
+    m_policy.afterOpen(*this);
 }
 
 void TTeleComport::afterClose()
 {
-    if (isService()) {
-        setComportState(0);
-        return;
-    }
-    const QString text =
-        m_parts.ui ? m_parts.ui->translate(QStringLiteral("CloseComport"), QStringLiteral("关闭通讯端口"))
-                   : QStringLiteral("关闭通讯端口");
-    LastText = now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")) + text;
-    noticeOwner(kNoticePortState);
+    m_policy.afterClose(*this);
 }
 
 void TTeleComport::onDeviceLost(const QString& reason)
@@ -241,7 +210,7 @@ bool TTeleComport::SetPortName(const QString& name)
     if (isUsbOrCom0(name)) {
         if (!storePortName(QLatin1String(kUsbPortName)))
             return false;
-        setComPort(0);
+        m_policy.portNumber(0);
         return UsbOpen();
     }
     const bool wasOpen = m_port->isOpen();
@@ -249,8 +218,8 @@ bool TTeleComport::SetPortName(const QString& name)
     m_port->setPortName(name);
     // One guarded step: a name that cannot be stored leaves the port closed.
     const bool ok = storePortName(m_port->portName()) && (!wasOpen || m_port->open());
-    setComportState(wasOpen && ok ? -1 : 0);
-    setComPort(sharedPortNumber(m_port->portName()));
+    m_policy.portState(wasOpen && ok ? -1 : 0);
+    m_policy.portNumber(sharedPortNumber(m_port->portName()));
     return ok;
 }
 
@@ -264,7 +233,7 @@ bool TTeleComport::SetupPort()
     if (isService()) {
         if (wasOpen)
             m_port->open();
-        setComPort(sharedPortNumber(m_port->portName()));
+        m_policy.portNumber(sharedPortNumber(m_port->portName()));
         return wasOpen;
     }
     m_port->open();
@@ -353,90 +322,87 @@ void TTeleComport::arrive(const QByteArray& got, ReceivePath path)
     if (got.isEmpty())
         return;
     const ByteView bytes(reinterpret_cast<const uint8_t*>(got.constData()), static_cast<size_t>(got.size()));
-    const Arrival arrival = m_receiver.arrive(bytes, path);
+    Arrival arrival = m_receiver.arrive(bytes, path);
     // No acknowledgement is written over a closed port.
     if (arrival.sendAcknowledgement && m_port->isOpen()) {
         const Bytes ack = commandFrame(BoxCommand::Acknowledge);
         m_port->write(
             QByteArray(reinterpret_cast<const char*>(ack.data()), static_cast<qsizetype>(ack.size())));
     }
-    if (arrival.record)
-        handleRecord(*arrival.record);
+    takeRecords(std::move(arrival.taken));
+}
+
+void TTeleComport::onLinePaused()
+{
+    takeRecords(m_receiver.linePaused());
+}
+
+void TTeleComport::takeRecords(Taken taken)
+{
+    m_droppedBytes += taken.droppedBytes;
+    if (taken.waiting) {
+        m_linePause->start();  // from the newest byte on
+    } else {
+        m_linePause->stop();
+        reportDropped();
+    }
+    for (BoxRecord& record : taken.records)
+        m_undelivered.push_back(std::move(record));
+    // A delivery may let events run (the client's message pump, a notice that waits for another
+    // process): records of a nested arrival queue up behind these, so calls keep their order.
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    while (!m_undelivered.empty()) {
+        const BoxRecord record = std::move(m_undelivered.front());
+        m_undelivered.pop_front();
+        handleRecord(record);
+    }
+    m_delivering = false;
+}
+
+void TTeleComport::reportDropped()
+{
+    // Once per episode of a broken line, not once per arrival.
+    if (m_droppedBytes == 0)
+        return;
+    if (m_parts.ui)
+        m_parts.ui->notice(
+            QStringLiteral("Box line: %1 bytes of a broken record dropped").arg(qulonglong(m_droppedBytes)));
+    m_droppedBytes = 0;
 }
 
 void TTeleComport::handleRecord(const BoxRecord& record)
 {
-    const Acceptance verdict =
-        acceptRecord(record, m_parts.program, AcceptanceOptions{m_parts.sendDtmfByKeyboard});
+    const Acceptance verdict = m_policy.accept(record);
     const QString number =
         QString::fromLatin1(record.number.data(), static_cast<qsizetype>(record.number.size()));
     if (verdict == Acceptance::TypeDigits) {
-        if (m_parts.digitSender)
-            m_parts.digitSender->sendDigits(number);
+        m_policy.typeDigits(number);
         return;
     }
     if (verdict != Acceptance::Call)
         return;
-    if (isService()) {
-        DeliverCall(number, toQDateTime(ParseBoxTime(record.dateText, toBoxDateTime(now()))));
-        return;
-    }
-    // The client lets waiting window messages run before a good record, as its window system did.
-    if (record.checksumOk)
-        QCoreApplication::processEvents();
-    DeliverCall(number, record.dateText);
+    m_policy.beforeDelivery(record);
+    m_policy.deliverCall(*this, number, m_policy.callTime(record.dateText, now()));
 }
 
 void TTeleComport::DeliverCall(const QString& number, const QDateTime& time)
 {
-    int count = 0;
-    if (m_parts.sharedArea)
-        count = m_parts.sharedArea->addCall(number, time);
-    if (m_parts.announcer) {
-        m_parts.announcer->sendToAll(SendNoAuto ? QStringLiteral("#") + number +
-                                                      time.toString(QStringLiteral(" yyyy-MM-dd hh:mm:ss"))
-                                                : QStringLiteral("Call ") + QString::number(count));
-    }
-    if (m_parts.sharedArea && m_parts.notifier) {
-        const int32_t handle = m_parts.sharedArea->clientHandle();
-        if (handle > 0)
-            m_parts.notifier->notify(handle, kNoticeCall);
-    }
+    m_policy.deliverCall(*this, number, time);
 }
 
 void TTeleComport::DeliverCall(const QString& number, const std::string& dateText)
 {
-    const QDateTime current = now();
-    LastTime =
-        m_parts.useComputerTime ? current : toQDateTime(ParseBoxTime(dateText, toBoxDateTime(current)));
-    LastText = number;
-    noticeOwner(kNoticeCall);
-}
-
-void TTeleComport::noticeOwner(int code)
-{
-    if (OwnerWindow)
-        OwnerWindow->boxNotice(code);
+    m_policy.deliverCall(*this, number, m_policy.callTime(dateText, now()));
 }
 
 void TTeleComport::HandleUsbChange()
 {
-    const QString name = m_settings.portName();
-    const bool usb = isService() ? isUsbPortName(name) : name == QLatin1String(kUsbPortName);
-    if (!usb)
+    if (!m_policy.selectsUsb(m_settings.portName()))
         return;
     m_usb->openUsb();
-    if (isService()) {
-        setComportState(UsbOpen() ? -1 : 0);
-        // Sent to whatever handle is stored; a zero handle receives nothing.
-        if (m_parts.sharedArea && m_parts.notifier) {
-            const int32_t handle = m_parts.sharedArea->clientHandle();
-            if (handle != 0)
-                m_parts.notifier->notify(handle, kNoticeUsbChange);
-        }
-        return;
-    }
-    noticeOwner(kNoticeUsbChange);
+    m_policy.usbChanged(*this);
 }
 
 QString TTeleComport::ShowBoxVersion()

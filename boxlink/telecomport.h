@@ -5,8 +5,10 @@
 #include "boxlink/boxprogram.h"
 #include "boxlink/boxrecord.h"
 #include "boxlink/boxsessionhooks.h"
+#include "boxlink/boxsessionpolicy.h"
 #include "boxlink/portsettings.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -14,6 +16,7 @@
 #include <QObject>
 #include <QString>
 
+class QTimer;
 class TUSB;
 
 namespace platform {
@@ -29,24 +32,15 @@ class UsbLink;
 // What a box session is built from. Fields an owner does not have stay null; the session then skips
 // that step.
 struct TeleComportParts {
-    BoxProgram program = BoxProgram::Service;
+    BoxSessionPolicy* policy = nullptr;            // what the owning program does; required
     PortSettingsStore* settingsStore = nullptr;    // the section of the port settings
     PortSettingNames settingNames;                 // by system language
     platform::Ch375Library* usbLibrary = nullptr;  // null: the libusb binding
     TUSB* usbWatcher = nullptr;                    // its callbacks are set to HandleUsbChange
     BoxSessionUi* ui = nullptr;
 
-    // ringwatch
-    SharedCallArea* sharedArea = nullptr;
-    WindowNotifier* notifier = nullptr;  // notices to the shared area's ClientHandle
-    CallAnnouncer* announcer = nullptr;
-    bool sendNoAuto = true;  // [System] SendNoAuto as read at start
-
-    // ringdesk
-    BoxSessionOwner* owner = nullptr;  // OwnerWindow; may also be set later
-    DigitSender* digitSender = nullptr;
-    bool useComputerTime = false;
-    bool sendDtmfByKeyboard = false;
+    bool sendNoAuto = true;            // ringwatch: SendNoAuto as read at start
+    BoxSessionOwner* owner = nullptr;  // ringdesk: OwnerWindow; may also be set later
 
     // The PC clock and the exchanges' monotonic clock (tests inject their own).
     std::function<QDateTime()> now;
@@ -56,8 +50,8 @@ struct TeleComportParts {
 
 // The box session: owns the link to the caller-ID box (serial, or USB boxes), turns the box's
 // records into calls for its owner and carries out the box commands. One per program that owns a
-// box; the service and the client differ only where `program` says. Everything runs on the thread
-// that created it (the main thread).
+// box; what the service and the client do differently comes from their BoxSessionPolicy.
+// Everything runs on the thread that created it (the main thread).
 class TTeleComport : public QObject {
     Q_OBJECT
 public:
@@ -99,9 +93,12 @@ public:
     // RecvBuffer and AckBuffer with the acknowledgement mode.
     const BoxReceiver& receiver() const { return m_receiver; }
 
-private:
-    bool isService() const { return m_parts.program == BoxProgram::Service; }
+    // The session's clock, and a text translated by its dialogs (for the policies).
     QDateTime now() const;
+    QString translate(const QString& key, const QString& def) const;
+
+private:
+    bool isService() const { return m_policy.program() == BoxProgram::Service; }
     bool applyStoredSettings(const QString& name);
     // False, with the reason shown, when the store refused the value.
     bool storePortName(const QString& name);
@@ -110,21 +107,28 @@ private:
     void onSerialReceived(int count);
     void onUsbReceived(const QByteArray& bytes);
     void arrive(const QByteArray& bytes, ReceivePath path);
+    void takeRecords(Taken taken);
+    void onLinePaused();
+    void reportDropped();
     void handleRecord(const BoxRecord& record);
     void afterOpen();
     void afterClose();
     void onDeviceLost(const QString& reason);
-    void noticeOwner(int code);
-    void setComportState(int32_t state);
-    void setComPort(int32_t port);
     void showMessage(const QString& key, const QString& text);
 
     TeleComportParts m_parts;
+    BoxSessionPolicy& m_policy;
     PortSettings m_settings;
     std::unique_ptr<platform::Ch375Library> m_ownUsbLibrary;
     SerialLink* m_port;
     UsbLink* m_usb;
     BoxReceiver m_receiver;
+    // A record start still incomplete after this long without a byte will not be completed.
+    static constexpr int kLinePauseMs = 300;
+    QTimer* m_linePause;
+    std::size_t m_droppedBytes = 0;  // in the current episode of a broken line
+    std::deque<BoxRecord> m_undelivered;
+    bool m_delivering = false;
 };
 
 }  // namespace boxlink

@@ -21,12 +21,12 @@ int UploadExchange::run(ReceiveBuffer& buffer, const RecordSink& onRecord)
         const Bytes arrived = m_poller.readWaiting();
 
         buffer.append(arrived);
-        buffer.cutForUpload();
-        if (auto record = buffer.extract()) {
+        for (const BoxRecord& record : buffer.extractAll().records) {
             ++records;
             if (onRecord)
-                onRecord(*record);
+                onRecord(record);
         }
+        buffer.cutForUpload();
 
         const ReplySearch reply = accumulator.append(arrived);
         if (reply.complete())
@@ -37,4 +37,4 @@ int UploadExchange::run(ReceiveBuffer& buffer, const RecordSink& onRecord)
     return -1;
 }
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -11,11 +11,11 @@
 namespace boxlink {
 
 // D3: the box sends its stored calls as ordinary records, then the reply. Every poll feeds the
-// receive buffer as well and takes out at most one record.
+// receive buffer as well and takes out every complete record, before the upload's own cut.
 class UploadExchange {
 public:
     static constexpr std::chrono::milliseconds kInterval{20};
-    static constexpr int kMinPolls = 51; // from here on, a poll without bytes ends the upload
+    static constexpr int kMinPolls = 51;  // from here on, a poll without bytes ends the upload
     static constexpr int kMaxPolls = 20001;
 
     using RecordSink = std::function<void(const BoxRecord&)>;
@@ -33,4 +33,4 @@ private:
     int m_polls = 0;
 };
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -57,6 +57,20 @@ bool IniDocument::sameName(const std::string& a, const std::string& b)
                                               [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
+std::string IniDocument::settingValue(const std::string& stored)
+{
+    std::string v = trimmed(stored);
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+        v = v.substr(1, v.size() - 2);
+    return v;
+}
+
+std::string IniDocument::storedSetting(const std::string& value)
+{
+    const std::string single = oneLine(value);
+    return settingValue(single) == single ? single : "\"" + single + "\"";
+}
+
 std::optional<std::string> IniDocument::sectionName(const std::string& line)
 {
     std::string t = trimmed(line);

@@ -26,6 +26,13 @@ public:
 
     static bool sameName(const std::string& a, const std::string& b);
 
+    // Settings files read a value as the profile functions of the system did: without the blanks
+    // around it, and without one pair of double quotes around the rest ("a b" reads as a b).
+    static std::string settingValue(const std::string& stored);
+    // What to store so that settingValue gives the value back unchanged: the value itself, or the
+    // value in double quotes when it has blanks around it or double quotes at both ends.
+    static std::string storedSetting(const std::string& value);
+
 private:
     struct Range {
         size_t header;  // index of the "[section]" line

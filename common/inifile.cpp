@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -40,22 +41,34 @@ std::string IniFileName()
     return g_fileName;
 }
 
+namespace {
+
+std::optional<std::string> readSetting(const std::string& section, const std::string& key)
+{
+    const auto stored = common::loadIniDocument(IniFileName()).value(section, key);
+    if (!stored)
+        return std::nullopt;
+    return IniDocument::settingValue(*stored);
+}
+
+}  // namespace
+
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& def)
 {
-    return common::loadIniDocument(IniFileName()).value(section, key).value_or(def);
+    return readSetting(section, key).value_or(def);
 }
 
 void WriteIniString(const std::string& section, const std::string& key, const std::string& value)
 {
     common::editIniFile(IniFileName(), [&](IniDocument& doc) {
-        doc.setValue(section, key, value);
+        doc.setValue(section, key, IniDocument::storedSetting(value));
         return true;
     });
 }
 
 int ReadIniInteger(const std::string& section, const std::string& key, int def)
 {
-    auto text = common::loadIniDocument(IniFileName()).value(section, key);
+    auto text = readSetting(section, key);
     int v = 0;
     return (text && common::parseInt(*text, v)) ? v : def;
 }
@@ -77,7 +90,7 @@ void WriteIniColor(const std::string& section, const std::string& key, TColor va
 
 bool ReadIniBool(const std::string& section, const std::string& key, bool def)
 {
-    auto text = common::loadIniDocument(IniFileName()).value(section, key);
+    auto text = readSetting(section, key);
     int v = 0;
     return (text && common::parseInt(*text, v)) ? v != 0 : def;
 }

@@ -5,7 +5,9 @@
 #include <string>
 
 // Settings-file helpers (plain C++; ringshare uses them). Every read and write opens the file
-// anew; sections and keys are found without regard to case. Texts are UTF-8.
+// anew; sections and keys are found without regard to case. Texts are UTF-8. A value reads
+// without the blanks around it and without one pair of double quotes around the rest; a value
+// written with blanks or quotes at its ends is stored in quotes, so it reads back as written.
 
 using TColor = int32_t;  // 0x00BBGGRR, 0x80000000 + system colour index, clDefault, clNone
 
@@ -18,7 +20,7 @@ struct FontDesc {
     bool underline = false;
     bool strikeOut = false;
     TColor color = static_cast<TColor>(0x80000008);  // clWindowText
-    int charset = 1;                                  // default character set
+    int charset = 1;                                 // default character set
     bool operator==(const FontDesc&) const = default;
 };
 

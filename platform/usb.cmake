@@ -18,4 +18,4 @@ target_link_libraries(platform_usb_fake PUBLIC platform_usb PRIVATE ringsuite_fl
 
 ringsuite_add_test(NAME platform_usb_tests
   SOURCES tests/ch375_test.cpp tests/usbwatcher_test.cpp
-  LIBS platform_usb platform_usb_fake Qt6::Test MAIN core)
+  LIBS platform_usb platform_usb_fake PkgConfig::LIBUSB Qt6::Test MAIN core)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 
 namespace platform {
 
@@ -18,11 +19,14 @@ constexpr qint64 kRequestSize = 3 * sizeof(int64_t);
 // The live endpoints of this process (main thread only), for serving while a send waits.
 std::vector<WindowEndpoint*> g_endpoints;
 
-} // namespace
+}  // namespace
 
 WindowEndpoint::WindowEndpoint(MessageHandler handler, QObject* parent)
     : QObject(parent), m_handler(std::move(handler))
 {
+    // Killed processes leave their sockets behind; the first window of a process clears them away.
+    static std::once_flag swept;
+    std::call_once(swept, removeStaleEndpoints);
     m_handle = allocateWindowHandle();
     if (m_handle == 0)
         return;
@@ -58,7 +62,7 @@ WindowEndpoint::~WindowEndpoint()
     if (m_handle != 0)
         unregisterLocalHandler(m_handle);
     if (m_server)
-        m_server->close(); // removes the socket file; waiting senders see the end of the stream
+        m_server->close();  // removes the socket file; waiting senders see the end of the stream
 }
 
 void WindowEndpoint::installHook()
@@ -97,7 +101,7 @@ void WindowEndpoint::serveWaiting()
         return;
     QPointer<WindowEndpoint> self(this);
     bool timedOut = false;
-    m_server->waitForNewConnection(0, &timedOut); // accepts and announces what is pending
+    m_server->waitForNewConnection(0, &timedOut);  // accepts and announces what is pending
     if (!self)
         return;
     const auto sockets = m_server->findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly);
@@ -106,7 +110,7 @@ void WindowEndpoint::serveWaiting()
         if (!self)
             return;
         if (s && s->state() == QLocalSocket::ConnectedState && !m_busy.contains(s.data()))
-            s->waitForReadyRead(0); // reads what arrived; readyRead then handles it
+            s->waitForReadyRead(0);  // reads what arrived; readyRead then handles it
     }
 }
 
@@ -131,7 +135,7 @@ void WindowEndpoint::readRequests(QLocalSocket* socket)
         int64_t request[3];
         if (guard->read(reinterpret_cast<char*>(request), kRequestSize) != kRequestSize)
             break;
-        MessageHandler handler = m_handler; // a copy: the handler may destroy this endpoint
+        MessageHandler handler = m_handler;  // a copy: the handler may destroy this endpoint
         m_busy.insert(socket);
         int64_t answer = handler
                              ? handler(static_cast<uint32_t>(request[0]), static_cast<intptr_t>(request[1]),
@@ -146,4 +150,4 @@ void WindowEndpoint::readRequests(QLocalSocket* socket)
     }
 }
 
-} // namespace platform
+}  // namespace platform

@@ -2,12 +2,16 @@
 #include "platform/paths.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
 #include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -19,7 +23,7 @@ namespace {
 std::mutex g_registryMutex;
 std::map<WindowHandle, MessageHandler> g_handlers;
 uint32_t g_nextCounter = 1;
-IncomingMessageHook g_incomingHook; // main thread only
+IncomingMessageHook g_incomingHook;  // main thread only
 
 bool onMainThread()
 {
@@ -53,11 +57,43 @@ int remainingMs(bool hasDeadline, Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-} // namespace
+}  // namespace
 
 std::string endpointSocketPath(WindowHandle handle)
 {
     return runtimeDir() + "/wnd-" + std::to_string(handle);
+}
+
+void removeStaleEndpoints()
+{
+    std::string dir;
+    try {
+        dir = runtimeDir();
+    } catch (const std::exception&) {
+        return;  // no runtime folder, nothing left in it
+    }
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder)
+        return;
+    const auto self = static_cast<uint32_t>(::getpid());
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.rfind("wnd-", 0) != 0 || name.size() == 4 ||
+            name.find_first_not_of("0123456789", 4) != std::string::npos)
+            continue;
+        const unsigned long long handle = std::strtoull(name.c_str() + 4, nullptr, 10);
+        if (handle > 0xFFFFFFFFull)
+            continue;
+        const auto pid = static_cast<uint32_t>(handle / 256);
+        // This process's own stay (an earlier life of its id is replaced when a window listens).
+        if (pid == self || (pid != 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)))
+            continue;
+        const std::string path = dir + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+            ::unlink(path.c_str());
+    }
+    ::closedir(folder);
 }
 
 WindowHandle allocateWindowHandle()
@@ -70,7 +106,7 @@ WindowHandle allocateWindowHandle()
         if (h != 0 && !g_handlers.contains(h))
             return h;
     }
-    return 0; // all 256 handles of this process are in use
+    return 0;  // all 256 handles of this process are in use
 }
 
 void registerLocalHandler(WindowHandle handle, MessageHandler handler)
@@ -101,7 +137,7 @@ SendResult sendMessage(WindowHandle handle, uint32_t message, intptr_t wParam, i
         {
             std::lock_guard lock(g_registryMutex);
             if (auto it = g_handlers.find(handle); it != g_handlers.end())
-                local = it->second; // a copy: the handler may unregister itself while it runs
+                local = it->second;  // a copy: the handler may unregister itself while it runs
         }
         if (local) {
             res.status = SendStatus::Delivered;
@@ -117,7 +153,7 @@ SendResult sendMessage(WindowHandle handle, uint32_t message, intptr_t wParam, i
     try {
         path = endpointSocketPath(handle);
     } catch (const std::exception&) {
-        return res; // no usable runtime folder: nobody can listen
+        return res;  // no usable runtime folder: nobody can listen
     }
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -133,7 +169,7 @@ SendResult sendMessage(WindowHandle handle, uint32_t message, intptr_t wParam, i
         rc = ::connect(sock.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0)
-        return res; // ENOENT: never registered; ECONNREFUSED: its owner is gone
+        return res;  // ENOENT: never registered; ECONNREFUSED: its owner is gone
 
     // Request: message, wParam, lParam as three signed 64-bit numbers in host order (both ends
     // run on this machine). Answer: the result as one signed 64-bit number.
@@ -183,7 +219,7 @@ SendResult sendMessage(WindowHandle handle, uint32_t message, intptr_t wParam, i
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            res.status = SendStatus::ReceiverDied; // EOF or reset: the receiver is gone
+            res.status = SendStatus::ReceiverDied;  // EOF or reset: the receiver is gone
             return res;
         }
         in += n;
@@ -194,4 +230,4 @@ SendResult sendMessage(WindowHandle handle, uint32_t message, intptr_t wParam, i
     return res;
 }
 
-} // namespace platform
+}  // namespace platform

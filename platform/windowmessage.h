@@ -58,4 +58,8 @@ void setIncomingMessageHook(IncomingMessageHook hook);
 // Path of the socket of a handle in the runtime folder.
 std::string endpointSocketPath(WindowHandle handle);
 
+// Removes the sockets that processes which are gone (killed, crashed) left in the runtime folder;
+// those of living processes and of this one stay. The first window of a process calls it.
+void removeStaleEndpoints();
+
 }  // namespace platform

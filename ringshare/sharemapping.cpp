@@ -94,6 +94,20 @@ bool ShareMapping::close()
     return unmapped && areaClosed && lockClosed;
 }
 
+void ShareMapping::lockContents() const
+{
+    // A lock that cannot be had (no lock support on the folder's file system) leaves the area
+    // usable as it always was, unguarded between processes.
+    if (m_areaFd >= 0)
+        lockFile(m_areaFd, LOCK_EX);
+}
+
+void ShareMapping::unlockContents() const
+{
+    if (m_areaFd >= 0)
+        lockFile(m_areaFd, LOCK_UN);
+}
+
 void ShareMapping::releaseFiles()
 {
     if (m_areaFd >= 0)

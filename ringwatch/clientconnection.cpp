@@ -17,19 +17,18 @@ QString dottedAddress(const QHostAddress& address)
     return address.toString();
 }
 
-std::optional<SocketFailure> classifySocketError(QAbstractSocket::SocketError error,
-                                                 qint64 bytesWaitingToBeWritten)
+std::optional<SocketFailure> classifySocketError(QAbstractSocket::SocketError error, qint64 unsentBytes)
 {
     switch (error) {
     case QAbstractSocket::RemoteHostClosedError:
         // A peer that leaves is no fault, unless it leaves our texts unsent.
-        if (bytesWaitingToBeWritten > 0) {
+        if (unsentBytes > 0) {
             return SocketFailure::Send;
         }
         return std::nullopt;
     case QAbstractSocket::NetworkError:
     case QAbstractSocket::SocketTimeoutError:
-        return bytesWaitingToBeWritten > 0 ? SocketFailure::Send : SocketFailure::Receive;
+        return unsentBytes > 0 ? SocketFailure::Send : SocketFailure::Receive;
     case QAbstractSocket::ConnectionRefusedError:
     case QAbstractSocket::HostNotFoundError:
         return SocketFailure::Connect;
@@ -55,6 +54,9 @@ ClientConnection::ClientConnection(QTcpSocket* socket, QObject* parent)
             emit textReceived(QString::fromStdString(platform::ansiToUtf8(bytes.toStdString())));
         }
     });
+    // Whether the system held back some of our bytes the last time it was given any: the client
+    // was not taking them.
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] { m_backlogged = m_socket->bytesToWrite() > 0; });
     connect(socket, &QTcpSocket::errorOccurred, this, &ClientConnection::onError);
     connect(socket, &QTcpSocket::disconnected, this, [this] {
         m_outbox.clear();
@@ -129,7 +131,9 @@ void ClientConnection::pump()
 
 void ClientConnection::onError(QAbstractSocket::SocketError error)
 {
-    if (const auto failure = classifySocketError(error, m_socket->bytesToWrite())) {
+    // Texts written after the client had already gone were never held back by it: its leaving
+    // is an ordinary disconnect. Only texts the system could not hand over count as unsent.
+    if (const auto failure = classifySocketError(error, m_backlogged ? m_socket->bytesToWrite() : 0)) {
         emit failed(*failure);
     }
 }

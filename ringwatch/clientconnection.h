@@ -60,11 +60,13 @@ private:
     std::deque<Item> m_outbox;
     QTimer m_pause;
     bool m_closeWhenIdle = false;
+    bool m_backlogged = false;  // the system took less than it was offered at the last write
 };
 
 // The dotted IPv4 text of an address (IPv4-mapped IPv6 included), else its own text.
 QString dottedAddress(const class QHostAddress& address);
 
-// Which log line a socket error deserves; nothing for an ordinary close by the peer.
+// Which log line a socket error deserves; nothing for an ordinary close by the peer. unsentBytes:
+// our bytes that the system would not take from us (the client did not read them) when it failed.
 std::optional<protocoltext::SocketFailure> classifySocketError(QAbstractSocket::SocketError error,
-                                                               qint64 bytesWaitingToBeWritten);
+                                                               qint64 unsentBytes);

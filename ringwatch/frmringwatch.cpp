@@ -1,5 +1,6 @@
 #include "ringwatch/frmringwatch.h"
 
+#include "boxlink/portname.h"
 #include "boxlink/seriallink.h"
 #include "boxlink/telecomport.h"
 #include "boxlink/ui/widgetboxsessionui.h"
@@ -189,7 +190,7 @@ void TfrmRingwatch::refreshActions()
 {
     setPortActions(m_service.portOpen());
     setSocketActions(m_service.serverListening());
-    AComportSetup->setVisible(m_service.portName() != QLatin1String("COM0"));
+    AComportSetup->setVisible(m_service.portName() != QLatin1String(boxlink::kUsbSerialName));
 }
 
 void TfrmRingwatch::setPortActions(bool open)

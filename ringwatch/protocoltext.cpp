@@ -1,5 +1,6 @@
 #include "ringwatch/protocoltext.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace protocoltext {
@@ -53,16 +54,11 @@ bool isClientAllowed(const QString& allowedList, const QString& address)
     if (address.isEmpty()) {
         return false;
     }
-    if (allowedList.trimmed().isEmpty()) {
-        return true;
-    }
-    const QStringList entries = allowedList.split(QLatin1Char(';'));
-    for (const QString& entry : entries) {
-        if (entry.trimmed() == address) {
-            return true;
-        }
-    }
-    return false;
+    // Lists were written with ";" by convention, but also with ",", blanks or the full-width "；"
+    // of a Chinese input method; any of them separates entries.
+    static const QRegularExpression separators(QStringLiteral("[;,\\s\\x{FF1B}]+"));
+    const QStringList entries = allowedList.split(separators, Qt::SkipEmptyParts);
+    return entries.isEmpty() || entries.contains(address);
 }
 
 QString failureText(SocketFailure failure)

@@ -25,9 +25,9 @@ QString greeting(const QString& address, int connections);
 // A non-empty text made only of 0..9 and ".".
 bool isDigitsAndDots(const QString& text);
 
-// The allowed-client list: addresses separated by ";". Empty allows everybody; otherwise the
-// address must equal one listed entry as a whole (blanks around entries are ignored). An empty
-// address is never allowed.
+// The allowed-client list: addresses separated by ";", ",", blanks or the full-width "；" (any
+// mix). Empty allows everybody; otherwise the address must equal one listed entry as a whole. An
+// empty address is never allowed.
 bool isClientAllowed(const QString& allowedList, const QString& address);
 
 // Socket failures as the log names them.

@@ -1,7 +1,7 @@
 #include "ringwatch/ringsharecallqueue.h"
 
-#include "boxlink/oledatetime.h"
 #include "platform/codepage.h"
+#include "platform/oledate.h"
 #include "ringshare/ringshare.h"
 
 namespace {
@@ -18,6 +18,19 @@ QString fromAnsi(const char* bytes)
 
 }  // namespace
 
+double toOleDate(const QDateTime& time)
+{
+    const QDate d = time.date();
+    const QTime t = time.time();
+    return oledate::fromLocal({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()});
+}
+
+QDateTime fromOleDate(double days)
+{
+    const oledate::LocalDateTime t = oledate::toLocal(days);
+    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second, t.millisecond));
+}
+
 int RingshareCallQueue::count() const
 {
     return CountShareData();
@@ -31,7 +44,7 @@ std::optional<QueuedCall> RingshareCallQueue::read(int index) const
     if (ReadShareData(index, &bufferPointer, &time) == 0) {
         return std::nullopt;
     }
-    return QueuedCall{fromAnsi(buffer), boxlink::oletime::toDateTime(time)};
+    return QueuedCall{fromAnsi(buffer), fromOleDate(time)};
 }
 
 bool RingshareCallQueue::remove(int index)
@@ -49,7 +62,27 @@ void RingshareCallQueue::clear()
 
 void RingshareCallQueue::add(const QString& number, const QDateTime& time)
 {
-    AddShareData(toAnsi(number).c_str(), boxlink::oletime::fromDateTime(time));
+    addCall(number, time);
+}
+
+int RingshareCallQueue::addCall(const QString& number, const QDateTime& time)
+{
+    return AddShareData(toAnsi(number).c_str(), toOleDate(time));
+}
+
+int32_t RingshareCallQueue::clientHandle()
+{
+    return ReadClientHandle();
+}
+
+void RingshareCallQueue::setComportState(int32_t state)
+{
+    SetComportState(state);
+}
+
+void RingshareCallQueue::setComPort(int32_t port)
+{
+    SetComPort(port);
 }
 
 QString RingshareCallQueue::dialNumber() const

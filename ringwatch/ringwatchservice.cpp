@@ -1,5 +1,6 @@
 #include "ringwatch/ringwatchservice.h"
 
+#include "boxlink/portname.h"
 #include "boxlink/seriallink.h"
 #include "boxlink/telecomport.h"
 #include "common/inifile.h"
@@ -66,15 +67,12 @@ RingwatchService::StartResult RingwatchService::start(const Hooks& hooks)
     }
 
     boxlink::TeleComportParts parts;
-    parts.program = boxlink::BoxProgram::Service;
+    parts.policy = &m_policy;
     parts.settingsStore = m_store.get();
     parts.settingNames = m_names;
     parts.usbLibrary = hooks.usbLibrary;
     parts.usbWatcher = m_usbWatcher.get();
     parts.ui = hooks.ui;
-    parts.sharedArea = &m_area;
-    parts.notifier = &m_notifier;
-    parts.announcer = &m_server;
     parts.sendNoAuto = settings.sendNoAuto;
     m_box = std::make_unique<boxlink::TTeleComport>(std::move(parts));
     m_boxControl.attach(m_box.get());
@@ -132,14 +130,14 @@ void RingwatchService::handleControlRequest(int code)
         return;
     }
     switch (code) {
-    case 10:
+    case RINGSHARE_REQUEST_CLOSE_COMPORT:
         m_box->Close();
         emit portStateChanged(false);
         break;
-    case 11:
+    case RINGSHARE_REQUEST_OPEN_COMPORT:
         emit portStateChanged(m_box->Open());
         break;
-    case 12: {
+    case RINGSHARE_REQUEST_CHANGE_COMPORT: {
         const int port = ReadComPort();
         if (port == 0) {
             m_box->SetupPort();
@@ -149,23 +147,23 @@ void RingwatchService::handleControlRequest(int code)
         emit portStateChanged(GetComportState() != 0);
         break;
     }
-    case 20:
+    case RINGSHARE_REQUEST_CLOSE_SOCKET:
         m_server.StopListen();
         break;
-    case 21:
+    case RINGSHARE_REQUEST_OPEN_SOCKET:
         m_server.StartListen();
         break;
-    case 22:
+    case RINGSHARE_REQUEST_CHANGE_SOCKET_PORT:
         m_server.ChangeListenPort(ReadSocketPort());
         break;
-    case 30:
+    case RINGSHARE_REQUEST_DIAL:
         m_box->DialNumber(m_queue.dialNumber());
         break;
-    case 31:
+    case RINGSHARE_REQUEST_SHOW_VERSION:
         m_box->ShowBoxVersion();
         break;
     default:
-        break;  // 23 and anything else: nothing
+        break;  // RINGSHARE_REQUEST_CHANGE_SOCKET_ADDRESS and anything else: nothing
     }
 }
 
@@ -215,7 +213,7 @@ bool RingwatchService::portOpen() const
     if (!m_box) {
         return false;
     }
-    if (m_box->Port().portName() == QLatin1String("COM0")) {
+    if (m_box->Port().portName() == QLatin1String(boxlink::kUsbSerialName)) {
         return m_box->UsbOpen();
     }
     return m_box->Port().isOpen();

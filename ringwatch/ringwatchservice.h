@@ -2,9 +2,9 @@
 
 #include "boxlink/iniportsettingsstore.h"
 #include "boxlink/portsettings.h"
-#include "boxlink/ringsharecallarea.h"
 #include "boxlink/endpointnotifier.h"
 #include "ringwatch/ringsharecallqueue.h"
+#include "ringwatch/servicesessionpolicy.h"
 #include "ringwatch/telecomportboxcontrol.h"
 #include "ringwatch/zozovovorosocket.h"
 
@@ -98,7 +98,6 @@ private:
     std::function<QDateTime()> m_clock;
     boxlink::PortSettingNames m_names;
     std::unique_ptr<boxlink::IniPortSettingsStore> m_store;
-    boxlink::RingshareCallArea m_area;
     // A client window may take a while (its own 10-second questions); one that is hung or stopped
     // must not keep the service from hearing further calls.
     static constexpr int kClientNoticeTimeoutMs = 30000;
@@ -106,6 +105,7 @@ private:
     RingshareCallQueue m_queue;
     TeleComportBoxControl m_boxControl;
     TZozoVovoroSocket m_server;
+    ServiceSessionPolicy m_policy{m_queue, &m_notifier, &m_server};
     std::unique_ptr<platform::WindowEndpoint> m_endpoint;
     std::unique_ptr<TUSB> m_usbWatcher;
     std::unique_ptr<boxlink::TTeleComport> m_box;

@@ -27,6 +27,11 @@ TZozoVovoroSocket::TZozoVovoroSocket(CallQueue& queue, BoxControl& box, QObject*
     : QObject(parent), m_queue(queue), m_box(box), m_clock([] { return QDateTime::currentDateTime(); }),
       m_server(new QTcpServer(this))
 {
+    connectServer();
+}
+
+void TZozoVovoroSocket::connectServer()
+{
     connect(m_server, &QTcpServer::newConnection, this, &TZozoVovoroSocket::ClientConnect);
     connect(m_server, &QTcpServer::acceptError, this, [this] { ClientError(SocketFailure::Other); });
 }
@@ -74,34 +79,52 @@ void TZozoVovoroSocket::StopListen()
     emit listeningChanged(false);
 }
 
-void TZozoVovoroSocket::ChangeListenPort(int port)
+bool TZozoVovoroSocket::ChangeListenPort(int port, const std::function<void()>& whenListening)
 {
     if (port < 1 || port > 65535) {
         // A control request carries whatever number another program wrote into the area; cut to 16
         // bits it would be served on one port and published and stored as another.
         logStamped(QStringLiteral("SocketPort %1 is no TCP port, %2 kept").arg(port).arg(m_port), " ");
         publishState();
-        return;
+        return false;
     }
-    const bool wasListening = isListening();
-    const int previous = m_port;
-    closeServer();
-    m_port = port;
-    if (wasListening && !listen()) {
-        // A port that cannot be served (in use, not allowed) must not leave the service deaf to
-        // every client, now and, once stored, at each later start: back to the port it served.
-        m_port = previous;
-        listen();
-        logStamped(QStringLiteral("SocketPort %1 kept").arg(previous), " ");
+    if (port == m_port && isListening()) {
+        // Served there already: no client is dropped for nothing.
+        if (whenListening) {
+            whenListening();
+        }
         publishState();
-        return;
+        return true;
     }
+    if (isListening()) {
+        // The new port first: one that cannot be served (in use, not allowed) must leave the
+        // service, its clients and the stored setting as they were.
+        auto* next = new QTcpServer(this);
+        if (!next->listen(QHostAddress::Any, static_cast<quint16>(port))) {
+            logStamped(QStringLiteral("Listen Fail: port %1: %2").arg(port).arg(next->errorString()), " ");
+            delete next;
+            logStamped(QStringLiteral("SocketPort %1 kept").arg(m_port), " ");
+            publishState();
+            return false;
+        }
+        if (whenListening) {
+            whenListening();
+        }
+        closeServer();  // the old listener and every client on it
+        m_server->deleteLater();
+        m_server = next;
+        connectServer();
+    } else if (whenListening) {
+        whenListening();
+    }
+    m_port = port;
     try {
         WriteIniInteger(ServiceSettings::kSection, "SocketPort", port);
     } catch (const IniWriteError& e) {
         logStamped(QString::fromStdString(e.what()), " ");
     }
     publishState();
+    return true;
 }
 
 void TZozoVovoroSocket::SendToAll(const QString& text)
@@ -286,11 +309,15 @@ void TZozoVovoroSocket::execute(ClientConnection* c, const QString& received, co
             c->send(QStringLiteral("Change Port Successful"));
         }
         break;
-    case CommandKind::SetSocketPort:
-        // The reply goes first: the port change closes every connection, the requester's too.
-        c->sendAtOnce(QStringLiteral("Change Socket Port To ") + command.text);
-        ChangeListenPort(command.index);
+    case CommandKind::SetSocketPort: {
+        // The reply goes out once the new port listens and before the old one closes, which
+        // closes every connection on it, the requester's too.
+        const QString reply = QStringLiteral("Change Socket Port To ") + command.text;
+        if (!ChangeListenPort(command.index, [c, reply] { c->sendAtOnce(reply); })) {
+            c->send(QStringLiteral("Change Socket Port Failure"));
+        }
         break;
+    }
     case CommandKind::SetOther:
     case CommandKind::CountOther:
         break;
@@ -345,14 +372,7 @@ void TZozoVovoroSocket::sendRecords(ClientConnection* c, const std::vector<Queue
         options.pauseAfterMs = kRecordPauseMs;
         if (removeWhenSent) {
             // Only what was sent leaves the queue: a call that arrives meanwhile stays for the next read.
-            options.afterSent = [this, call] {
-                for (int i = 0; i < m_queue.count(); ++i) {
-                    if (m_queue.read(i) == call) {
-                        m_queue.remove(i);
-                        break;
-                    }
-                }
-            };
+            options.afterSent = [this, call] { removeCall(call); };
         }
         c->send(prefix + call.number + protocoltext::callTime(call.time), options);
     }
@@ -365,10 +385,24 @@ void TZozoVovoroSocket::replyNumber(ClientConnection* c, int index, bool remove)
         c->send(QStringLiteral("none"));
         return;
     }
+    ClientConnection::Options options;
     if (remove) {
-        m_queue.remove(index);
+        // The call leaves the queue once its number is with the socket: a client that is gone
+        // before then leaves it for the next reader (a call read twice beats a lost one).
+        options.afterSent = [this, taken = *call] { removeCall(taken); };
     }
-    c->send(call->number);
+    c->send(call->number, options);
+}
+
+void TZozoVovoroSocket::removeCall(const QueuedCall& call)
+{
+    // By what it is, not where it was: the queue may have moved since the reply was due.
+    for (int i = 0; i < m_queue.count(); ++i) {
+        if (m_queue.read(i) == call) {
+            m_queue.remove(i);
+            return;
+        }
+    }
 }
 
 void TZozoVovoroSocket::dial(ClientConnection* c, QString number)

@@ -37,8 +37,12 @@ public:
     // Reads "ClientAddress" and "SocketPort" anew and (re)starts listening.
     void StartListen();
     void StopListen();
-    // Moves the server to another port, remembers it in "SocketPort", keeps listening if it did.
-    void ChangeListenPort(int port);
+    // Moves the server to another port and remembers it in "SocketPort". A listening server
+    // listens on the new port first, then runs whenListening, then closes the old listener with
+    // every client on it. A port that is no TCP port or cannot be listened on changes nothing
+    // (false, whenListening not run); the port the server listens on already changes nothing
+    // either (true, whenListening run). A stopped server only remembers the port.
+    bool ChangeListenPort(int port, const std::function<void()>& whenListening = {});
     // Sends the text to every connection in list order.
     void SendToAll(const QString& text);
     void sendToAll(const QString& text) override { SendToAll(text); }
@@ -62,9 +66,11 @@ private:
     void sendRecords(ClientConnection* connection, const std::vector<QueuedCall>& calls,
                      const QString& prefix, bool removeWhenSent);
     void replyNumber(ClientConnection* connection, int index, bool remove);
+    void removeCall(const QueuedCall& call);
     void dial(ClientConnection* connection, QString number);
     void openBox(ClientConnection* connection);
 
+    void connectServer();
     bool listen();
     void closeServer();
     void publishState();

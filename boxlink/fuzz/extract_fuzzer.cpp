@@ -36,27 +36,32 @@ void checkRecord(const BoxRecord& record, std::size_t available)
         (void)acceptRecord(record, program, {true});
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const ByteView all(data, size);
 
-    // The whole input at once.
-    const Extraction once = extractRecord(all);
-    check(once.consumed <= size);
-    if (once.found()) {
-        check(once.recordStart + kSyncWindow - 1 + 8 <= size);
-        check(once.recordStart < once.consumed);
-        checkRecord(once.record, size);
-    } else if (once.status == Extraction::Status::NoSync) {
-        check(once.consumed == 0);
-    } else {
-        check(once.consumed == once.recordStart);
+    // The whole input at once, with the line running and paused.
+    for (const bool paused : {false, true}) {
+        const Extraction once = extractRecord(all, paused);
+        check(once.consumed <= size);
+        if (once.found()) {
+            check(once.recordStart + kSyncWindow - 1 + 8 <= size);
+            check(once.recordStart < once.consumed);
+            checkRecord(once.record, size);
+        } else if (once.status == Extraction::Status::NoSync) {
+            check(once.consumed == 0);
+        } else if (once.status == Extraction::Status::Dropped) {
+            check(once.recordStart < once.consumed);
+        } else {
+            check(!paused);
+            check(once.consumed == once.recordStart);
+        }
     }
 
     // The same bytes in arrivals: two bytes give the size of each arrival (0..511), then the bytes.
-    ReceiveBuffer before, after, upload;
+    ReceiveBuffer live, upload;
     AckBuffer ack;
     ReplyAccumulator replies;
     bool replied = false;
@@ -70,21 +75,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pos += take;
         largestArrival = take > largestArrival ? take : largestArrival;
 
-        if (auto r = before.takeArrival(chunk, CutOrder::BeforeExtraction))
-            checkRecord(*r, size);
-        check(before.size() <= ReceiveBuffer::kCutAbove);
-
-        if (auto r = after.takeArrival(chunk, CutOrder::AfterExtraction))
-            checkRecord(*r, size);
-        check(after.size() <= ReceiveBuffer::kCutAbove);
+        for (const BoxRecord& r : live.takeArrival(chunk).records)
+            checkRecord(r, size);
+        check(live.size() <= ReceiveBuffer::kCutAbove);
 
         upload.append(chunk);
+        for (const BoxRecord& r : upload.extractAll().records)
+            checkRecord(r, size);
         upload.cutForUpload();
-        if (auto r = upload.extract())
-            checkRecord(*r, size);
         check(upload.size() < ReceiveBuffer::kUploadCutAt);
 
         (void)ack.arrive(chunk);
+        // What a pause leaves is no record start: noise, or nothing.
+        if (take % 7 == 0) {
+            (void)live.extractAll(true);
+            check(extractRecord(live.bytes()).status == Extraction::Status::NoSync);
+        }
         check(ack.size() <= AckBuffer::kCutAbove);
 
         if (!replied) {

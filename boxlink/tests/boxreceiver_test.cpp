@@ -26,14 +26,15 @@ TEST(BoxReceiver, AcknowledgesOnlyOnTheSerialPathInAcknowledgementMode)
         for (BoxProgram program : {BoxProgram::Service, BoxProgram::Client}) {
             BoxReceiver receiver(program);
             receiver.setAckMode(c.ackMode);
+            // Both records at once; one acknowledgement per arrival, the second at the next.
             const Arrival first = receiver.arrive(kTwoRecords, c.path);
-            ASSERT_TRUE(first.record);
-            EXPECT_EQ(first.record->number, "111111");
+            ASSERT_EQ(first.taken.records.size(), 2u);
+            EXPECT_EQ(first.taken.records[0].number, "111111");
+            EXPECT_EQ(first.taken.records[1].number, "222222");
             EXPECT_EQ(first.sendAcknowledgement, c.acknowledged);
 
             const Arrival second = receiver.arrive({}, c.path);
-            ASSERT_TRUE(second.record);
-            EXPECT_EQ(second.record->number, "222222");
+            EXPECT_TRUE(second.taken.records.empty());
             EXPECT_EQ(second.sendAcknowledgement, c.acknowledged);
 
             EXPECT_FALSE(receiver.arrive({}, c.path).sendAcknowledgement);
@@ -45,34 +46,26 @@ TEST(BoxReceiver, UploadedBytesAreNotAcknowledgedLater)
 {
     BoxReceiver receiver(BoxProgram::Service);
     receiver.setAckMode(true);
-    receiver.receiveBuffer().append(sdmf("05011234", "111111")); // as the upload feeds it
+    receiver.receiveBuffer().append(sdmf("05011234", "111111"));  // as the upload feeds it
     const Arrival next = receiver.arrive(sdmf("05011235", "222222"), ReceivePath::Serial);
-    EXPECT_TRUE(next.sendAcknowledgement); // for the live record only
-    ASSERT_TRUE(next.record);
-    EXPECT_EQ(next.record->number, "111111");
+    EXPECT_TRUE(next.sendAcknowledgement);  // for the live record only
+    ASSERT_EQ(next.taken.records.size(), 2u);
+    EXPECT_EQ(next.taken.records[0].number, "111111");
     EXPECT_EQ(receiver.ackBuffer().size(), 0u);
 }
 
-TEST(BoxReceiver, EachProgramCutsInItsOwnOrder)
+TEST(BoxReceiver, EveryProgramAndPathCutsOnlyAfterTheRecordsAreOut)
 {
-    // A complete record with so much noise behind it that the cut would lose it.
+    // A complete record with so much noise behind it that a cut before extraction would lose it.
     const Bytes rec = sdmf("05011234", "88886666");
     const Bytes chunk = concat({rec, Bytes(260 - rec.size(), 0x11)});
-    struct Case {
-        BoxProgram program;
-        ReceivePath path;
-        bool found;
-    } const cases[] = {
-        {BoxProgram::Service, ReceivePath::Serial, false},
-        {BoxProgram::Service, ReceivePath::Usb, false},
-        {BoxProgram::Client, ReceivePath::Serial, true},
-        {BoxProgram::Client, ReceivePath::Usb, false},
-    };
-    for (const auto& c : cases) {
-        BoxReceiver receiver(c.program);
-        EXPECT_EQ(receiver.arrive(chunk, c.path).record.has_value(), c.found);
-        EXPECT_LE(receiver.receiveBuffer().size(), 255u);
+    for (BoxProgram program : {BoxProgram::Service, BoxProgram::Client}) {
+        for (ReceivePath path : {ReceivePath::Serial, ReceivePath::Usb}) {
+            BoxReceiver receiver(program);
+            EXPECT_EQ(receiver.arrive(chunk, path).taken.records.size(), 1u);
+            EXPECT_LE(receiver.receiveBuffer().size(), 255u);
+        }
     }
 }
 
-} // namespace
+}  // namespace

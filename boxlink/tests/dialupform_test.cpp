@@ -3,6 +3,7 @@
 
 #include "boxlink/dialline.h"
 #include "boxlink/portsettings.h"
+#include "boxlink/clientsessionpolicy.h"
 #include "boxlink/telecomport.h"
 #include "boxsimprocess.h"
 #include "platform/ch375fake.h"
@@ -35,7 +36,7 @@ protected:
         names = portSettingNames(1033);
         store.values[names.portName] = sim.devicePath();
         TeleComportParts parts;
-        parts.program = BoxProgram::Client;
+        parts.policy = &policy;
         parts.settingsStore = &store;
         parts.settingNames = names;
         parts.usbLibrary = &usb;
@@ -46,6 +47,8 @@ protected:
         ASSERT_TRUE(box->Port().isOpen());
         line = std::make_unique<TeleComportDialLine>(*box);
     }
+
+    ClientSessionPolicy policy;
 
     int linesReceived(const QString& frame) { return static_cast<int>(sim.received().count(frame)); }
 

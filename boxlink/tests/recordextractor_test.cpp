@@ -15,7 +15,7 @@ TEST(RecordExtractor, LongRunOfPreambleFindsTheRecordOnce)
     const Bytes bytes = sdmf("05011234", "88886666", 40);
     const Extraction e = extractRecord(bytes);
     ASSERT_TRUE(e.found());
-    EXPECT_EQ(e.recordStart, 34u); // the window that ends at the message type byte
+    EXPECT_EQ(e.recordStart, 34u);  // the window that ends at the message type byte
     EXPECT_EQ(e.consumed, bytes.size());
     EXPECT_EQ(e.record.number, "88886666");
     EXPECT_TRUE(e.record.checksumOk);
@@ -63,16 +63,50 @@ TEST(RecordExtractor, NoiseInFrontIsConsumedEvenWhileTheRecordIsIncomplete)
 
 TEST(RecordExtractor, RecordWithLengthThreeWaitsForTwoMoreBytes)
 {
-    const Bytes rec = record(0x04, ascii("123")); // 6 bytes from the type through the checksum
+    const Bytes rec = record(0x04, ascii("123"));  // 6 bytes from the type through the checksum
     EXPECT_EQ(extractRecord(rec).status, Status::Incomplete);
     EXPECT_EQ(extractRecord(concat({rec, hex("AA")})).status, Status::Incomplete);
 
     const Extraction e = extractRecord(concat({rec, hex("AA BB")}));
     ASSERT_TRUE(e.found());
-    EXPECT_EQ(e.consumed, rec.size()); // the two bytes behind stay
+    EXPECT_EQ(e.consumed, rec.size());  // the two bytes behind stay
     EXPECT_EQ(e.record.dateText, "123");
     EXPECT_EQ(e.record.number, "");
     EXPECT_TRUE(e.record.checksumOk);
+}
+
+TEST(RecordExtractor, ABrokenRecordStartGivesWayToTheRecordsBehindIt)
+{
+    const Bytes good = sdmf("05011234", "88886666");
+    Bytes bad = good;
+    bad.back() ^= 0x01;
+    // A start whose length byte promises more than ever comes.
+    const Bytes cut = concat({Bytes(6, 0x55), hex("04 28"), ascii("0501")});
+    const Bytes shortCut =
+        concat({Bytes(6, 0x55), hex("04 0A"), ascii("0501")});  // completed by what follows
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool paused;
+        Status status;
+        std::size_t consumed;
+    } const cases[] = {
+        {"incomplete, a good record behind it", concat({cut, good}), false, Status::Dropped, cut.size()},
+        {"incomplete, a bad-checksum record behind it", concat({cut, bad}), false, Status::Incomplete, 0},
+        {"incomplete, paused", concat({cut, bad}), true, Status::Dropped, cut.size()},
+        {"incomplete alone, paused", cut, true, Status::Dropped, cut.size()},
+        {"complete with a bad checksum and a window inside", concat({shortCut, good}), false, Status::Dropped,
+         shortCut.size()},
+        {"complete with a bad checksum, no window inside", concat({bad, good}), false, Status::Found,
+         bad.size()},
+        {"complete and good, paused", good, true, Status::Found, good.size()},
+    };
+    for (const Case& c : cases) {
+        const Extraction e = extractRecord(c.bytes, c.paused);
+        EXPECT_EQ(e.status, c.status) << c.name;
+        EXPECT_EQ(e.consumed, c.consumed) << c.name;
+        EXPECT_EQ(e.recordStart, 0u) << c.name;
+    }
 }
 
 TEST(RecordExtractor, BadChecksumIsReportedNotRefused)
@@ -131,4 +165,4 @@ TEST(RecordExtractor, TooFewBytesForAWindow)
     EXPECT_EQ(extractRecord(Bytes{}).status, Status::NoSync);
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "boxlink/boxsessionhooks.h"
+#include "boxlink/boxsessionpolicy.h"
+#include "boxlink/portname.h"
+#include "boxlink/telecomport.h"
 #include "boxlink/portsettingsstore.h"
 #include "boxlink/seriallink.h"
 
@@ -26,33 +29,30 @@ struct Call {
     QDateTime time;
 };
 
-class FakeArea : public boxlink::SharedCallArea {
+// The service's side of a session, as far as the session itself decides it: which calls it delivers
+// and which port state and number it reports. (What the service then does with them is ringwatch's.)
+class FakeServicePolicy : public boxlink::BoxSessionPolicy {
 public:
-    int addCall(const QString& number, const QDateTime& time) override
+    boxlink::BoxProgram program() const override { return boxlink::BoxProgram::Service; }
+    void deliverCall(boxlink::TTeleComport&, const QString& number, const QDateTime& time) override
     {
         calls.push_back({number, time});
-        return std::min<int>(static_cast<int>(calls.size()), 100);
     }
-    int32_t clientHandle() override { return handle; }
-    void setComportState(int32_t state) override { comportState = state; }
-    void setComPort(int32_t port) override { comPort = port; }
+    void afterOpen(boxlink::TTeleComport&) override { comportState = -1; }
+    void afterClose(boxlink::TTeleComport&) override { comportState = 0; }
+    bool selectsUsb(const QString& storedName) const override { return boxlink::isUsbPortName(storedName); }
+    void usbChanged(boxlink::TTeleComport& session) override
+    {
+        comportState = session.UsbOpen() ? -1 : 0;
+        ++usbChanges;
+    }
+    void portState(int32_t state) override { comportState = state; }
+    void portNumber(int32_t number) override { comPort = number; }
 
     std::vector<Call> calls;
-    int32_t handle = 0;
     int32_t comportState = 0;
     int32_t comPort = -99;
-};
-
-class FakeNotifier : public boxlink::WindowNotifier {
-public:
-    void notify(int32_t handle, int code) override { notices.push_back({handle, code}); }
-    std::vector<std::pair<int32_t, int>> notices;
-};
-
-class FakeAnnouncer : public boxlink::CallAnnouncer {
-public:
-    void sendToAll(const QString& text) override { texts << text; }
-    QStringList texts;
+    int usbChanges = 0;
 };
 
 // The client's main window: records each notice with what it reads from the session then.

@@ -1,5 +1,6 @@
 #include "boxlink/telecomport.h"
 
+#include "boxlink/clientsessionpolicy.h"
 #include "boxlink/iniportsettingsstore.h"
 #include "boxlink/logboxsessionui.h"
 #include "boxlink/portname.h"
@@ -38,25 +39,23 @@ const QByteArray kRecord = QByteArray::fromHex("55555555555504103035303131323334
 class Session {
 public:
     explicit Session(BoxProgram program, const QString& portName = QString(),
-                     const std::function<void(TeleComportParts&)>& tweak = {})
+                     const std::function<void(TeleComportParts&)>& tweak = {},
+                     ClientSessionPolicy::Options clientOptions = {})
     {
+        clientOptions.digitSender = &digits;
+        client = std::make_unique<ClientSessionPolicy>(clientOptions);
         names = portSettingNames(1033);
         if (!portName.isEmpty())
             store.values[names.portName] = portName;
         TeleComportParts parts;
-        parts.program = program;
+        parts.policy =
+            program == BoxProgram::Service ? static_cast<BoxSessionPolicy*>(&policy) : client.get();
         parts.settingsStore = &store;
         parts.settingNames = names;
         parts.usbLibrary = &usb;
         parts.ui = &ui;
-        if (program == BoxProgram::Service) {
-            parts.sharedArea = &area;
-            parts.notifier = &notifier;
-            parts.announcer = &announcer;
-        } else {
+        if (program == BoxProgram::Client)
             parts.owner = &owner;
-            parts.digitSender = &digits;
-        }
         parts.now = [] { return kNow; };
         parts.sleep = [this](int ms) { sleeps.push_back(ms); };
         if (tweak)
@@ -68,11 +67,10 @@ public:
     MemoryStore store;
     platform::FakeCh375Library usb;
     FakeUi ui;
-    FakeArea area;
-    FakeNotifier notifier;
-    FakeAnnouncer announcer;
+    FakeServicePolicy policy;
     FakeOwner owner;
     FakeDigits digits;
+    std::unique_ptr<ClientSessionPolicy> client;
     std::vector<int> sleeps;
     std::unique_ptr<TTeleComport> session;
 };
@@ -85,31 +83,21 @@ protected:
 
 }  // namespace
 
-TEST_F(BoxSession, ServiceLiveCallsOfBothRecordTypesReachTheAreaTheClientsAndTheClientWindow)
+TEST_F(BoxSession, ServiceLiveCallsOfBothRecordTypesAreDeliveredWithTheBoxDate)
 {
     Session s(BoxProgram::Service, sim.devicePath());
     ASSERT_TRUE(s.session->Open());
-    EXPECT_EQ(s.area.comportState, -1);
+    EXPECT_EQ(s.policy.comportState, -1);
 
     ASSERT_TRUE(sim.command("call 88886666 05011234"));
-    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(1)); }, 3000));
-    EXPECT_EQ(s.area.calls[0].number, QString("88886666"));
-    EXPECT_EQ(s.area.calls[0].time, QDateTime(QDate(2026, 5, 1), QTime(12, 34)));
-    EXPECT_EQ(s.announcer.texts, QStringList{"#88886666 2026-05-01 12:34:00"});
-    EXPECT_TRUE(s.notifier.notices.empty());  // no client window registered
+    ASSERT_TRUE(waitFor([&] { return (s.policy.calls.size()) == (size_t(1)); }, 3000));
+    EXPECT_EQ(s.policy.calls[0].number, QString("88886666"));
+    EXPECT_EQ(s.policy.calls[0].time, QDateTime(QDate(2026, 5, 1), QTime(12, 34)));
 
-    s.area.handle = 4242;
     ASSERT_TRUE(sim.command("mcall 13900001111 12241801 ZHANG SAN"));
-    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(2)); }, 3000));
-    EXPECT_EQ(s.area.calls[1].number, QString("13900001111"));
-    EXPECT_EQ(s.area.calls[1].time, QDateTime(QDate(2026, 12, 24), QTime(18, 1)));
-    ASSERT_EQ(s.notifier.notices.size(), 1u);
-    EXPECT_EQ(s.notifier.notices[0], (std::pair<int32_t, int>(4242, kNoticeCall)));
-
-    s.session->SendNoAuto = false;
-    ASSERT_TRUE(sim.command("call 6666"));
-    ASSERT_TRUE(waitFor([&] { return (s.announcer.texts.size()) == (3); }, 3000));
-    EXPECT_EQ(s.announcer.texts[2], QString("Call 3"));
+    ASSERT_TRUE(waitFor([&] { return (s.policy.calls.size()) == (size_t(2)); }, 3000));
+    EXPECT_EQ(s.policy.calls[1].number, QString("13900001111"));
+    EXPECT_EQ(s.policy.calls[1].time, QDateTime(QDate(2026, 12, 24), QTime(18, 1)));
 }
 
 TEST_F(BoxSession, ClientLiveCallsReachTheOwnerWithNumberAndTime)
@@ -134,10 +122,9 @@ TEST_F(BoxSession, ThreeDigitNumbersAreCallsInTheClientOnly)
     Session service(BoxProgram::Service, sim.devicePath());
     ASSERT_TRUE(service.session->Open());
     ASSERT_TRUE(sim.command("call 110 05011234"));
-    QTest::qWait(200);  // its own arrival: one record is taken out per arrival
-    ASSERT_TRUE(sim.command("call 12345 05011234"));
-    ASSERT_TRUE(waitFor([&] { return (service.area.calls.size()) == (size_t(1)); }, 3000));
-    EXPECT_EQ(service.area.calls[0].number, QString("12345"));
+    ASSERT_TRUE(sim.command("call 12345 05011234"));  // calls keep their order: 110 was refused first
+    ASSERT_TRUE(waitFor([&] { return (service.policy.calls.size()) == (size_t(1)); }, 3000));
+    EXPECT_EQ(service.policy.calls[0].number, QString("12345"));
     service.session->Close();
 
     Session client(BoxProgram::Client, sim.devicePath());
@@ -151,10 +138,84 @@ TEST_F(BoxSession, ARecordSplitAcrossArrivalsIsOneCall)
     Session s(BoxProgram::Service, sim.devicePath());
     ASSERT_TRUE(s.session->Open());
     ASSERT_TRUE(sim.command("split 9 call 88886666 05011234"));
-    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(1)); }, 3000));
-    EXPECT_EQ(s.area.calls[0].number, QString("88886666"));
-    QTest::qWait(200);
-    EXPECT_EQ(s.area.calls.size(), 1u);
+    ASSERT_TRUE(waitFor([&] { return (s.policy.calls.size()) == (size_t(1)); }, 3000));
+    EXPECT_EQ(s.policy.calls[0].number, QString("88886666"));
+    // The next call is the second one: the split record was not taken twice.
+    ASSERT_TRUE(sim.command("call 13900001111 05011235"));
+    ASSERT_TRUE(waitFor([&] { return s.policy.calls.size() >= 2; }, 3000));
+    EXPECT_EQ(s.policy.calls.size(), 2u);
+    EXPECT_EQ(s.policy.calls[1].number, QString("13900001111"));
+}
+
+// A single-data record of 1 May 12:34 from `number`.
+QByteArray sdmfRecord(const QByteArray& number)
+{
+    QByteArray summed;
+    summed += char(0x04);
+    summed += char(8 + number.size());
+    summed += "05011234" + number;
+    quint8 sum = 0;
+    for (char c : summed)
+        sum += quint8(c);
+    return QByteArray(6, 0x55) + summed + char(quint8(256 - sum));
+}
+
+QString rawCommand(const QByteArray& bytes)
+{
+    return "raw " + QString::fromLatin1(bytes.toHex());
+}
+
+TEST_F(BoxSession, TwelveRecordsInOneReadAreTwelveCallsInOrderAtOnce)
+{
+    Session s(BoxProgram::Service, sim.devicePath());
+    ASSERT_TRUE(s.session->Open());
+    QByteArray burst;
+    QStringList sent;
+    for (int i = 0; i < 12; ++i) {
+        sent << QString::number(13900000000LL + i);
+        burst += sdmfRecord(sent.last().toLatin1());
+    }
+    ASSERT_TRUE(sim.command(rawCommand(burst)));
+    ASSERT_TRUE(waitFor([&] { return s.policy.calls.size() >= 12u; }, 3000));
+    QStringList got;
+    for (const Call& c : s.policy.calls)
+        got << c.number;
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(s.session->receiver().receiveBuffer().size(), 0u);
+}
+
+TEST_F(BoxSession, ATruncatedRecordHoldsBackNoneOfTheCallsAfterIt)
+{
+    for (int declared : {10, 40, 250}) {
+        SCOPED_TRACE(declared);
+        Session s(BoxProgram::Service, sim.devicePath());
+        ASSERT_TRUE(s.session->Open());
+        ASSERT_TRUE(sim.command(rawCommand(QByteArray(6, 0x55) + char(0x04) + char(declared) + "0501")));
+        for (int i = 1; i <= 5; ++i) {
+            // Each call is delivered on its own arrival, not a later one.
+            ASSERT_TRUE(sim.command(rawCommand(sdmfRecord(QByteArray::number(8888000 + i)))));
+            ASSERT_TRUE(waitFor([&] { return s.policy.calls.size() == size_t(i); }, 3000)) << i;
+            EXPECT_EQ(s.policy.calls.back().number, QString::number(8888000 + i));
+        }
+        ASSERT_TRUE(waitFor([&] { return !s.ui.notices.isEmpty(); }, 3000));
+        EXPECT_EQ(s.ui.notices, QStringList{"Box line: 12 bytes of a broken record dropped"});
+        s.session->Close();
+    }
+}
+
+TEST_F(BoxSession, ARecordLeftIncompleteWhenTheLinePausesIsDroppedAndReportedOnce)
+{
+    Session s(BoxProgram::Service, sim.devicePath());
+    ASSERT_TRUE(s.session->Open());
+    ASSERT_TRUE(sim.command(rawCommand(QByteArray(6, 0x55) + char(0x04) + char(250) + "0501")));
+    ASSERT_TRUE(waitFor([&] { return !s.ui.notices.isEmpty(); }, 3000));
+    EXPECT_EQ(s.ui.notices, QStringList{"Box line: 12 bytes of a broken record dropped"});
+    EXPECT_EQ(s.session->receiver().receiveBuffer().size(), 0u);
+    // A call with a bad checksum would not have won over the waiting start; now it is a call.
+    ASSERT_TRUE(sim.command("badsum call 88886666 05011234"));
+    ASSERT_TRUE(waitFor([&] { return s.policy.calls.size() == 1u; }, 3000));
+    EXPECT_EQ(s.policy.calls[0].number, QString("88886666"));
+    EXPECT_EQ(s.ui.notices.size(), 1);
 }
 
 TEST_F(BoxSession, StoredCallsAreUploadedAtOpenOneByOneAndNeverAcknowledged)
@@ -165,17 +226,16 @@ TEST_F(BoxSession, StoredCallsAreUploadedAtOpenOneByOneAndNeverAcknowledged)
     ASSERT_TRUE(s.session->Open());
     s.session->CheckStoredCalls();
     EXPECT_TRUE(s.session->AckMode());
-    ASSERT_EQ(s.area.calls.size(), 2u);
-    EXPECT_EQ(s.area.calls[0].number, QString("88886666"));
-    EXPECT_EQ(s.area.calls[0].time, QDateTime(QDate(2026, 5, 1), QTime(12, 34)));
-    EXPECT_EQ(s.area.calls[1].number, QString("13900001111"));
-    EXPECT_EQ(s.area.calls[1].time, QDateTime(QDate(2026, 5, 2), QTime(12, 35)));
-    EXPECT_EQ(s.announcer.texts.size(), 2);
+    ASSERT_EQ(s.policy.calls.size(), 2u);
+    EXPECT_EQ(s.policy.calls[0].number, QString("88886666"));
+    EXPECT_EQ(s.policy.calls[0].time, QDateTime(QDate(2026, 5, 1), QTime(12, 34)));
+    EXPECT_EQ(s.policy.calls[1].number, QString("13900001111"));
+    EXPECT_EQ(s.policy.calls[1].time, QDateTime(QDate(2026, 5, 2), QTime(12, 35)));
     EXPECT_EQ(sim.received(200), (QStringList{"rx D2", "rx D3"}));
 
     // A live call now is acknowledged, once.
     ASSERT_TRUE(sim.command("call 77778888 05031236"));
-    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(3)); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return (s.policy.calls.size()) == (size_t(3)); }, 3000));
     EXPECT_TRUE(sim.waitReceived("rx E2", 2000));
     EXPECT_EQ(sim.received(300).count("rx E2"), 1);
 }
@@ -204,7 +264,7 @@ TEST_F(BoxSession, ABoxThatDoesNotAnswerTheStoredCountLeavesAcknowledgementModeO
     s.session->CheckStoredCalls();
     EXPECT_FALSE(s.session->AckMode());
     ASSERT_TRUE(sim.command("call 88886666 05011234"));
-    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(1)); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return (s.policy.calls.size()) == (size_t(1)); }, 3000));
     EXPECT_EQ(sim.received(300), QStringList{"rx D2"});
 }
 
@@ -233,18 +293,18 @@ TEST_F(BoxSession, ACallThatComesInDuringACommandIsStillDelivered)
     // The record waits on the line unread when the command starts, so the exchange reads it.
     ASSERT_TRUE(sim.command("call 88886666 05011234"));
     EXPECT_EQ(s.session->CheckLine(), 0);
-    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(1)); }, 2000));
-    EXPECT_EQ(s.area.calls[0].number, QString("88886666"));
+    ASSERT_TRUE(waitFor([&] { return (s.policy.calls.size()) == (size_t(1)); }, 2000));
+    EXPECT_EQ(s.policy.calls[0].number, QString("88886666"));
 
     ASSERT_TRUE(sim.command("mcall 13900001111 05011235"));
     EXPECT_EQ(s.session->QueryStoredCount(), 0);
-    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(2)); }, 2000));
-    EXPECT_EQ(s.area.calls[1].number, QString("13900001111"));
+    ASSERT_TRUE(waitFor([&] { return (s.policy.calls.size()) == (size_t(2)); }, 2000));
+    EXPECT_EQ(s.policy.calls[1].number, QString("13900001111"));
 
     ASSERT_TRUE(sim.command("call 02088887777 05011236"));
     EXPECT_EQ(s.session->Dial("123"), 0);
-    ASSERT_TRUE(waitFor([&] { return (s.area.calls.size()) == (size_t(3)); }, 2000));
-    EXPECT_EQ(s.area.calls[2].number, QString("02088887777"));
+    ASSERT_TRUE(waitFor([&] { return (s.policy.calls.size()) == (size_t(3)); }, 2000));
+    EXPECT_EQ(s.policy.calls[2].number, QString("02088887777"));
 }
 
 TEST_F(BoxSession, NumbersLongerThan254DigitsAreRefusedWithoutWriting)
@@ -286,11 +346,11 @@ TEST_F(BoxSession, ABoxThatGoesAwayClosesThePortOnceWithTheAfterCloseEventAndOne
 
         ASSERT_TRUE(box.quit());
         ASSERT_TRUE(waitFor([&] { return !s.session->Port().isOpen(); }, 3000));
-        QTest::qWait(100);  // room for a second report, which must not come
+        ASSERT_TRUE(waitForPostedEvents());  // a second report, which must not come, would be in by now
         EXPECT_EQ(s.ui.notices.size(), 1) << s.ui.notices.join('\n').toStdString();
         EXPECT_TRUE(s.ui.messages.isEmpty());  // no dialog waits for anyone
         if (program == BoxProgram::Service) {
-            EXPECT_EQ(s.area.comportState, 0);
+            EXPECT_EQ(s.policy.comportState, 0);
         } else {
             EXPECT_EQ(lines, QStringList{"2026-06-15 10:00:00 关闭通讯端口"});
         }
@@ -308,8 +368,8 @@ TEST_F(BoxSession, ABoxThatGoesAwayDuringACommandClosesThePortAfterTheCommand)
     // The command fails over the vanished device without the event loop running in between.
     EXPECT_EQ(s.session->CheckLine(), -1);
     ASSERT_TRUE(waitFor([&] { return !s.session->Port().isOpen(); }, 3000));
-    QTest::qWait(100);
-    EXPECT_EQ(s.area.comportState, 0);
+    ASSERT_TRUE(waitForPostedEvents());
+    EXPECT_EQ(s.policy.comportState, 0);
     EXPECT_EQ(s.ui.notices.size(), 1);
 }
 
@@ -329,15 +389,15 @@ TEST(TTeleComport, TheServiceRefusesCommandsOverAClosedPortOrUsbAtOnce)
     usb.usb.setPresent(1);
     ASSERT_TRUE(usb.session->Open());
     EXPECT_TRUE(usb.session->UsbOpen());
-    EXPECT_EQ(usb.area.comportState, -1);
-    EXPECT_EQ(usb.area.comPort, 0);
+    EXPECT_EQ(usb.policy.comportState, -1);
+    EXPECT_EQ(usb.policy.comPort, 0);
     EXPECT_EQ(usb.session->Port().portName(), QString("COM0"));
     timer.restart();
     EXPECT_FALSE(usb.session->DialNumber("123"));
     EXPECT_LT(timer.elapsed(), 500);
     EXPECT_FALSE(usb.session->Close());
     EXPECT_FALSE(usb.session->UsbOpen());
-    EXPECT_EQ(usb.area.comportState, 0);
+    EXPECT_EQ(usb.policy.comportState, 0);
 }
 
 TEST(TTeleComport, AFailedOpenOffersThePortChoiceAndStoresTheAnswer)
@@ -371,7 +431,7 @@ TEST(TTeleComport, SetPortNameWithCom0StoresUsbWithoutOpeningIt)
     s.usb.setPresent(1);
     EXPECT_FALSE(s.session->SetPortName("com0"));
     EXPECT_EQ(s.store.values.value("PortName"), QString("USB"));
-    EXPECT_EQ(s.area.comPort, 0);
+    EXPECT_EQ(s.policy.comPort, 0);
     EXPECT_TRUE(s.usb.calls().empty());
     EXPECT_TRUE(s.session->Open());
     EXPECT_EQ(s.usb.calls().front(), "open 0");
@@ -396,7 +456,7 @@ TEST(TTeleComport, ASettingsFileThatRefusesTheWriteIsReportedAndNothingCountsAsD
     EXPECT_FALSE(result);
     EXPECT_NO_THROW(result = s.session->SetPortName("COM4"));
     EXPECT_FALSE(result);
-    EXPECT_EQ(s.area.comportState, 0);
+    EXPECT_EQ(s.policy.comportState, 0);
     EXPECT_NO_THROW(result = s.session->SetPortName("USB"));
     EXPECT_FALSE(result);
     EXPECT_NO_THROW(s.session->SetupPort());
@@ -409,10 +469,10 @@ TEST(TTeleComport, SetPortNameReportsTheSharedPortNumber)
     Session s(BoxProgram::Service, "COM1");
     EXPECT_TRUE(s.session->SetPortName("COM4"));  // closed before: stays closed
     EXPECT_EQ(s.store.values.value("PortName"), QString("COM4"));
-    EXPECT_EQ(s.area.comPort, 4);
-    EXPECT_EQ(s.area.comportState, 0);
+    EXPECT_EQ(s.policy.comPort, 4);
+    EXPECT_EQ(s.policy.comportState, 0);
     EXPECT_TRUE(s.session->SetPortName("/dev/pts/99"));
-    EXPECT_EQ(s.area.comPort, kOtherPortNumber);
+    EXPECT_EQ(s.policy.comPort, kOtherPortNumber);
 }
 
 TEST(TTeleComport, ClientUsbRecordsReadOnTheReaderThreadAreDeliveredOnTheMainThread)
@@ -455,7 +515,7 @@ TEST(TTeleComport, EachUsbArrivalAndRemovalRunsHandleUsbChangeOnce)
 
     Session s(BoxProgram::Client, "USB");
     TeleComportParts parts;
-    parts.program = BoxProgram::Client;
+    parts.policy = s.client.get();
     parts.settingsStore = &s.store;
     parts.settingNames = s.names;
     parts.usbLibrary = &s.usb;
@@ -477,24 +537,21 @@ TEST(TTeleComport, EachUsbArrivalAndRemovalRunsHandleUsbChangeOnce)
     // Another stored port: nothing happens.
     s.store.values["PortName"] = "usb";  // the client compares exactly
     std::thread([&] { events->report(true); }).join();
-    QTest::qWait(100);
+    ASSERT_TRUE(waitForPostedEvents());
     EXPECT_EQ(s.owner.codes.size(), 2u);
 }
 
-TEST(TTeleComport, TheServiceTellsTheStoredHandleOfAUsbChange)
+TEST(TTeleComport, TheServiceReopensUsbOnAChangeAndReportsItsState)
 {
     Session s(BoxProgram::Service, "Usb");
     s.usb.setPresent(1);
     s.session->HandleUsbChange();
-    EXPECT_EQ(s.area.comportState, -1);
-    EXPECT_TRUE(s.notifier.notices.empty());  // zero handle
-    s.area.handle = 99;
+    EXPECT_EQ(s.policy.comportState, -1);
     s.usb.setPresent(0);
     s.session->HandleUsbChange();
-    EXPECT_EQ(s.area.comportState, 0);
+    EXPECT_EQ(s.policy.comportState, 0);
     EXPECT_EQ(s.ui.messages, QStringList{"|无法打开USB设备"});
-    ASSERT_EQ(s.notifier.notices.size(), 1u);
-    EXPECT_EQ(s.notifier.notices[0].second, kNoticeUsbChange);
+    EXPECT_EQ(s.policy.usbChanges, 2);
 }
 
 // A multiple-data record carrying keyed digits (parameter 0x03) with a good checksum.
@@ -522,10 +579,10 @@ TEST(TTeleComport, ClientPortStatusLinesDigitsAndComputerTime)
 {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
-    Session s(BoxProgram::Client, pty.slavePath(), [](TeleComportParts& p) {
-        p.sendDtmfByKeyboard = true;
-        p.useComputerTime = true;
-    });
+    ClientSessionPolicy::Options options;
+    options.sendDtmfByKeyboard = true;
+    options.useComputerTime = true;
+    Session s(BoxProgram::Client, pty.slavePath(), {}, options);
     QStringList lines;
     s.owner.onNotice = [&](int code) {
         if (code == kNoticePortState)
@@ -576,7 +633,9 @@ TEST(TTeleComport, WithoutADisplayAFailedOpenIsLoggedWithItsReason)
     MemoryStore store;
     store.values["PortName"] = "/dev/ringsuite-no-such-port";
     platform::FakeCh375Library usb;
+    FakeServicePolicy policy;
     TeleComportParts parts;
+    parts.policy = &policy;
     parts.settingsStore = &store;
     parts.settingNames = portSettingNames(1033);
     parts.usbLibrary = &usb;
@@ -598,8 +657,10 @@ TEST(TTeleComport, ASessionWithTheLibusbBindingComesAndGoesCleanly)
     for (BoxProgram program : {BoxProgram::Service, BoxProgram::Client}) {
         MemoryStore store;
         store.values["PortName"] = "USB";
+        FakeServicePolicy service;
+        ClientSessionPolicy client;
         TeleComportParts parts;
-        parts.program = program;
+        parts.policy = program == BoxProgram::Service ? static_cast<BoxSessionPolicy*>(&service) : &client;
         parts.settingsStore = &store;
         parts.settingNames = portSettingNames(1033);
         parts.sleep = [](int) {};

@@ -40,29 +40,37 @@ TEST_F(UploadExchangeTest, RecordsThenTheReply)
     EXPECT_EQ(toHex(port.written()[0]), "FF 55 AA FF 01 D3 2C");
     EXPECT_EQ(numbers, (std::vector<std::string>{"111111", "222222"}));
     EXPECT_EQ(deliveredAt, (std::vector<int>{2, 4}));
-    EXPECT_EQ(upload.polls(), 6); // ends at the reply
+    EXPECT_EQ(upload.polls(), 6);  // ends at the reply
 }
 
-TEST_F(UploadExchangeTest, AtMostOneRecordPerPoll)
+TEST_F(UploadExchangeTest, EveryRecordOfAPollIsTakenOutInThatPoll)
 {
-    port.arriveAt(
-        10ms, concat({sdmf("05011234", "111111"), sdmf("05011235", "222222"), sdmf("05011236", "333333")}));
+    // Twelve records (300 bytes) in one poll: more than the upload cut's 256, none of them lost.
+    std::vector<std::string> sent;
+    Bytes chunk;
+    for (int i = 0; i < 12; ++i) {
+        sent.push_back(std::to_string(111111 + i));
+        const Bytes one = sdmf("05011234", sent.back());
+        chunk.insert(chunk.end(), one.begin(), one.end());
+    }
+    port.arriveAt(10ms, chunk);
     port.arriveAt(100ms, reply(hex("00")));
 
-    EXPECT_EQ(runUpload(), 3);
-    EXPECT_EQ(deliveredAt, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(runUpload(), 12);
+    EXPECT_EQ(numbers, sent);
+    EXPECT_EQ(deliveredAt, std::vector<int>(12, 1));
 }
 
-TEST_F(UploadExchangeTest, ReplyInTheSameChunkEndsTheUploadWithRecordsLeftOver)
+TEST_F(UploadExchangeTest, RecordsInTheReplysChunkAreTakenOutBeforeItEndsTheUpload)
 {
-    port.arriveAt(10ms, concat({sdmf("05011234", "111111"), sdmf("05011235", "222222"), reply(hex("00"))}));
+    // Before and after the reply: the box may still be sending when its reply arrives.
+    port.arriveAt(10ms, concat({sdmf("05011234", "111111"), sdmf("05011235", "222222"), reply(hex("00")),
+                                sdmf("05011236", "333333")}));
 
-    EXPECT_EQ(runUpload(), 1);
+    EXPECT_EQ(runUpload(), 3);
     EXPECT_EQ(upload.polls(), 1);
-    // The second record waits in the receive buffer for the next arrival.
-    auto rest = buffer.takeArrival({}, CutOrder::BeforeExtraction);
-    ASSERT_TRUE(rest);
-    EXPECT_EQ(rest->number, "222222");
+    EXPECT_EQ(numbers, (std::vector<std::string>{"111111", "222222", "333333"}));
+    EXPECT_TRUE(buffer.takeArrival({}).records.empty());
 }
 
 TEST_F(UploadExchangeTest, RefusedUploadStillHandsOverTheRecords)
@@ -76,7 +84,7 @@ TEST_F(UploadExchangeTest, RefusedUploadStillHandsOverTheRecords)
 TEST_F(UploadExchangeTest, EmptyReplyIsAFailure)
 {
     port.arriveAt(10ms, reply({}));
-    port.arriveAt(50ms, hex("00")); // the empty reply needs one byte more behind it
+    port.arriveAt(50ms, hex("00"));  // the empty reply needs one byte more behind it
     EXPECT_EQ(runUpload(), -1);
     EXPECT_EQ(upload.polls(), 3);
 }
@@ -93,7 +101,7 @@ TEST_F(UploadExchangeTest, KeepsPollingWhileBytesComeThenStopsAtTheFirstQuietPol
     for (int t = 10; t < 2000; t += 20)
         port.arriveAt(std::chrono::milliseconds(t), hex("11"));
     EXPECT_EQ(runUpload(), -1);
-    EXPECT_EQ(upload.polls(), 101); // the poll at 2020 ms brings nothing
+    EXPECT_EQ(upload.polls(), 101);  // the poll at 2020 ms brings nothing
 }
 
 TEST_F(UploadExchangeTest, EndlessChatterStopsAfter20001Polls)
@@ -121,4 +129,4 @@ TEST_F(UploadExchangeTest, RefusedWriteFailsAtOnce)
     EXPECT_EQ(upload.polls(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -206,12 +206,44 @@ TEST_F(IniFileTest, SectionsAndKeysMatchInAnyLetterCase)
     EXPECT_EQ(readBytes(m_path), "[System]\nUseSocket=0\nPort=1\n");
 }
 
-TEST_F(IniFileTest, ValueIsEverythingAfterTheFirstEqualsSign)
+TEST_F(IniFileTest, ValueIsWhatFollowsTheFirstEqualsSignWithoutBlanksAndOnePairOfQuotes)
 {
-    writeBytes(m_path, "[S]\n  Conn = Provider=x;Data Source=a b \n");
-    EXPECT_EQ(ReadIniString("S", "Conn", ""), " Provider=x;Data Source=a b ");
-    WriteIniString("S", "Other", "  a = b  ");
-    EXPECT_EQ(ReadIniString("S", "other", ""), "  a = b  ");
+    writeBytes(m_path, "[S]\n"
+                       "PortName = COM1\n"
+                       "DatabaseName = Tele.db \t\n"
+                       "Key = \"quoted value\"\n"
+                       "Spaced = \" a b \"\n"
+                       "Empty = \"\"\n"
+                       "Inner = \"a\"b\"\n"
+                       "Twice = \"\"x\"\"\n"
+                       "Lone = \"\n"
+                       "Open = \"x\n"
+                       "  Conn = Provider=x;Data Source=a b \n"
+                       "Port = 4000 \n"
+                       "On = \"1\"\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"PortName", "COM1"},    {"DatabaseName", "Tele.db"},
+        {"Key", "quoted value"}, {"Spaced", " a b "},
+        {"Empty", ""},           {"Inner", "a\"b"},
+        {"Twice", "\"x\""},      {"Lone", "\""},
+        {"Open", "\"x"},         {"Conn", "Provider=x;Data Source=a b"},
+    };
+    for (const auto& [key, value] : cases)
+        EXPECT_EQ(ReadIniString("S", key, "<default>"), value) << key;
+    EXPECT_EQ(ReadIniInteger("S", "Port", 0), 4000);
+    EXPECT_TRUE(ReadIniBool("S", "On", false));
+}
+
+TEST_F(IniFileTest, AWrittenValueReadsBackAsWritten)
+{
+    for (const char* value : {"COM1", "  a = b  ", "\"quoted\"", "\"", "a \"b\"", "", " "}) {
+        WriteIniString("S", "K", value);
+        EXPECT_EQ(ReadIniString("S", "K", "<default>"), value) << value;
+    }
+    // Only values that need it are quoted in the file.
+    WriteIniString("S", "K", "COM1");
+    WriteIniString("S", "Blank", " x");
+    EXPECT_EQ(readBytes(m_path), "[S]\nK=COM1\nBlank=\" x\"\n");
     // A line break would start a new key in the file; it is stored as a blank.
     WriteIniString("S", "Multi", "one\nInjected=1");
     EXPECT_EQ(ReadIniString("S", "Multi", ""), "one Injected=1");

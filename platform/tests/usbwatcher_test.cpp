@@ -1,16 +1,18 @@
 #include "platform/usbpollingsource.h"
 #include "platform/usbwatcher.h"
 
+#include "testing/qtmessagelog.h"
 #include "testing/waitfor.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTest>
 #include <QThread>
 
 #include <stdexcept>
 #include <thread>
+
+#include <libusb.h>
 
 using namespace platform;
 
@@ -80,14 +82,25 @@ TEST(TUSB, OneArrivalAndOneRemovalEachCallTheirCallbackOnceOnTheMainThread)
     EXPECT_EQ(seen.removals, 1);
 }
 
-TEST(TUSB, UnassignedCallbacksAndThrowingCallbacksAreHarmless)
+TEST(TUSB, OnlyArrivalAndRemovalAreHandledAndAThrowingCallbackIsLoggedNotPassedOn)
 {
     TUSB usb(std::make_unique<ScriptedSource>());
-    usb.handleDeviceChange(DBT_DEVICEARRIVAL);
+    EXPECT_NO_THROW(usb.handleDeviceChange(DBT_DEVICEARRIVAL));  // nothing assigned yet
+
+    Seen seen;
+    watch(usb, seen);
     usb.handleDeviceChange(0x0007);  // other events are not handled
+    EXPECT_EQ(seen.arrivals + seen.removals, 0);
+
+    QtMessageLog log;
     usb.OnRemove = [](TUSB*, int) { throw std::runtime_error("boom"); };
-    usb.handleDeviceChange(DBT_DEVICEREMOVECOMPLETE);
-    SUCCEED();
+    EXPECT_NO_THROW(usb.handleDeviceChange(DBT_DEVICEREMOVECOMPLETE));
+    EXPECT_EQ(log.lines(), QStringList{"USB device change: boom"});
+
+    // The watcher goes on after it.
+    usb.handleDeviceChange(DBT_DEVICEARRIVAL);
+    EXPECT_EQ(seen.arrivals, 1);
+    EXPECT_EQ(seen.lastCode, DBT_DEVICEARRIVAL);
 }
 
 TEST(PollingUsbEventSource, ReportsEachDeviceThatCameOrWent)
@@ -106,11 +119,22 @@ TEST(PollingUsbEventSource, ReportsEachDeviceThatCameOrWent)
     EXPECT_TRUE(reports.empty());
 }
 
-TEST(TUSB, TheLibusbWatcherStartsAndStopsCleanly)
+TEST(TUSB, TheLibusbWatcherWatchesWhereverLibusbWorksAndReportsNothingByItself)
 {
+    libusb_context* context = nullptr;
+    const bool libusbWorks = libusb_init(&context) == 0;
+    if (libusbWorks)
+        libusb_exit(context);
+
+    // Twice: a watcher that went away must leave libusb usable for the next one.
     for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
         TUSB usb;
-        QTest::qWait(50);
+        EXPECT_EQ(usb.watching(), libusbWorks);
+        Seen seen;
+        watch(usb, seen);
+        // Devices present before the start are not reported as arrivals.
+        ASSERT_TRUE(waitForPostedEvents());
+        EXPECT_EQ(seen.arrivals + seen.removals, 0);
     }
-    SUCCEED();
 }

@@ -23,7 +23,7 @@ void PrintTo(SendStatus s, std::ostream* os)
     static const char* const names[] = {"Delivered", "NoReceiver", "ReceiverDied", "TimedOut"};
     *os << names[static_cast<int>(s)];
 }
-} // namespace platform
+}  // namespace platform
 
 namespace {
 
@@ -32,7 +32,7 @@ std::string dataFile()
     return testenv::root() + "/peer.txt";
 }
 
-} // namespace
+}  // namespace
 
 TEST(WindowMessage, OtherProcessAnswersAfterItHandledTheMessage)
 {
@@ -128,7 +128,7 @@ TEST(WindowMessage, ReceiverSurvivesASenderThatGaveUp)
 TEST(WindowMessage, HandleNobodyListensOnIsNotDelivered)
 {
     EXPECT_EQ(sendMessage(0, WM_USER, 0, 0).status, SendStatus::NoReceiver);
-    EXPECT_EQ(sendMessage(1, WM_USER, 0, 0).status, SendStatus::NoReceiver); // no socket file
+    EXPECT_EQ(sendMessage(1, WM_USER, 0, 0).status, SendStatus::NoReceiver);  // no socket file
 
     // A socket file left by a process that is gone: connecting is refused.
     WindowHandle stale = 2;
@@ -204,3 +204,41 @@ TEST(WindowMessage, HandlesAreDistinctAndGoneWithTheirWindow)
     EXPECT_EQ(sendMessage(first, WM_USER, 0, 0).status, SendStatus::NoReceiver);
     EXPECT_NE(::access(endpointSocketPath(first).c_str(), F_OK), 0);
 }
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+TEST(WindowMessage, SocketsOfProcessesThatAreGoneAreRemovedThoseOfLivingOnesStay)
+{
+    PeerProcess killed({QString::fromStdString(dataFile())});
+    const uint32_t dead = killed.handle();
+    ASSERT_NE(dead, 0u);
+    ::kill(static_cast<pid_t>(killed.pid()), SIGKILL);
+    int exitCode = 0;
+    killed.waitForExit(&exitCode);
+    ASSERT_TRUE(exists(endpointSocketPath(dead))) << "a killed process leaves its socket";
+
+    PeerProcess living({QString::fromStdString(dataFile())});
+    const uint32_t alive = living.handle();
+    ASSERT_NE(alive, 0u);
+    WindowEndpoint own([](uint32_t, intptr_t, intptr_t) -> intptr_t { return 0; });
+    const std::string other = testenv::runDir() + "/wnd-notes";  // not one of ours
+    {
+        std::FILE* f = std::fopen(other.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+
+    removeStaleEndpoints();
+    EXPECT_FALSE(exists(endpointSocketPath(dead)));
+    EXPECT_TRUE(exists(endpointSocketPath(alive)));
+    EXPECT_TRUE(exists(endpointSocketPath(own.handle())));
+    EXPECT_TRUE(exists(other));
+    EXPECT_EQ(sendMessage(alive, WM_USER + 1, 2, 3).result, 5);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "ringdesk/app/deskprogram.h"
 
+#include "boxlink/clientsessionpolicy.h"
 #include "boxlink/portsettings.h"
 #include "boxlink/telecomport.h"
 #include "boxlink/ui/dialupform.h"
@@ -102,15 +103,17 @@ void DeskProgram::startBoxSession()
     ui->setNoticeSink([window](const QString& line) { window->addLogLine(line); });
     m_sessionUi = std::move(ui);
 
+    boxlink::ClientSessionOptions options;
+    options.useComputerTime = m_dm->UseComputerTime;
+    options.sendDtmfByKeyboard = m_dm->SendDTMFByKeyboard;
+    m_policy = std::make_unique<boxlink::ClientSessionPolicy>(options);
     boxlink::TeleComportParts parts;
-    parts.program = boxlink::BoxProgram::Client;
+    parts.policy = m_policy.get();
     parts.settingsStore = m_portStore.get();
     parts.settingNames = boxlink::portSettingNames(platform::systemLanguageId());
     parts.usbWatcher = m_usbWatcher.get();
     parts.ui = m_sessionUi.get();
     parts.owner = window;
-    parts.useComputerTime = m_dm->UseComputerTime;
-    parts.sendDtmfByKeyboard = m_dm->SendDTMFByKeyboard;
     m_box = std::make_unique<boxlink::TTeleComport>(std::move(parts));
     m_window->setBoxSession(m_box.get());
     m_box->Open();

@@ -12,6 +12,7 @@ class TUSB;
 
 namespace boxlink {
 class BoxSessionUi;
+class ClientSessionPolicy;
 class TTeleComport;
 }  // namespace boxlink
 namespace platform {
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<StatePortSettingsStore> m_portStore;
     std::unique_ptr<TUSB> m_usbWatcher;
     std::unique_ptr<boxlink::BoxSessionUi> m_sessionUi;
+    std::unique_ptr<boxlink::ClientSessionPolicy> m_policy;
     std::unique_ptr<boxlink::TTeleComport> m_box;
     std::unique_ptr<platform::SoundPlayer> m_sound;  // kept: ending it stops the sound
 };

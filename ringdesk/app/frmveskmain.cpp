@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QUrl>
 
@@ -41,6 +42,7 @@ TfrmVeskMain::TfrmVeskMain(TdmTele& dm, bool useSocket, VeskMainHooks hooks, QWi
       m_hooks(std::move(hooks)), m_records(new CallRecords(dm, this))
 {
     ui->setupUi(this);
+    applyDesignLook();
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
@@ -74,6 +76,10 @@ TfrmVeskMain::TfrmVeskMain(TdmTele& dm, bool useSocket, VeskMainHooks hooks, QWi
     };
 
     TL = new TTranslateLanguage(this);
+    // The big buttons carry short captions of their own.
+    ui->ASave->setIconText(tr2(QStringLiteral("SaveButton"), QStringLiteral("保 存")));
+    ui->ADial->setIconText(tr2(QStringLiteral("DialButton"), QStringLiteral("回拨")));
+    ui->AQTele->setIconText(tr2(QStringLiteral("QueryButton"), QStringLiteral("查 询")));
     FormCreate();
     connect(Timer1, &QTimer::timeout, this, &TfrmVeskMain::Timer1Timer);
     connect(Timer2, &QTimer::timeout, this, &TfrmVeskMain::Timer2Timer);
@@ -94,6 +100,47 @@ QString TfrmVeskMain::tr2(const QString& key, const QString& def) const
 }
 
 // Creation -----------------------------------------------------------------------------------------
+
+void TfrmVeskMain::applyDesignLook()
+{
+    // Sky blue window; the number large and red on the tip colour, the time in blue.
+    QPalette window = palette();
+    window.setColor(QPalette::Window, QColor(166, 202, 240));
+    setPalette(window);
+    QPalette number = ui->Panel1->palette();
+    number.setColor(QPalette::Window, QColor(255, 255, 225));
+    number.setColor(QPalette::WindowText, Qt::red);
+    ui->Panel1->setPalette(number);
+    QFont big(QStringLiteral("Arial Black"));
+    big.setPixelSize(43);
+    big.setBold(true);
+    ui->Panel1->setFont(big);
+    QPalette time = ui->LabelCTime->palette();
+    time.setColor(QPalette::WindowText, Qt::blue);
+    ui->LabelCTime->setPalette(time);
+    QFont timeFont(QStringLiteral("Arial Black"));
+    timeFont.setPixelSize(19);
+    timeFont.setBold(true);
+    ui->LabelCTime->setFont(timeFont);
+    ui->LabelCTime->setMinimumWidth(
+        QFontMetrics(timeFont).horizontalAdvance(QStringLiteral("2026-12-12 09:02:00")) + 8);
+    QFont name = ui->DBEdit1->font();
+    name.setPixelSize(24);
+    name.setBold(true);
+    ui->DBEdit1->setFont(name);
+    ui->DBEdit1->setMinimumHeight(QFontMetrics(name).height() + 6);
+    const std::pair<QAction*, QStyle::StandardPixmap> icons[] = {
+        {ui->ASave, QStyle::SP_DialogSaveButton},      {ui->ADial, QStyle::SP_DialogYesButton},
+        {ui->AManUser, QStyle::SP_DirHomeIcon},        {ui->AQTele, QStyle::SP_FileDialogContentsView},
+        {ui->AFirst, QStyle::SP_MediaSkipBackward},    {ui->APrior, QStyle::SP_MediaSeekBackward},
+        {ui->ANext, QStyle::SP_MediaSeekForward},      {ui->ALast, QStyle::SP_MediaSkipForward},
+        {ui->ADelete, QStyle::SP_TrashIcon},           {ui->AExit, QStyle::SP_DialogCloseButton},
+        {ui->AAbout, QStyle::SP_MessageBoxInformation}};
+    for (const auto& [action, pixmap] : icons)
+        action->setIcon(style()->standardIcon(pixmap));
+    ui->ToolBar1->setIconSize(QSize(24, 24));
+    ui->ToolBar2->setIconSize(QSize(16, 16));
+}
 
 void TfrmVeskMain::FormCreate()
 {
@@ -134,16 +181,14 @@ void TfrmVeskMain::FormCreate()
 
 void TfrmVeskMain::buildStatusBar()
 {
-    StatusBar1 = new StatusPanels({120, 60, 80, 60, 80, 350, 50}, this);
+    // The message panel takes what the others leave (the bar's width less theirs).
+    StatusBar1 = new StatusPanels({120, 60, 80, 60, 80, -1, 50}, this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
     StatusBar1->setText(1, QStringLiteral("当前时间"));
     StatusBar1->setText(3, QStringLiteral("来电序号"));
     StatusBar1->setText(6, QStringLiteral("30"));
     connect(StatusBar1, &StatusPanels::panelClicked, this, &TfrmVeskMain::StatusBar1Click);
-    StatusBar1->setShrinkable(5);  // its width follows the bar's: it must not widen the bar
-    connect(StatusBar1, &StatusPanels::resized, this,
-            [this] { StatusBar1->setWidth(5, StatusBar1->QWidget::width() - 432); });
 }
 
 void TfrmVeskMain::buildTray()
@@ -210,9 +255,6 @@ void TfrmVeskMain::connectActions()
                                  : m_dm.appDir() + QStringLiteral("dataprep.exe");
         openUrl(QUrl::fromLocalFile(tool));
     });
-    // Menus assign no automatic hot keys: an "&" in a caption is shown as it stands.
-    for (QAction* a : findChildren<QAction*>())
-        a->setShortcutContext(Qt::WidgetShortcut);
 }
 
 void TfrmVeskMain::runAction(QAction* action)
@@ -282,6 +324,24 @@ void TfrmVeskMain::ShowMainWindow()
     raise();
     activateWindow();
     FormActivate();
+}
+
+void TfrmVeskMain::setCallerNumber(const QString& number)
+{
+    // The number keeps its own room left of the time; a long one gets a smaller type instead of
+    // running under the time.
+    constexpr int kDesignPixels = 43;
+    constexpr int kRoom = 330;
+    QFont font = ui->Panel1->font();
+    font.setPixelSize(kDesignPixels);
+    int advance = QFontMetrics(font).horizontalAdvance(number);
+    if (advance > kRoom) {
+        font.setPixelSize(qMax(16, kDesignPixels * kRoom / advance));
+        advance = QFontMetrics(font).horizontalAdvance(number);
+    }
+    ui->Panel1->setFont(font);
+    ui->Panel1->setText(number);
+    ui->panel1Layout->setContentsMargins(ui->Panel1->indent() + advance + 12, 0, 2, 0);
 }
 
 // Status and link ------------------------------------------------------------------------------

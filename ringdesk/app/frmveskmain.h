@@ -127,6 +127,8 @@ protected:
 
 private:
     // Shell (frmveskmain.cpp)
+    void applyDesignLook();
+    void setCallerNumber(const QString& number);
     void FormCreate();
     void FormShow();
     void connectActions();

@@ -84,8 +84,8 @@ void TfrmVeskMain::bindControls()
     m_usersModel->attach(ui->DBGrid2);
     m_listModel = new RecordSetModel(m_records->teleLogs(),
                                      {{QStringLiteral("Done"), QStringLiteral("已处理"), 45, false, true},
-                                      {QStringLiteral("Tele"), QStringLiteral("来电号码"), 90, true},
-                                      {QStringLiteral("CTime"), QStringLiteral("来电时间"), 143, true},
+                                      {QStringLiteral("Tele"), QStringLiteral("来电号码"), 120, true},
+                                      {QStringLiteral("CTime"), QStringLiteral("来电时间"), 150, true},
                                       {QStringLiteral("Note"), QStringLiteral("客户反馈意见"), 202},
                                       {QStringLiteral("Deal"), QStringLiteral("问题处理意见"), 211},
                                       {QStringLiteral("ID"), QStringLiteral("ID"), 50, true}},
@@ -170,7 +170,7 @@ void TfrmVeskMain::HandleIncomingCall(const QString& number, const QDateTime& ca
 void TfrmVeskMain::ShowCall(const QString& number, const QDateTime& callTime)
 {
     m_loadingDisplay = true;
-    ui->Panel1->setText(number);
+    setCallerNumber(number);
     ui->LabelCTime->setText(timeText(callTime));
     ui->cbDone->setChecked(false);
     ui->Memo2->clear();
@@ -201,7 +201,7 @@ bool TfrmVeskMain::ShowLogRecord(const QString& requested)
     if (const std::optional<StoredCall> call = m_records->readCall(id)) {
         m_records->currentCallId = call->id;
         m_loadingDisplay = true;
-        ui->Panel1->setText(call->tele);
+        setCallerNumber(call->tele);
         ui->LabelCTime->setText(QLocale::system().toString(call->time, QLocale::ShortFormat));
         ui->cbDone->setChecked(call->done);
         ui->Memo2->setPlainText(call->note.value_or(QString()));
@@ -297,8 +297,8 @@ void TfrmVeskMain::AFirstExecute(QAction* action)
             m_records->users().close();
             m_records->teleLogs().close();
             m_loadingDisplay = true;
-            for (QLabel* label : {ui->Panel1, ui->LabelCTime})
-                label->clear();
+            setCallerNumber(QString());
+            ui->LabelCTime->clear();
             ui->Memo2->clear();
             ui->Memo3->clear();
             ui->cbDone->setChecked(false);

@@ -12,10 +12,13 @@ StatusPanels::StatusPanels(const QVector<int>& widths, QWidget* parent)
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
-        label->setFixedWidth(widths[i]);
+        if (widths[i] >= 0)
+            label->setFixedWidth(widths[i]);
+        else
+            label->setMinimumWidth(0);  // takes the rest of the bar
         // Clicks belong to the bar, which knows the panel under them.
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        addWidget(label);
+        addWidget(label, widths[i] >= 0 ? 0 : 1);
         m_panels.append(label);
     }
 }
@@ -80,10 +83,4 @@ void StatusPanels::mouseReleaseEvent(QMouseEvent* event)
 {
     emit panelClicked(panelAt(event->position().toPoint().x()));
     QStatusBar::mouseReleaseEvent(event);
-}
-
-void StatusPanels::resizeEvent(QResizeEvent* event)
-{
-    QStatusBar::resizeEvent(event);
-    emit resized();
 }

@@ -9,6 +9,7 @@ class QLabel;
 class StatusPanels : public QStatusBar {
     Q_OBJECT
 public:
+    // A width below 0 makes that panel take the rest of the bar.
     explicit StatusPanels(const QVector<int>& widths, QWidget* parent = nullptr);
 
     int count() const { return int(m_panels.size()); }
@@ -25,11 +26,9 @@ public:
 
 signals:
     void panelClicked(int panel);
-    void resized();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QVector<QLabel*> m_panels;

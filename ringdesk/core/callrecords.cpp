@@ -149,7 +149,11 @@ std::optional<StoredCall> CallRecords::readCall(const QString& id)
     StoredCall call;
     call.id = m_logs->fieldText(QStringLiteral("ID"));
     call.tele = m_logs->fieldText(QStringLiteral("Tele"));
-    call.time = m_logs->fieldByName(QStringLiteral("CTime")).toDateTime();
+    const QVariant time = m_logs->fieldByName(QStringLiteral("CTime"));
+    // The embedded engine answers the stored text, the server a date-time.
+    call.time = time.typeId() == QMetaType::QDateTime
+                    ? time.toDateTime()
+                    : QDateTime::fromString(time.toString().left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     call.done = m_logs->fieldByName(QStringLiteral("Done")).toBool();
     const auto optionalText = [this](const char* field) -> std::optional<QString> {
         const QString name = QLatin1String(field);

@@ -1,5 +1,6 @@
 #include "childprocess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -133,6 +134,21 @@ RunningChild::~RunningChild()
         close(m_out);
 }
 
+void RunningChild::writeByte()
+{
+    const char c = '\n';
+    if (m_in >= 0 && write(m_in, &c, 1) != 1) {
+        // The child is gone; what it printed tells the test.
+    }
+}
+
+void RunningChild::closeInput()
+{
+    if (m_in >= 0)
+        close(m_in);
+    m_in = -1;
+}
+
 std::string RunningChild::readLine(int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -144,11 +160,15 @@ std::string RunningChild::readLine(int timeoutMs)
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || m_out < 0)
+        if (m_out < 0)
             return {};
+        // A timeout of 0 still takes what has already arrived.
         pollfd p{m_out, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+        if (poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) {
+            if (left.count() <= 0)
+                return {};
             continue;
+        }
         char buf[512];
         const ssize_t n = read(m_out, buf, sizeof buf);
         if (n <= 0)

@@ -24,6 +24,10 @@ public:
     RunningChild& operator=(const RunningChild&) = delete;
 
     bool started() const { return m_pid > 0; }
+    // Writes one byte to its standard input (a signal to go on).
+    void writeByte();
+    // Closes its standard input: the end of what the test has to say.
+    void closeInput();
     // The next line of its output without the newline; empty when none came in time.
     std::string readLine(int timeoutMs = 10000);
 

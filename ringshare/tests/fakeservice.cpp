@@ -36,35 +36,35 @@ intptr_t handleRequest(uint32_t message, intptr_t lParam)
         _exit(9);
     std::this_thread::sleep_for(kHold);
     switch (code) {
-    case 10:
+    case RINGSHARE_REQUEST_CLOSE_COMPORT:
         SetComportState(0);
         say("handled 10");
         break;
-    case 11:
+    case RINGSHARE_REQUEST_OPEN_COMPORT:
         SetComportState(-1);
         say("handled 11");
         break;
-    case 12:
+    case RINGSHARE_REQUEST_CHANGE_COMPORT:
         // COM0 is the USB box, which this stand-in does not have.
         SetComportState(ReadComPort() == 0 ? 0 : -1);
         say("handled 12 port %d", ReadComPort());
         break;
-    case 20:
+    case RINGSHARE_REQUEST_CLOSE_SOCKET:
         SetSocketState(0);
         say("handled 20");
         break;
-    case 21:
+    case RINGSHARE_REQUEST_OPEN_SOCKET:
         SetSocketState(-1);
         say("handled 21");
         break;
-    case 22:
+    case RINGSHARE_REQUEST_CHANGE_SOCKET_PORT:
         SetSocketState(ReadSocketPort() > 0 && ReadSocketPort() < 65536 ? -1 : 0);
         say("handled 22 port %d", ReadSocketPort());
         break;
-    case 30:
+    case RINGSHARE_REQUEST_DIAL:
         say("dial %s", ReadDialNo());
         break;
-    case 31:
+    case RINGSHARE_REQUEST_SHOW_VERSION:
         say("version");
         break;
     default:

@@ -3,13 +3,13 @@
 #include "boxlink/iniportsettingsstore.h"
 #include "boxlink/logboxsessionui.h"
 #include "boxlink/portsettings.h"
-#include "boxlink/ringsharecallarea.h"
 #include "boxlink/telecomport.h"
 #include "boxsimprocess.h"
 #include "common/inifile.h"
 #include "platform/ch375fake.h"
 #include "ringshare/ringshare.h"
 #include "ringwatch/ringsharecallqueue.h"
+#include "ringwatch/servicesessionpolicy.h"
 #include "ringwatch/servicesettings.h"
 #include "ringwatch/telecomportboxcontrol.h"
 #include "ringwatch/tests/fakes.h"
@@ -19,13 +19,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
 class RecordingNotifier : public boxlink::WindowNotifier {
 public:
-    void notify(int32_t handle, int code) override { notices.push_back({handle, code}); }
+    void notify(int32_t handle, int code) override
+    {
+        notices.push_back({handle, code});
+        if (onNotify)
+            onNotify();
+    }
     std::vector<std::pair<int32_t, int>> notices;
+    std::function<void()> onNotify;
 };
 
 class BoxPath : public testing::Test {
@@ -44,14 +51,11 @@ protected:
         server.setPort(port);
 
         boxlink::TeleComportParts parts;
-        parts.program = boxlink::BoxProgram::Service;
+        parts.policy = &policy;
         parts.settingsStore = &store;
         parts.settingNames = names;
         parts.usbLibrary = &usb;
         parts.ui = &ui;
-        parts.sharedArea = &area;
-        parts.notifier = &notifier;
-        parts.announcer = &server;
         box = std::make_unique<boxlink::TTeleComport>(std::move(parts));
         boxControl.attach(box.get());
 
@@ -83,12 +87,12 @@ protected:
     platform::FakeCh375Library usb;
     QStringList uiLines;
     boxlink::LogBoxSessionUi ui{[this](const QString& line) { uiLines << line; }};
-    boxlink::RingshareCallArea area;
     RecordingNotifier notifier;
     RingshareCallQueue queue;
     TeleComportBoxControl boxControl;
     RecordingLog log;
     TZozoVovoroSocket server{queue, boxControl};
+    ServiceSessionPolicy policy{queue, &notifier, &server};
     std::unique_ptr<boxlink::TTeleComport> box;
     int port = 0;
 };
@@ -104,11 +108,46 @@ TEST_F(BoxPath, ACallReachesTheAreaAndEveryClient)
         << first->text().toStdString();
     EXPECT_TRUE(first->text().startsWith(QStringLiteral("#88886666 ")));
     EXPECT_EQ(CountShareData(), 1);
+    EXPECT_TRUE(notifier.notices.empty());  // no client window registered
 
     first->clear();
     first->send(QStringLiteral("get"));
     EXPECT_TRUE(first->waitForText(QStringLiteral("88886666")));
     EXPECT_EQ(CountShareData(), 0);
+}
+
+TEST_F(BoxPath, TheRegisteredClientWindowIsToldAfterTheAreaAndTheClients)
+{
+    ASSERT_TRUE(box->Open());
+    auto client = greetedClient();
+    SetClientHandle(4242);
+    int queuedAtNotice = -1;
+    notifier.onNotify = [&] { queuedAtNotice = CountShareData(); };
+    ASSERT_TRUE(sim.command(QStringLiteral("mcall 13900001111 12241801 ZHANG SAN")));
+    ASSERT_TRUE(waitUntil([&] { return notifier.notices.size() == 1; }));
+    SetClientHandle(0);
+    EXPECT_EQ(notifier.notices[0], (std::pair<int32_t, int>(4242, boxlink::kNoticeCall)));
+    EXPECT_EQ(queuedAtNotice, 1);
+    EXPECT_TRUE(client->waitForText(QStringLiteral("#13900001111 ") +
+                                    QString::number(QDate::currentDate().year()) +
+                                    QStringLiteral("-12-24 18:01:00")))
+        << client->text().toStdString();
+}
+
+TEST_F(BoxPath, AUsbChangeIsToldToWhateverHandleIsStored)
+{
+    store.writeValue(names.portName, QStringLiteral("Usb"));
+    usb.setPresent(1);
+    box->HandleUsbChange();
+    EXPECT_EQ(GetComportState(), -1);
+    EXPECT_TRUE(notifier.notices.empty());  // zero handle
+    SetClientHandle(-7);
+    usb.setPresent(0);
+    box->HandleUsbChange();
+    SetClientHandle(0);
+    EXPECT_EQ(GetComportState(), 0);
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0], (std::pair<int32_t, int>(-7, boxlink::kNoticeUsbChange)));
 }
 
 TEST_F(BoxPath, WithoutNumbersClientsHearTheCount)

@@ -63,7 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
                     AllowedCase{"192.168.1.5;192.168.1.7", "92.168.1.5", false},
                     AllowedCase{"192.168.1.5;192.168.1.7", "2.168.1.7", false},
                     AllowedCase{"192.168.1.5;192.168.1.7", "192.168.1.5;192.168.1.7", false},
-                    AllowedCase{"192.168.1.5 ; 192.168.1.7;", "192.168.1.7", true}));
+                    AllowedCase{"192.168.1.5 ; 192.168.1.7;", "192.168.1.7", true},
+                    // other separators, alone and mixed
+                    AllowedCase{"192.168.1.5,192.168.1.7", "192.168.1.7", true},
+                    AllowedCase{"192.168.1.5 192.168.1.7", "192.168.1.7", true},
+                    AllowedCase{"192.168.1.5\t192.168.1.7", "192.168.1.7", true},
+                    AllowedCase{"192.168.1.5；192.168.1.7", "192.168.1.7", true},
+                    AllowedCase{"192.168.1.5；192.168.1.7", "192.168.1.5", true},
+                    AllowedCase{"10.0.0.1, 192.168.1.5 ；192.168.1.7;,", "192.168.1.5", true},
+                    AllowedCase{"192.168.1.5,192.168.1.7", "192.168.1.50", false},
+                    AllowedCase{"192.168.1.5；192.168.1.7", "92.168.1.5", false},
+                    AllowedCase{" ;,；", "10.1.1.1", true}));
 
 TEST(ProtocolText, FailureLines)
 {

@@ -1,7 +1,5 @@
 #include "ringwatch/ringsharecallqueue.h"
 
-#include "boxlink/oledatetime.h"
-
 #include "common/inifile.h"
 #include "platform/codepage.h"
 #include "ringshare/ringshare.h"
@@ -21,14 +19,14 @@ constexpr double kMomentOle = 45356.0 + (8 * 3600 + 7 * 60 + 6) / 86400.0;
 
 TEST(OleDate, ConvertsBothWays)
 {
-    EXPECT_DOUBLE_EQ(boxlink::oletime::fromDateTime(kMoment), kMomentOle);
-    EXPECT_EQ(boxlink::oletime::toDateTime(kMomentOle), kMoment);
-    EXPECT_EQ(boxlink::oletime::toDateTime(0.0), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
-    EXPECT_EQ(boxlink::oletime::toDateTime(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
-    EXPECT_DOUBLE_EQ(boxlink::oletime::fromDateTime(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
-    EXPECT_EQ(boxlink::oletime::toDateTime(45356.9999999999), QDateTime(QDate(2024, 3, 6), QTime(0, 0)));
+    EXPECT_DOUBLE_EQ(toOleDate(kMoment), kMomentOle);
+    EXPECT_EQ(fromOleDate(kMomentOle), kMoment);
+    EXPECT_EQ(fromOleDate(0.0), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_EQ(fromOleDate(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    EXPECT_DOUBLE_EQ(toOleDate(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
+    EXPECT_EQ(fromOleDate(45356.9999999999), QDateTime(QDate(2024, 3, 6), QTime(0, 0)));
     const QDateTime withMs(QDate(2024, 3, 5), QTime(23, 59, 59, 999));
-    EXPECT_EQ(boxlink::oletime::toDateTime(boxlink::oletime::fromDateTime(withMs)), withMs);
+    EXPECT_EQ(fromOleDate(toOleDate(withMs)), withMs);
 }
 
 class RingshareQueueTest : public testing::Test {
@@ -74,6 +72,28 @@ TEST_F(RingshareQueueTest, RemoveSaysWhetherTheEntryExisted)
     EXPECT_EQ(std::string(ReadShareNo(0)), "1002");
     queue.clear();
     EXPECT_EQ(CountShareData(), 0);
+}
+
+TEST_F(RingshareQueueTest, TheBoxSessionsCallsAndPortStateGoIntoTheArea)
+{
+    const QDateTime when(QDate(2009, 5, 1), QTime(12, 34));
+    EXPECT_EQ(queue.addCall(QStringLiteral("88886666"), when), 1);
+    EXPECT_EQ(queue.addCall(QStringLiteral("13900001111"), when.addSecs(60)), 2);
+    char text[32] = {};
+    char* buffer = text;
+    double time = 0;
+    ASSERT_NE(ReadLastData(&buffer, &time), 0);
+    EXPECT_STREQ(text, "13900001111");
+    EXPECT_NEAR(time, 39934.5236111 + 60.0 / 86400, 1e-6);
+
+    queue.setComportState(-1);
+    queue.setComPort(255);
+    EXPECT_EQ(GetComportState(), -1);
+    EXPECT_EQ(ReadComPort() & 0xFF, 255);
+    SetClientHandle(1234);
+    EXPECT_EQ(queue.clientHandle(), 1234);
+    SetClientHandle(0);
+    queue.setComportState(0);
 }
 
 TEST_F(RingshareQueueTest, StateFields)

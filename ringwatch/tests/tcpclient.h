@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/codepage.h"
+#include "testing/waitfor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,25 +14,39 @@
 #include <functional>
 #include <memory>
 
-// Runs the event loop until cond holds or the time is up.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// Runs the event loop until cond holds or the time is up (testing/waitfor.h, with a default time).
 inline bool waitUntil(const std::function<bool()>& cond, int ms = 3000)
 {
-    QDeadlineTimer deadline(ms);
-    while (!cond()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return waitFor(cond, ms);
 }
 
 // Lets the event loop run for a while (to see that nothing arrives).
 inline void settle(int ms = 80)
 {
     waitUntil([] { return false; }, ms);
+}
+
+// A plain blocking socket connected to the port on loopback, or -1: for clients that must leave in
+// ways Qt does not offer (never reading, resetting). The caller closes it.
+inline int plainLoopbackConnection(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+        return fd;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return -1;
 }
 
 inline int freeLoopbackPort()

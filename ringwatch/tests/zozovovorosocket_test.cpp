@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <cstring>
 #include <filesystem>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -246,8 +246,8 @@ TEST_F(SocketTest, DisconnectIsLogged)
     listen();
     auto client = greetedClient();
     client->close();
-    ASSERT_TRUE(waitUntil([&] { return server->connectionCount() == 0; }));
-    settle();
+    // An error line would come before the disconnect's.
+    ASSERT_TRUE(waitUntil([&] { return server->connectionCount() == 0 && log.lines.size() >= 2; }));
     // An ordinary close is no error: no E line.
     EXPECT_EQ(log.lines, (QStringList{QStringLiteral("[5 08:07:06]  127.0.0.1 Connect..."),
                                       QStringLiteral("[5 08:07:06]  127.0.0.1 Disconnect")}));
@@ -345,7 +345,7 @@ TEST_F(SocketTest, GetAllKeepsACallThatArrivesDuringTheReply)
     client->send(QStringLiteral("get all"));
     EXPECT_TRUE(client->waitForText(
         QStringLiteral("1001 2024-03-05 08:00:001002 2024-03-05 08:30:001003 2024-03-05 09:00:00")));
-    settle();
+    // Each record leaves the queue when it is written, before the client can have it.
     EXPECT_EQ(queue.numbers(), QStringList{QStringLiteral("2001")});
 }
 
@@ -364,16 +364,13 @@ TEST_F(SocketTest, ClientThatResetsWhileTextsAreUnsentGivesE3)
 {
     listen();
     // A plain socket that never reads: closing it with unread bytes resets the connection.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = plainLoopbackConnection(port);
     ASSERT_GE(fd, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
     ASSERT_TRUE(waitUntil([&] { return server->connectionCount() == 1 && log.lines.size() == 1; }));
     server->SendToAll(QString(8 * 1024 * 1024, QLatin1Char('x')));  // more than the kernel buffers hold
-    settle(50);
+    // The close must find our bytes waiting: the first of them have reached the client.
+    char c;
+    ASSERT_TRUE(waitUntil([&] { return ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0; }));
     ::close(fd);
     ASSERT_TRUE(waitUntil([&] { return server->connectionCount() == 0; }));
     EXPECT_TRUE(log.lines.contains(
@@ -381,6 +378,60 @@ TEST_F(SocketTest, ClientThatResetsWhileTextsAreUnsentGivesE3)
         << log.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(log.lines.last(), QStringLiteral("[5 08:07:06]  127.0.0.1 Disconnect"));
 }
+
+// A plain socket on loopback that leaves as told: after reading what came or not, after sending a
+// command or not, with an orderly close or a reset.
+struct LeavingClient {
+    const char* name;
+    bool readFirst;
+    const char* command;
+    bool reset;
+};
+
+void PrintTo(const LeavingClient& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ClientsThatLeave : public SocketTest, public testing::WithParamInterface<LeavingClient> {};
+
+TEST_P(ClientsThatLeave, WithNothingOfOursHeldBackAreOrdinaryDisconnects)
+{
+    const LeavingClient& how = GetParam();
+    listen();
+    // Many times over: the close may meet the greeting or a reply at every stage of its way out.
+    for (int round = 0; round < 30; ++round) {
+        const int fd = plainLoopbackConnection(port);
+        ASSERT_GE(fd, 0);
+        if (how.readFirst) {
+            char buffer[256];
+            ASSERT_TRUE(waitUntil([&] { return ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0; }));
+        }
+        if (*how.command) {
+            ASSERT_EQ(::send(fd, how.command, std::strlen(how.command), 0),
+                      static_cast<ssize_t>(std::strlen(how.command)));
+        }
+        if (how.reset) {
+            const linger abortive{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        }
+        ::close(fd);
+        ASSERT_TRUE(waitUntil([&] {
+            return log.lines.filter(QStringLiteral("Disconnect")).size() == round + 1 &&
+                   server->connectionCount() == 0;
+        })) << log.lines.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(log.lines.filter(QRegularExpression(QStringLiteral("\\] E\\d"))).isEmpty())
+        << log.lines.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Loopback, ClientsThatLeave,
+                         testing::Values(LeavingClient{"close_at_once", false, "", false},
+                                         LeavingClient{"reset_at_once", false, "", true},
+                                         LeavingClient{"reset_after_the_greeting", true, "", true},
+                                         LeavingClient{"close_after_a_command", false, "count", false},
+                                         LeavingClient{"reset_after_a_command", true, "count", true}),
+                         [](const testing::TestParamInfo<LeavingClient>& info) { return info.param.name; });
 
 TEST_F(SocketTest, ClientReportOfCheckConnectedIsLogged)
 {

@@ -19,7 +19,7 @@ namespace {
 
 // Pause between the two pieces of a split record, long enough for the reader to see two arrivals.
 constexpr auto kSplitPause = std::chrono::milliseconds(150);
-// Pause after each uploaded record: the receiver takes out one record per 20 ms poll.
+// Pause after each uploaded record: a box sends its stored calls one by one.
 constexpr auto kUploadPace = std::chrono::milliseconds(40);
 
 std::vector<std::string> splitWords(const std::string& line)
@@ -104,7 +104,7 @@ std::string hexText(const Bytes& bytes)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::string clockDate()
 {
@@ -153,7 +153,7 @@ int Simulator::run(int commandFd, bool stayAfterEof)
         if (fds[0].revents & POLLIN)
             readFromPc();
         else if (fds[0].revents & (POLLERR | POLLNVAL))
-            return 1; // the line is gone; nothing more to serve
+            return 1;  // the line is gone; nothing more to serve
         if (fds[1].revents & (POLLIN | POLLHUP)) {
             char buf[512];
             const ssize_t n = ::read(commandFd, buf, sizeof buf);
@@ -219,7 +219,7 @@ bool Simulator::execute(const std::string& line, std::string& error)
     if (verb == "store" && (words.size() == 2 || (words.size() == 3 && isDate(words[2])))) {
         const StoredCall call{words[1], words.size() == 3 ? words[2] : clockDate()};
         try {
-            singleDataRecord(call.date, call.number, false); // refused now rather than at upload
+            singleDataRecord(call.date, call.number, false);  // refused now rather than at upload
         } catch (const std::length_error& e) {
             error = e.what();
             return false;
@@ -341,7 +341,7 @@ void Simulator::answer(const PcFrame& frame)
         m_stored.clear();
         send(replyFrame({0x00}));
         break;
-    default: // E2 and anything unknown: no reply
+    default:  // E2 and anything unknown: no reply
         break;
     }
 }
@@ -369,4 +369,4 @@ void Simulator::sendInTwo(const Bytes& bytes, std::size_t first)
     send(Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(first), bytes.end()));
 }
 
-} // namespace boxsim
+}  // namespace boxsim

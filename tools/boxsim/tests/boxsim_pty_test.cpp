@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <deque>
+#include <optional>
 
 using namespace boxlink;
 using namespace boxtest;
@@ -47,14 +49,18 @@ protected:
         ASSERT_TRUE(port.open(sim.devicePath()));
     }
 
-    // Reads from the line until one record comes out of the receive buffer, or the deadline.
+    // Reads from the line until a record comes out of the receive buffer, or the deadline.
     std::optional<BoxRecord> nextRecord(std::chrono::milliseconds deadline = 5s)
     {
         const auto end = std::chrono::steady_clock::now() + deadline;
         while (std::chrono::steady_clock::now() < end) {
-            auto got = buffer.takeArrival(port.readSome(100ms), CutOrder::AfterExtraction);
-            if (got)
-                return got;
+            for (BoxRecord& got : buffer.takeArrival(port.readSome(100ms)).records)
+                pending.push_back(std::move(got));
+            if (!pending.empty()) {
+                BoxRecord first = std::move(pending.front());
+                pending.pop_front();
+                return first;
+            }
         }
         return std::nullopt;
     }
@@ -62,6 +68,7 @@ protected:
     SimProcess sim;
     FdBoxPort port;
     ReceiveBuffer buffer;
+    std::deque<BoxRecord> pending;
 };
 
 TEST_F(BoxSimTest, AnswersALineCheckByteForByte)
@@ -73,7 +80,7 @@ TEST_F(BoxSimTest, AnswersALineCheckByteForByte)
         ASSERT_FALSE(more.empty()) << "only " << hexOf(got);
         got.insert(got.end(), more.begin(), more.end());
     }
-    EXPECT_EQ(hexOf(got), "FF 55 AA 00 02 00 00 FE"); // 0x00 and 0xFF pass the line unchanged
+    EXPECT_EQ(hexOf(got), "FF 55 AA 00 02 00 00 FE");  // 0x00 and 0xFF pass the line unchanged
     EXPECT_TRUE(sim.waitForErrLine("rx D0")) << sim.errLines;
 }
 
@@ -140,7 +147,7 @@ TEST_F(BoxSimTest, SplitRecordArrivesInTwoPieces)
     sim.post("split 7 call 88886666 05011234");
     const Bytes first = port.readSome(5s);
     EXPECT_EQ(first.size(), 7u);
-    EXPECT_FALSE(buffer.takeArrival(first, CutOrder::AfterExtraction));
+    EXPECT_TRUE(buffer.takeArrival(first).records.empty());
     auto rec = nextRecord();
     ASSERT_TRUE(rec);
     EXPECT_EQ(rec->number, "88886666");
@@ -206,7 +213,7 @@ TEST_F(BoxSimTest, UnknownCommandsAreRefused)
 
 TEST_F(BoxSimTest, WhatCannotBeFramedIsRefusedAndNothingIsSent)
 {
-    const std::string longNumber(248, '1'); // with the 8 date digits one byte too many for L
+    const std::string longNumber(248, '1');  // with the 8 date digits one byte too many for L
     const std::string cases[] = {
         "raw -1",
         "raw +f",
@@ -247,4 +254,4 @@ TEST_F(BoxSimTest, QuitAndEndOfInputEndTheSimulator)
     EXPECT_EQ(second.waitForExit(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -1,4 +1,4 @@
-#include "ringshare/oledate.h"
+#include "platform/oledate.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,8 +2,10 @@
 
 #include <ctime>
 
-// OLE automation dates: days since 1899-12-30 00:00 as a double, the fraction being the time of
-// day. Before the epoch the fraction still counts forward (-1.25 is 1899-12-29 06:00).
+// OLE automation dates, as the shared call area stores call times: days since 1899-12-30 00:00 as a
+// double, the fraction being the local time of day. Before the epoch the fraction still counts
+// forward (-1.25 is 1899-12-29 06:00). The one conversion of the suite: plain C++, so that
+// libringshare (no Qt) and the Qt programs both use it.
 namespace oledate {
 
 struct LocalDateTime {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "boxlink/boxprogram.h"
+#include "boxlink/boxrecord.h"
+#include "boxlink/callacceptance.h"
+
+#include <cstdint>
+#include <string>
+
+#include <QDateTime>
+#include <QString>
+
+namespace boxlink {
+
+class TTeleComport;
+
+// What the program that owns a box does with what its session sees: a call, the serial port opening
+// or closing, a USB box coming or going. The session keeps the link and the box's rules; the owner
+// passes one of these (ClientSessionPolicy here, the service's own with ringwatch).
+class BoxSessionPolicy {
+public:
+    virtual ~BoxSessionPolicy() = default;
+
+    // The program whose reading rules apply (acceptance, USB boxes, closing and setup of the port).
+    virtual BoxProgram program() const = 0;
+    // Whether a record becomes a call, digits to type, or nothing.
+    virtual Acceptance accept(const BoxRecord& record) const { return acceptRecord(record, program(), {}); }
+    // A call's date-time from the box's date text; `now` is the session's clock.
+    virtual QDateTime callTime(const std::string& dateText, const QDateTime& now) const;
+    // Just before an accepted record is delivered.
+    virtual void beforeDelivery(const BoxRecord& record) { (void)record; }
+    // Digits keyed on the telephone that are to be typed rather than delivered.
+    virtual void typeDigits(const QString& digits) { (void)digits; }
+
+    virtual void deliverCall(TTeleComport& session, const QString& number, const QDateTime& time) = 0;
+    virtual void afterOpen(TTeleComport& session) = 0;
+    virtual void afterClose(TTeleComport& session) = 0;
+    // Whether the stored port name selects the USB box when a USB device comes or goes.
+    virtual bool selectsUsb(const QString& storedName) const = 0;
+    // A USB device came or went and the USB link was reopened.
+    virtual void usbChanged(TTeleComport& session) = 0;
+
+    // The link's state (-1 open, 0 closed) and port number for other programs to see.
+    virtual void portState(int32_t state) { (void)state; }
+    virtual void portNumber(int32_t number) { (void)number; }
+};
+
+// The box's date text as a date-time by the box's date rule, `now` giving the year and the fallback.
+QDateTime boxCallTime(const std::string& dateText, const QDateTime& now);
+
+}  // namespace boxlink

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "boxlink/boxsessionpolicy.h"
+
+namespace boxlink {
+
+class DigitSender;
+
+// The client settings its session reads.
+struct ClientSessionOptions {
+    DigitSender* digitSender = nullptr;
+    bool useComputerTime = false;     // calls carry the PC's clock, not the box's date
+    bool sendDtmfByKeyboard = false;  // keyed digits are typed, not delivered
+};
+
+// ringdesk's box session: a call is left in LastText and LastTime for the owner window, which is
+// told with notice 100; port status lines (102) and USB changes (103) go the same way.
+class ClientSessionPolicy : public BoxSessionPolicy {
+public:
+    using Options = ClientSessionOptions;
+
+    explicit ClientSessionPolicy(Options options = {}) : m_options(options) {}
+
+    BoxProgram program() const override { return BoxProgram::Client; }
+    Acceptance accept(const BoxRecord& record) const override;
+    QDateTime callTime(const std::string& dateText, const QDateTime& now) const override;
+    void beforeDelivery(const BoxRecord& record) override;
+    void typeDigits(const QString& digits) override;
+    void deliverCall(TTeleComport& session, const QString& number, const QDateTime& time) override;
+    void afterOpen(TTeleComport& session) override;
+    void afterClose(TTeleComport& session) override;
+    bool selectsUsb(const QString& storedName) const override;
+    void usbChanged(TTeleComport& session) override;
+
+private:
+    void portStatus(TTeleComport& session, const QString& key, const QString& def);
+
+    Options m_options;
+};
+
+}  // namespace boxlink
