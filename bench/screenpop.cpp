@@ -40,6 +40,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
@@ -136,7 +137,9 @@ void fill(TdmTele& dm, int contacts, int calls)
         die(db.lastError().text());
     if (!pg)
         QSqlQuery(db).exec(QStringLiteral("INSERT INTO [UsersTele] ([UsersTele]) VALUES ('optimize')"));
-    exec(db, QStringLiteral("ANALYZE"));
+    // A database of this size has settled: the bulk load's dead tuples and visibility map are the
+    // server's background work, not the screen pop's.
+    exec(db, pg ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
 }
 
 // Where the session's notices go: the window, with the moment its handling returned.
@@ -316,6 +319,27 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls, int rounds
         }
         rows.push_back(summary(name, QStringLiteral("known caller"), known));
         rows.push_back(summary(name, QStringLiteral("unknown caller"), unknown));
+
+        // Where a known caller's time goes: the steps of HandleIncomingCall one by one.
+        std::vector<double> logging, showing, listing;
+        const auto timed = [](std::vector<double>& into, const std::function<void()>& step) {
+            const auto t0 = Clock::now();
+            step();
+            into.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        };
+        for (int r = 0; r < rounds; ++r) {
+            const QString number = contactTele((r * 7919 + 31) % contacts, 1 + r % 2);
+            const QDateTime at = QDateTime::currentDateTime();
+            timed(logging, [&] { dm.LogCall(number, at); });
+            timed(showing, [&] {
+                window.records().currentCallId.clear();
+                window.ShowCall(number, at);
+            });
+            timed(listing, [&] { window.refreshCallList(); });
+        }
+        rows.push_back(summary(name, QStringLiteral("  step: LogCall"), logging));
+        rows.push_back(summary(name, QStringLiteral("  step: ShowCall (caller look-up, fields)"), showing));
+        rows.push_back(summary(name, QStringLiteral("  step: call list refresh"), listing));
         box.Close();
         window.setBoxSession(nullptr);
         ::close(pty.master);
