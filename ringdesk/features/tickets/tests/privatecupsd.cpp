@@ -7,6 +7,9 @@
 #include <QStandardPaths>
 #include <QTcpSocket>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 PrinterListener::PrinterListener()
 {
     m_server.listen(QHostAddress::LocalHost, 0);
@@ -62,6 +65,8 @@ PrivateCupsd::PrivateCupsd()
               .arg(d));
     QFile::copy(d + QStringLiteral("/cupsd.conf"), d + QStringLiteral("/root/cupsd.conf"));
     m_cupsd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test process that is killed takes its scheduler with it.
+    m_cupsd.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_cupsd.start(cupsd, {"-f", "-c", d + "/cupsd.conf", "-s", d + "/cups-files.conf"});
     if (!m_cupsd.waitForStarted(10000) || !waitFor([&] { return QFile::exists(socket); }, 15000)) {
         m_error = QStringLiteral("cupsd did not start");
