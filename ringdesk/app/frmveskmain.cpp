@@ -287,6 +287,8 @@ void TfrmVeskMain::FormShow()
     ui->APrinting->setProperty("imageIndex", printing ? 8 : 9);
     m_printWay = m_dm.ReadSettingInt(QStringLiteral("BillPrintWay"));
     ui->APrintDesign->setVisible(m_printWay != 0);
+    if (m_printWay == 0 && m_hooks.loadTicketSettings)
+        m_hooks.loadTicketSettings(this);
     runAction(ui->ALast);
     UpdateLinkStatus();
     refreshCallList();

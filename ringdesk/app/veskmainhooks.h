@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAction;
+class RecordSet;
 class QMenu;
 class QWidget;
 
@@ -40,4 +41,9 @@ struct VeskMainHooks {
     std::function<void(QWidget* owner, int tag)> socketCommand;   // 501 … 505
     std::function<void(const QString& command)> sendLinkCommand;  // "dial n", "open", "close", …
     std::function<void(QWidget* owner)> changeServicePort;        // 302 / 305 in network mode
+
+    // Receipt tickets: the four ticket settings at the window's first show (print way 0); the
+    // call-log query's current-record or all-records ticket over its result.
+    std::function<void(QWidget* owner)> loadTicketSettings;
+    std::function<void(QWidget* owner, RecordSet& records, bool allRecords)> printCallLogTicket;
 };

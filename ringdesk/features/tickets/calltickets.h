@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+struct BillPrinter;
+class RecordSet;
+
+// The ticket of the call on the main window, made of the texts the window shows.
+struct CallTicketTexts {
+    QString number;                         // the number display, printed enlarged
+    QString timeCaption;                    // the call-time label's hint
+    QString timeText;                       // "yyyy-mm-dd hh:nn:ss" as shown
+    QList<QPair<QString, QString>> fields;  // (label caption, field text): User, Corp, Addr, Tele1, Tele2
+};
+void PrintCallTicket(BillPrinter& printer, const CallTicketTexts& texts);
+
+// The call-log query's tickets over its result (fields Tele, CTime, User, Grp, Corp, Addr, Rema).
+// The current record: number, rule, time, customer and group, company, address, remark.
+void PrintCurrentRecordTicket(BillPrinter& printer, const RecordSet& records);
+// Every record from the first: number, time, customer and group, an empty line; the result is left
+// after its last record.
+void PrintAllRecordsTicket(BillPrinter& printer, RecordSet& records);
