@@ -40,4 +40,6 @@ struct VeskMainHooks {
     std::function<void(QWidget* owner, int tag)> socketCommand;   // 501 … 505
     std::function<void(const QString& command)> sendLinkCommand;  // "dial n", "open", "close", …
     std::function<void(QWidget* owner)> changeServicePort;        // 302 / 305 in network mode
+    // Sends a request and waits for its answer (empty when none came): "open", "close", "get ver".
+    std::function<QString(const QString& command)> linkRequest;
 };
