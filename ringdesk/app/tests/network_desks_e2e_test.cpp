@@ -1,11 +1,10 @@
 // Two ringdesk programs in network mode on one PostgreSQL database, both linked to a real
 // `ringwatch --headless` that has boxsim as its box: every call reaches both desks and is stored
 // once.
-#include "boxsimprocess.h"
 #include "common/inifile.h"
 #include "common/tranlang.h"
 #include "ringdesk/core/datamodule.h"
-#include "ringwatchprocess.h"
+#include "servicechain.h"
 #include "testdatabase.h"
 #include "testing/testenvironment.h"
 #include "testing/waitfor.h"
@@ -15,7 +14,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -32,26 +30,11 @@ protected:
         if (!XvfbDisplay::available())
             GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
         qputenv("RINGSUITE_LANGID", "2052");
-        ASSERT_TRUE(sim.started());
         db = std::make_unique<TestDatabase>(SqlEngine::Postgres);
         ASSERT_TRUE(db->ok()) << db->error().toStdString();
         display = std::make_unique<XvfbDisplay>();
         ASSERT_TRUE(display->started());
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-        probe.close();
-        QFile ini(QString::fromStdString(testenv::sysDir()) + QStringLiteral("/ZozoVovoro.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(QStringLiteral("[System]\nOpenComportAuto=1\nUseSocket=1\nSendNoAuto=1\nSocketPort=%1\n"
-                                 "[Comport]\nPortName=%2\n")
-                      .arg(port)
-                      .arg(sim.devicePath())
-                      .toUtf8());
-        ini.close();
-        service = std::make_unique<RingwatchProcess>();
-        ASSERT_TRUE(service->started());
-        ASSERT_TRUE(service->waitForLine(QStringLiteral("Start: ")));
+        ASSERT_TRUE(chain.start());
     }
     void TearDown() override
     {
@@ -64,7 +47,7 @@ protected:
                 }
             }
         }
-        service.reset();
+        chain.service.reset();
         display.reset();
     }
 
@@ -82,7 +65,7 @@ protected:
         WriteIniBool("System", "UseSocket", true);
         WriteIniBool("System", "AutoConnServer", true);
         WriteIniString("System", "SocketAddress", "127.0.0.1");
-        WriteIniInteger("System", "SocketPort", port);
+        WriteIniInteger("System", "SocketPort", chain.port);
         return dir;
     }
 
@@ -99,8 +82,6 @@ protected:
         ASSERT_TRUE(desk.waitForStarted(5000));
     }
 
-    int connectedDesks() { return int(service->lines().filter(QStringLiteral(" Connect...")).size()); }
-
     int storedCalls(const QString& number)
     {
         QSqlQuery q(db->db());
@@ -109,12 +90,11 @@ protected:
         return q.exec() && q.next() ? q.value(0).toInt() : -1;
     }
 
-    BoxSimProcess sim;
+    ServiceChain chain;
+    BoxSimProcess& sim = chain.sim;
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<XvfbDisplay> display;
-    std::unique_ptr<RingwatchProcess> service;
     std::array<QProcess, 2> desks;
-    int port = 0;
 };
 
 TEST_F(NetworkDesksE2E, EveryCallReachesBothDesksAndIsStoredOnce)
@@ -129,8 +109,8 @@ TEST_F(NetworkDesksE2E, EveryCallReachesBothDesksAndIsStoredOnce)
     }
     startDesk(desks[0], first);
     startDesk(desks[1], second);
-    ASSERT_TRUE(waitFor([&] { return connectedDesks() == 2; }, 30000))
-        << service->lines().join(u'\n').toStdString() << desks[0].readAll().toStdString();
+    ASSERT_TRUE(waitFor([&] { return chain.connections() == 2; }, 30000))
+        << chain.service->lines().join(u'\n').toStdString() << desks[0].readAll().toStdString();
     ASSERT_TRUE(waitFor([&] { return display->viewableWindows(kTitle).size() == 2; }, 30000));
 
     for (const QString number : {QStringLiteral("13800138000"), QStringLiteral("02088886666")}) {

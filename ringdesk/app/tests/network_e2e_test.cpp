@@ -1,67 +1,35 @@
 // A network-mode desk (this process, offscreen) on a real `ringwatch --headless` that has boxsim
 // as its box: calls live and missed, the menu's requests and the time sync.
-#include "boxsimprocess.h"
 #include "networkfixture.h"
-#include "ringwatch/tests/ringwatchprocess.h"
-#include "testing/testenvironment.h"
-
-#include <QFile>
-#include <QTcpServer>
+#include "servicechain.h"
 
 namespace {
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 class NetworkE2E : public NetworkWindowFixture {
 protected:
     void SetUp() override
     {
         NetworkWindowFixture::SetUp();
-        ASSERT_TRUE(sim.started());
-        port = freePort();
-        QFile ini(QString::fromStdString(testenv::sysDir()) + QStringLiteral("/ZozoVovoro.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(QStringLiteral("[System]\nOpenComportAuto=1\nUseSocket=1\nSendNoAuto=1\nSocketPort=%1\n"
-                                 "[Comport]\nPortName=%2\n")
-                      .arg(port)
-                      .arg(sim.devicePath())
-                      .toUtf8());
-        ini.close();
-        service = std::make_unique<RingwatchProcess>();
-        ASSERT_TRUE(service->started());
-        ASSERT_TRUE(service->waitForLine(QStringLiteral("Start: ")));
+        ASSERT_TRUE(chain.start());
     }
     void TearDown() override
     {
         NetworkWindowFixture::TearDown();
-        service.reset();
+        chain.service.reset();
     }
     // The service logged the desk's connection: its commands are served from now on.
     bool serviceSawDesk()
     {
-        return waitFor(
-            [this] {
-                for (const QString& line : service->lines())
-                    if (line.contains(QStringLiteral(" Connect...")))
-                        return true;
-                return false;
-            },
-            5000);
+        return waitFor([this] { return chain.connections() > 0; }, 5000);
     }
 
-    BoxSimProcess sim;
-    std::unique_ptr<RingwatchProcess> service;
-    int port = 0;
+    ServiceChain chain;
+    BoxSimProcess& sim = chain.sim;
 };
 
 TEST_F(NetworkE2E, LiveAndMissedCallsAreStoredOnceAndTheLastShown)
 {
-    window(port);
+    window(chain.port);
     ASSERT_TRUE(connectDesk());
     ASSERT_TRUE(serviceSawDesk());
 
@@ -76,8 +44,7 @@ TEST_F(NetworkE2E, LiveAndMissedCallsAreStoredOnceAndTheLastShown)
     ASSERT_TRUE(sim.command(QStringLiteral("call 1111")));
     ASSERT_TRUE(sim.command(QStringLiteral("call 2222")));
     // The service has both calls queued before the desk asks.
-    ASSERT_TRUE(waitFor([&] { return !service->lines().filter(QStringLiteral("2222")).isEmpty(); }, 10000))
-        << service->lines().join(u'\n').toStdString();
+    ASSERT_TRUE(waitFor([&] { return chain.queuedCalls() == 3; }, 10000));
     ASSERT_TRUE(connectDesk());
     ASSERT_TRUE(waitFor([&] { return storedCalls(QStringLiteral("2222")) == 1; }, 10000));
     EXPECT_EQ(storedCalls(QStringLiteral("1111")), 1);
@@ -86,9 +53,13 @@ TEST_F(NetworkE2E, LiveAndMissedCallsAreStoredOnceAndTheLastShown)
 
 TEST_F(NetworkE2E, MenuRequestsAndTimeSyncReachTheService)
 {
-    window(port);
+    // A call waits at the service: the desk's "read" brings it, so the service has read that command
+    // before the menu sends the next one (the texts have no framing).
+    ASSERT_TRUE(sim.command(QStringLiteral("call 5555")));
+    ASSERT_TRUE(waitFor([&] { return chain.queuedCalls() == 1; }, 10000));
+    window(chain.port);
     ASSERT_TRUE(connectDesk());
-    ASSERT_TRUE(serviceSawDesk());
+    ASSERT_TRUE(waitFor([&] { return ui().Panel1->text() == QLatin1String("5555"); }, 10000));
     m_window->runAction(ui().AClosePort);
     EXPECT_EQ(firstLogLine(), QStringLiteral("Close successful"));
     m_window->runAction(ui().AOpenPort);
@@ -105,8 +76,6 @@ TEST_F(NetworkE2E, MenuRequestsAndTimeSyncReachTheService)
     ASSERT_TRUE(clockSet->isValid());
     EXPECT_GE(*clockSet, before.addSecs(-1));
     EXPECT_EQ(firstLogLine(), QStringLiteral("已同步成服务器时间！"));
-
-    // The service's own check is answered.
     EXPECT_TRUE(client().link().active());
 }
 
