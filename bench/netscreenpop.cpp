@@ -124,7 +124,7 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls, int rounds
     QByteArray serviceOut;
     QDeadlineTimer started(10000);
     while (!serviceOut.contains("Start: ")) {
-        if (started.hasExpired() || !service.waitForReadyRead(100) && service.state() != QProcess::Running)
+        if (started.hasExpired() || (!service.waitForReadyRead(100) && service.state() != QProcess::Running))
             die(QStringLiteral("ringwatch did not start"));
         serviceOut += service.readAllStandardOutput();
     }
@@ -204,23 +204,10 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls, int rounds
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir folders;
-    setUpFolders(folders.path());
-    if (qEnvironmentVariableIsEmpty("RINGSUITE_LANGID"))
-        qputenv("RINGSUITE_LANGID", "2052");
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type != QtDebugMsg && type != QtInfoMsg &&
-            !text.contains(QLatin1String("This plugin does not support")) &&
-            !text.contains(QLatin1String("XDG_RUNTIME_DIR")))
-            std::fprintf(stderr, "%s\n", qUtf8Printable(text));
-    });
+    prepareProcess(folders.path());
     QApplication app(argc, argv);
-    SetMessagePresenter([](const QString&, const QString& text, int flags) {
-        std::fprintf(stderr, "message: %s\n", qUtf8Printable(text));
-        return (flags & 0x0F) == MB_YESNO ? int(IDNO) : int(IDOK);
-    });
+    answerQuestionsAtOnce();
 
     int contacts = 100000, calls = 1000000, rounds = 100, deskCount = 1;
     QStringList engines{QStringLiteral("sqlite"), QStringLiteral("postgres")};

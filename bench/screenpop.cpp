@@ -162,25 +162,10 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls, int rounds
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir folders;
-    setUpFolders(folders.path());
-    if (qEnvironmentVariableIsEmpty("RINGSUITE_LANGID"))
-        qputenv("RINGSUITE_LANGID", "2052");
-    // The offscreen platform remarks on every raise and size hint; the figures are what counts.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type != QtDebugMsg && type != QtInfoMsg &&
-            !text.contains(QLatin1String("This plugin does not support")) &&
-            !text.contains(QLatin1String("XDG_RUNTIME_DIR")))
-            std::fprintf(stderr, "%s\n", qUtf8Printable(text));
-    });
+    prepareProcess(folders.path());
     QApplication app(argc, argv);
-    // Questions the window or the data module might ask are answered at once.
-    SetMessagePresenter([](const QString&, const QString& text, int flags) {
-        std::fprintf(stderr, "message: %s\n", qUtf8Printable(text));
-        return (flags & 0x0F) == MB_YESNO ? int(IDNO) : int(IDOK);
-    });
+    answerQuestionsAtOnce();
 
     int contacts = 100000, calls = 1000000, rounds = 200;
     QStringList engines{QStringLiteral("sqlite"), QStringLiteral("postgres")};

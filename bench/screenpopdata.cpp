@@ -1,6 +1,7 @@
 #include "screenpopdata.h"
 
 #include "common/inifile.h"
+#include "common/tranlang.h"
 #include "platform/paths.h"
 #include "ringdesk/core/connectionsettings.h"
 #include "ringdesk/core/datamodule.h"
@@ -200,8 +201,10 @@ ScratchDatabase::~ScratchDatabase()
     QSqlDatabase::removeDatabase(kAdmin);
 }
 
-void setUpFolders(const QString& root)
+void prepareProcess(const QString& root)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     for (const char* sub : {"sys", "run", "app"})
         QDir(root).mkdir(QLatin1String(sub));
     QFile::setPermissions(root + QStringLiteral("/run"),
@@ -209,6 +212,22 @@ void setUpFolders(const QString& root)
     qputenv("RINGSUITE_SYSDIR", (root + QStringLiteral("/sys")).toLocal8Bit());
     qputenv("RINGSUITE_RUNDIR", (root + QStringLiteral("/run")).toLocal8Bit());
     qputenv("RINGSUITE_APPDIR", (root + QStringLiteral("/app")).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("RINGSUITE_LANGID"))
+        qputenv("RINGSUITE_LANGID", "2052");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg &&
+            !text.contains(QLatin1String("This plugin does not support")) &&
+            !text.contains(QLatin1String("XDG_RUNTIME_DIR")))
+            std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+    });
+}
+
+void answerQuestionsAtOnce()
+{
+    SetMessagePresenter([](const QString&, const QString& text, int flags) {
+        std::fprintf(stderr, "message: %s\n", qUtf8Printable(text));
+        return (flags & 0x0F) == MB_YESNO ? int(IDNO) : int(IDOK);
+    });
 }
 
 }  // namespace benchdata

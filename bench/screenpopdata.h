@@ -53,7 +53,10 @@ private:
     QString m_scratch;
 };
 
-// Private folders for the programs (RINGSUITE_SYSDIR, _RUNDIR, _APPDIR below root).
-void setUpFolders(const QString& root);
+// Before the application object: offscreen windows, private folders (RINGSUITE_SYSDIR, _RUNDIR,
+// _APPDIR below root), the language, and the offscreen platform's remarks kept out of the figures.
+void prepareProcess(const QString& root);
+// After it: questions of the windows or the data module are answered at once.
+void answerQuestionsAtOnce();
 
 }  // namespace benchdata
