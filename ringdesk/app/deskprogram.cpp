@@ -15,6 +15,7 @@
 #include "platform/windowendpoint.h"
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/ticketshooks.h"
+#include "ringdesk/app/networkhooks.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/stateportsettingsstore.h"
 
@@ -31,6 +32,7 @@ DeskProgram::DeskProgram() = default;
 DeskProgram::~DeskProgram()
 {
     // The window lets go of the box first; the session, then the database go last.
+    m_network.reset();
     m_endpoint.reset();
     m_window.reset();
     m_box.reset();
@@ -63,6 +65,8 @@ void DeskProgram::start(VeskMainHooks hooks)
     });
     const bool useSocket = ReadIniBool("System", "UseSocket", false);
     installTicketsHooks(hooks, *m_dm);
+    if (useSocket)
+        m_network = installNetworkHooks(hooks, *m_dm);
     auto pickPhrase = hooks.pickPhrase;
     m_window = std::make_unique<TfrmVeskMain>(*m_dm, useSocket, std::move(hooks));
     m_sound = platform::createSoundPlayer();
@@ -86,8 +90,8 @@ void DeskProgram::start(VeskMainHooks hooks)
         });
     if (m_lock)
         m_lock->publishHandle(m_endpoint->handle());
-    if (useSocket)
-        m_window->EnableNetworkActions(false);  // the network link connects on its own command
+    if (m_network)
+        m_network->attach(*m_window);
     else
         startBoxSession();
 }

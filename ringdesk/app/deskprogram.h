@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class NetworkClient;
 class QWidget;
 class StatePortSettingsStore;
 class TdmTele;
@@ -53,4 +54,5 @@ private:
     std::unique_ptr<boxlink::ClientSessionPolicy> m_policy;
     std::unique_ptr<boxlink::TTeleComport> m_box;
     std::unique_ptr<platform::SoundPlayer> m_sound;  // kept: ending it stops the sound
+    std::unique_ptr<NetworkClient> m_network;        // network mode
 };

@@ -377,7 +377,8 @@ void TfrmVeskMain::EnableNetworkActions(bool connected)
 {
     ui->ASocketConn->setEnabled(!connected);
     ui->ASocketDisconn->setEnabled(connected);
-    for (QAction* a : {ui->ASocketTest, ui->ASetTimeByServer, ui->AOpenPort, ui->AClosePort, ui->ASetupPort})
+    for (QAction* a :
+         {ui->ASocketTest, ui->ASetTimeByServer, ui->AOpenPort, ui->AClosePort, ui->AVeskVer, ui->ASetPort})
         a->setEnabled(connected);
 }
 
@@ -469,8 +470,8 @@ void TfrmVeskMain::AAboutExecute(QAction* action)
         break;
     case 906:
         if (m_useSocket) {
-            if (m_hooks.sendLinkCommand)
-                m_hooks.sendLinkCommand(QStringLiteral("get ver"));
+            if (m_hooks.linkRequest)
+                addLogLine(m_hooks.linkRequest(QStringLiteral("get ver")));
         } else if (m_box) {
             m_box->ShowBoxVersion();
         }
@@ -540,8 +541,8 @@ void TfrmVeskMain::ASetStateExecute(QAction* action)
         break;
     case 303:
         if (m_useSocket) {
-            if (m_hooks.sendLinkCommand)
-                m_hooks.sendLinkCommand(QStringLiteral("open"));
+            if (m_hooks.linkRequest)
+                addLogLine(m_hooks.linkRequest(QStringLiteral("open")));
         } else if (m_box) {
             m_box->Open();
         }
@@ -550,8 +551,8 @@ void TfrmVeskMain::ASetStateExecute(QAction* action)
         break;
     case 304:
         if (m_useSocket) {
-            if (m_hooks.sendLinkCommand)
-                m_hooks.sendLinkCommand(QStringLiteral("close"));
+            if (m_hooks.linkRequest)
+                addLogLine(m_hooks.linkRequest(QStringLiteral("close")));
         } else if (m_box) {
             m_box->Close();
         }

@@ -46,4 +46,6 @@ struct VeskMainHooks {
     // call-log query's current-record or all-records ticket over its result.
     std::function<void(QWidget* owner)> loadTicketSettings;
     std::function<void(QWidget* owner, RecordSet& records, bool allRecords)> printCallLogTicket;
+    // Sends a request and waits for its answer (empty when none came): "open", "close", "get ver".
+    std::function<QString(const QString& command)> linkRequest;
 };

@@ -1,0 +1,206 @@
+#include "ringdesk/app/networkhooks.h"
+
+#include "ui_frmveskmain.h"
+
+#include "common/inifile.h"
+#include "common/tranlang.h"
+#include "common/translatelanguage.h"
+#include "platform/clocksetter.h"
+#include "ringdesk/app/frmveskmain.h"
+#include "ringdesk/core/datamodule.h"
+#include "ringdesk/core/recordset.h"
+#include "ringdesk/features/network/frmteleclientstate.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace {
+
+constexpr int kConnect = 501;
+constexpr int kDisconnect = 502;
+constexpr int kSetup = 503;
+constexpr int kTest = 504;
+constexpr int kSyncTime = 505;
+
+QDateTime dateTimeOf(const QVariant& value)
+{
+    QDateTime t = value.toDateTime();
+    if (!t.isValid())
+        t = QDateTime::fromString(value.toString().trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return t;
+}
+
+}  // namespace
+
+NetworkClient::NetworkClient(TdmTele& dm, std::unique_ptr<platform::ClockSetter> clock)
+    : m_dm(dm), m_clock(std::move(clock))
+{
+    m_link.SetClockSetter(m_clock.get());
+    setupDialog = [](QWidget* owner, QString& address, QString& port, QString& interval) {
+        TfrmTeleClientState dialog(owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        address = dialog.address();
+        port = dialog.portText();
+        interval = dialog.intervalText();
+        return true;
+    };
+}
+
+NetworkClient::~NetworkClient()
+{
+    // Program end: the link goes first and tells nobody.
+    m_link.SetNotifyWindow({});
+    m_link.SetLogLines({});
+    m_link.Disconnect();
+}
+
+QString NetworkClient::text(const QString& key, const QString& def) const
+{
+    return m_window && m_window->TL ? m_window->TL->GetText(key, def) : TranText(key, def);
+}
+
+void NetworkClient::attach(TfrmVeskMain& window)
+{
+    m_window = &window;
+    m_link.SetNotifyWindow([w = &window](int code) { w->WindowMessage(code); });
+    m_link.SetLogLines([w = &window](const QString& line) { w->addLogLine(line); });
+    window.linkLastCall = [this] { return qMakePair(m_link.LastText, m_link.LastTime); };
+    QObject::connect(&m_link, &TTeleSocket::stateChanged, &window, [w = &window] { w->UpdateLinkStatus(); });
+    if (ReadIniBool("System", "AutoConnServer", false))
+        window.runAction(window.ui->ASocketConn);
+    else
+        window.EnableNetworkActions(false);
+}
+
+bool NetworkClient::ReadSinceLast()
+{
+    RecordSet& q = m_dm.aqyTele();
+    const SqlDialect& d = m_dm.dialect();
+    q.close();
+    q.clearBindings();
+    q.setSql(QStringLiteral("SELECT ") + d.quote(QStringLiteral("CTime")) + QStringLiteral(" FROM ") +
+             d.quote(QStringLiteral("Logs")) + QStringLiteral(" WHERE ") + d.quote(QStringLiteral("ID")) +
+             QStringLiteral(" = (SELECT MAX(") + d.quote(QStringLiteral("ID")) + QStringLiteral(") FROM ") +
+             d.quote(QStringLiteral("Logs")) + u')');
+    QDateTime since;
+    if (q.open() && !q.isEmpty())
+        since = dateTimeOf(q.fieldByName(QStringLiteral("CTime")));
+    q.close();
+    if (!since.isValid())
+        since = (m_window ? m_window->now() : QDateTime::currentDateTime()).addDays(-1);
+    const QString command = QStringLiteral("read ") + since.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The connect runs meanwhile: the first send that goes through asks.
+    for (int attempt = 0; attempt < 3001; ++attempt) {
+        if (m_link.SendCommand(command) > 0)
+            return true;
+        // A connect that already failed will not complete: no use waiting for it.
+        if (!m_link.connecting())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(1);
+    }
+    return false;
+}
+
+void NetworkClient::RemotePortChange()
+{
+    QString result;
+    const QString reply = m_link.Request(QStringLiteral("get port"));
+    if (reply.left(3).compare(QLatin1String("COM"), Qt::CaseInsensitive) == 0) {
+        QString entered = reply;
+        if (m_window->inputText(entered,
+                                text(QStringLiteral("InputComport"),
+                                     QStringLiteral("请输入连接管理器的COM端口(COM0表示USB)")),
+                                text(QStringLiteral("TeleManSetup"), QStringLiteral("来电显示管理器设置"))) &&
+            entered.left(3).compare(QLatin1String("COM"), Qt::CaseInsensitive) == 0) {
+            const QString fourth = entered.mid(3, 1);
+            bool ok = false;
+            const int digit = fourth.toInt(&ok);
+            if (!ok) {
+                // A conversion error ends the command: nothing is sent, nothing logged.
+                m_window->TL->MsgBoxFmt(QStringLiteral("InvalidInteger"),
+                                        QStringLiteral("'%s' is not a valid integer value"), {fourth},
+                                        MB_OK | MB_ICONERROR);
+                return;
+            }
+            if (digit >= 0 && digit <= 5)
+                result = m_link.Request(QStringLiteral("set port COM") + QString::number(digit));
+        }
+    }
+    m_window->addLogLine(result);
+}
+
+void NetworkClient::socketCommand(int tag)
+{
+    if (!m_window)
+        return;
+    TfrmVeskMain& w = *m_window;
+    const bool was = m_link.active();
+    bool ok = false;
+    switch (tag) {
+    case kConnect:
+        // The reconnect check may tick while this one still waits for the connect.
+        if (m_connecting)
+            return;
+        m_connecting = true;
+        m_link.Connect();
+        w.Timer2->start();
+        ok = ReadSinceLast();
+        m_connecting = false;
+        break;
+    case kDisconnect:
+        m_link.Disconnect();
+        w.Timer2->stop();
+        break;
+    case kSetup: {
+        QString address, port, interval;
+        if (setupDialog(&w, address, port, interval)) {
+            if (was)
+                m_link.Disconnect();
+            m_link.SetServerAddress(address);
+            bool portOk = false;
+            const int portNumber = port.trimmed().toInt(&portOk);
+            m_link.SetServerPort(portOk ? portNumber : m_link.serverPort());
+            bool intervalOk = false;
+            const int seconds = interval.trimmed().toInt(&intervalOk);
+            w.Timer2->setInterval((intervalOk ? seconds : 60) * 1000);
+            if (was)
+                m_link.Connect();
+        }
+        ok = was;
+        break;
+    }
+    case kTest: {
+        QString command;
+        if (w.inputText(command, text(QStringLiteral("InputTestCommand"), QStringLiteral("请输入测试指令：")),
+                        text(QStringLiteral("TestSocket"), QStringLiteral("测试Socket"))))
+            m_link.SendCommand(command);
+        ok = was;
+        break;
+    }
+    case kSyncTime:
+        if (m_link.SyncTime())
+            w.addLogLine(text(QStringLiteral("TimeSynchronized"), QStringLiteral("已同步成服务器时间！")));
+        ok = was;
+        break;
+    default:
+        return;
+    }
+    w.EnableNetworkActions(ok);
+    w.UpdateLinkStatus();
+}
+
+std::unique_ptr<NetworkClient> installNetworkHooks(VeskMainHooks& hooks, TdmTele& dm,
+                                                   std::unique_ptr<platform::ClockSetter> clock)
+{
+    auto client =
+        std::make_unique<NetworkClient>(dm, clock ? std::move(clock) : platform::createClockSetter());
+    NetworkClient* c = client.get();
+    hooks.linkActive = [c] { return c->link().active(); };
+    hooks.socketCommand = [c](QWidget*, int tag) { c->socketCommand(tag); };
+    hooks.sendLinkCommand = [c](const QString& command) { c->link().SendCommand(command); };
+    hooks.changeServicePort = [c](QWidget*) { c->RemotePortChange(); };
+    hooks.linkRequest = [c](const QString& command) { return c->link().Request(command); };
+    return client;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// The text the listening service sends to its clients has no framing: announcements ("#" + number
+// + " yyyy-mm-dd hh:nn:ss") and other texts may run together or arrive in pieces. These pure
+// functions cut the received text into the pieces the link acts on.
+namespace callannouncement {
+
+// One call item (number, a space, "yyyy-mm-dd hh:nn:ss"), read field by field. True with number and
+// time when they form a valid date-time; false, leaving both untouched, otherwise.
+bool ParseCallItem(const QString& item, QString& number, QDateTime& time);
+
+struct Piece {
+    enum Kind { Text, Announcement };
+    Kind kind = Text;
+    QString text;       // an announcement without its "#"
+    qsizetype end = 0;  // where the piece ends in the text (a dropped stub before it included)
+};
+
+// The pieces at the front of `text`, in order, and how many characters they used. What is left is
+// the beginning of an announcement still arriving: "#", a number and part of its date-time.
+struct Split {
+    QList<Piece> pieces;
+    qsizetype consumed = 0;
+};
+Split splitReceived(const QString& text);
+
+// Whether text begins with a whole announcement, with the beginning of one still arriving, or with
+// neither.
+enum class Start { Complete, Incomplete, No };
+Start announcementStart(const QString& text);
+
+// How many leading bytes of `bytes` are whole characters of the code page (GB18030, or UTF-8 when
+// utf8); the rest is a character cut in two by the network.
+qsizetype wholeCharacters(const QByteArray& bytes, bool utf8);
+
+// Whether text is "Call " + a number: the service's notice when it does not send numbers.
+bool isCallCountNotice(const QString& text);
+
+}  // namespace callannouncement

@@ -1,0 +1,300 @@
+#include "ringdesk/core/telesocket.h"
+
+#include "common/inifile.h"
+#include "common/tranlang.h"
+#include "platform/clocksetter.h"
+#include "platform/codepage.h"
+#include "ringdesk/core/callannouncement.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QThread>
+
+using callannouncement::Piece;
+
+namespace {
+
+bool digitsAndDots(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (!(c.isDigit() && c.unicode() < 128) && c != u'.')
+            return false;
+    return true;
+}
+
+bool ansiIsUtf8()
+{
+    return platform::ansiCodePageName() == "UTF-8";
+}
+
+}  // namespace
+
+TTeleSocket::TTeleSocket(QObject* owner) : QObject(owner), m_socket(new QTcpSocket(this))
+{
+    connect(m_socket, &QTcpSocket::readyRead, this, &TTeleSocket::SocketRead);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &TTeleSocket::SocketError);
+    connect(m_socket, &QTcpSocket::connected, this, [this] { m_reachedService = true; });
+    connect(m_socket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::UnconnectedState) {
+            // What was still arriving when the link ended can never be completed.
+            m_bytes.clear();
+            m_text.clear();
+            m_stub = false;
+        }
+        emit stateChanged();
+    });
+    SetServerAddress(QString::fromStdString(ReadIniString("System", "SocketAddress", "127.0.0.1")));
+    m_port = ReadIniInteger("System", "SocketPort", kDefaultPort);
+}
+
+TTeleSocket::~TTeleSocket()
+{
+    disconnect(m_socket, nullptr, this, nullptr);
+    m_socket->abort();
+}
+
+void TTeleSocket::SetServerAddress(const QString& address)
+{
+    m_address = address;
+    m_numeric = digitsAndDots(address);
+}
+
+bool TTeleSocket::active() const
+{
+    return m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool TTeleSocket::connecting() const
+{
+    const auto state = m_socket->state();
+    return state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState;
+}
+
+void TTeleSocket::Connect()
+{
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        return;
+    m_writeFailed = false;
+    m_reachedService = false;
+    // A literal address is used as it is; any other text goes through name look-up first.
+    m_socket->connectToHost(m_address, quint16(m_port));
+}
+
+void TTeleSocket::Disconnect()
+{
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        return;
+    if (active())
+        m_socket->disconnectFromHost();
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        m_socket->abort();
+}
+
+int TTeleSocket::SendCommand(const QString& text)
+{
+    if (!active())
+        return -1;
+    const std::string bytes = platform::utf8ToAnsi(text.toStdString());
+    const qint64 sent = m_socket->write(bytes.data(), qint64(bytes.size()));
+    if (sent < 0) {
+        m_writeFailed = true;
+        SocketError(m_socket->error());
+        return -1;
+    }
+    m_socket->flush();
+    return int(sent);
+}
+
+void TTeleSocket::letEventsRun()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+QString TTeleSocket::Request(const QString& text)
+{
+    if (!active())
+        return QString();
+    Reply.clear();
+    m_awaitingReply = true;
+    SendCommand(text);
+    QString answer;
+    for (int attempt = 0; attempt < 2001 && active(); ++attempt) {
+        QThread::msleep(1);
+        letEventsRun();
+        if (!Reply.isEmpty()) {
+            answer = Reply;
+            break;
+        }
+    }
+    m_awaitingReply = false;
+    return answer;
+}
+
+bool TTeleSocket::SyncTime()
+{
+    if (!active())
+        return false;
+    Reply.clear();
+    m_awaitingReply = true;
+    SendCommand(QStringLiteral("time"));
+    bool result = false;
+    for (int i = 0; i <= 3000 && active(); ++i) {
+        QThread::msleep(1);
+        letEventsRun();
+        if (Reply.isEmpty())
+            continue;
+        // "yyyy-mm-dd hh:nn:ss.z", z being milliseconds without leading zeros.
+        const QString answer = Reply.trimmed();
+        const qsizetype dot = answer.lastIndexOf(u'.');
+        QDateTime time =
+            QDateTime::fromString(dot < 0 ? answer : answer.left(dot), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        bool msOk = dot < 0;
+        const int ms = dot < 0 ? 0 : answer.mid(dot + 1).toInt(&msOk);
+        if (time.isValid() && msOk && ms >= 0 && ms < 1000 && m_clock) {
+            // The answer is as old as the wait for it.
+            time = time.addMSecs(ms + i + 1);
+            result = m_clock->setClock(
+                std::chrono::system_clock::time_point(std::chrono::milliseconds(time.toMSecsSinceEpoch())));
+        }
+        break;
+    }
+    m_awaitingReply = false;
+    return result;
+}
+
+void TTeleSocket::decodeArrived()
+{
+    const bool utf8 = ansiIsUtf8();
+    const qsizetype whole = callannouncement::wholeCharacters(m_bytes, utf8);
+    if (whole == 0)
+        return;
+    const QString arrived =
+        QString::fromStdString(platform::ansiToUtf8(std::string_view(m_bytes.constData(), whole)));
+    m_bytes.remove(0, whole);
+    if (m_stub) {
+        // The beginning of an announcement waits for its rest. It is dropped when what came does
+        // not complete it, or is an announcement of its own.
+        m_stub = false;
+        using callannouncement::Start;
+        const Start joined = callannouncement::announcementStart(m_text + arrived);
+        const bool ownAnnouncement = callannouncement::announcementStart(arrived) != Start::No;
+        if (joined == Start::No || (joined == Start::Complete && ownAnnouncement))
+            m_text.clear();
+    }
+    m_text += arrived;
+}
+
+bool TTeleSocket::announcementAhead() const
+{
+    const auto split = callannouncement::splitReceived(m_text);
+    for (const Piece& piece : split.pieces)
+        if (piece.kind == Piece::Announcement)
+            return true;
+    return false;
+}
+
+void TTeleSocket::SocketRead()
+{
+    m_bytes += m_socket->readAll();
+    // Text that arrives while earlier text is acted on joins it: the running loop goes on with it.
+    if (m_reading)
+        return;
+    m_reading = true;
+    QPointer<TTeleSocket> alive(this);
+    for (;;) {
+        decodeArrived();
+        const auto split = callannouncement::splitReceived(m_text);
+        if (split.pieces.isEmpty()) {
+            m_text.remove(0, split.consumed);
+            m_stub = !m_text.isEmpty();
+            break;
+        }
+        // One piece at a time: what arrives meanwhile decides whether a call is the last one.
+        const Piece piece = split.pieces.first();
+        m_text.remove(0, piece.end);
+        if (piece.kind == Piece::Text) {
+            handleText(piece.text);
+        } else {
+            letEventsRun();
+            if (!alive)
+                return;
+            decodeArrived();
+            const int code = announcementAhead() ? kCallLogOnly : kCallLast;
+            handleAnnouncement(piece.text, code);
+            if (!alive)
+                return;
+            if (code == kCallLogOnly) {
+                for (int i = 0; i < 11; ++i) {
+                    letEventsRun();
+                    QThread::msleep(1);
+                }
+                if (!alive)
+                    return;
+            }
+        }
+    }
+    m_reading = false;
+}
+
+void TTeleSocket::handleText(const QString& text)
+{
+    if (text.compare(QLatin1String("Check Connected"), Qt::CaseInsensitive) == 0) {
+        SendCommand(QStringLiteral("Connected: ") + m_socket->localAddress().toString() +
+                    QDateTime::currentDateTime().toString(QStringLiteral(" yyyy-MM-dd HH:mm:ss")));
+        return;
+    }
+    // A waiting request takes the answer; notices of queued calls are no answer.
+    const bool answer = m_awaitingReply && !callannouncement::isCallCountNotice(text);
+    if (m_log)
+        m_log(text);
+    if (answer || !m_log)
+        Reply = text;
+}
+
+void TTeleSocket::handleAnnouncement(const QString& item, int code)
+{
+    callannouncement::ParseCallItem(item, LastText, LastTime);
+    if (m_notify)
+        m_notify(code);
+}
+
+void TTeleSocket::logLine(const QString& line)
+{
+    if (m_log)
+        m_log(line);
+}
+
+void TTeleSocket::SocketError(QAbstractSocket::SocketError error)
+{
+    // The service closing the link is its normal end, not a fault.
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return;
+    int code = 5;
+    QString key = QStringLiteral("UnknownErr");
+    QString def = QStringLiteral("未知的错误！");
+    // Refused, unknown or unreachable before the link ever came up: the connect failed.
+    const bool wasConnecting = !m_reachedService && (error == QAbstractSocket::SocketTimeoutError ||
+                                                     error == QAbstractSocket::NetworkError);
+    if (m_writeFailed) {
+        code = 3;
+        key = QStringLiteral("SendMsgErr");
+        def = QStringLiteral("发送信息错误！");
+        m_writeFailed = false;
+    } else if (error == QAbstractSocket::ConnectionRefusedError ||
+               error == QAbstractSocket::HostNotFoundError || wasConnecting) {
+        code = 1;
+        key = QStringLiteral("ConnectServerErr");
+        def = QStringLiteral("连接服务器失败！");
+    } else if (error == QAbstractSocket::NetworkError || error == QAbstractSocket::SocketTimeoutError) {
+        code = 4;
+        key = QStringLiteral("ReceiveMsgErr");
+        def = QStringLiteral("接收信息错误！");
+    }
+    Reply = QStringLiteral("E%1 ").arg(code) + TranText(key, def);
+    const QDateTime now = QDateTime::currentDateTime();
+    logLine(QStringLiteral("[%1 %2] ").arg(now.date().day()).arg(now.toString(QStringLiteral("HH:mm:ss"))) +
+            Reply);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QTcpSocket;
+
+namespace platform {
+class ClockSetter;
+}
+
+// The client's link to the listening service (network mode): a TCP connection on the main thread
+// that turns the service's call announcements into call codes for the main window, answers the
+// service's connection check and sends requests.
+class TTeleSocket : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kCallLast = 32;     // the last call of a receive: handle in full
+    static constexpr int kCallLogOnly = 33;  // an earlier call of the same receive: log only
+    static constexpr int kDefaultPort = 3825;
+
+    // Create: address and port from section "System" of the settings file; no log list.
+    explicit TTeleSocket(QObject* owner = nullptr);
+    ~TTeleSocket() override;  // Destroy: disconnects
+
+    QString Reply;       // the last reply or error text
+    QString LastText;    // number of the last announced call
+    QDateTime LastTime;  // its time
+
+    // Where call codes go; called synchronously, LastText and LastTime hold the call.
+    void SetNotifyWindow(std::function<void(int code)> notify) { m_notify = std::move(notify); }
+    // The log list: inserts a line at its top. Empty: no log list.
+    void SetLogLines(std::function<void(const QString& line)> insertLine) { m_log = std::move(insertLine); }
+    // Sets the clock for SyncTime (not owned; null: SyncTime fails).
+    void SetClockSetter(platform::ClockSetter* clock) { m_clock = clock; }
+
+    // Digits and dots are an address used as is; any other text is a host name, looked up when
+    // connecting.
+    void SetServerAddress(const QString& address);
+    QString serverAddress() const { return m_address; }
+    bool addressIsNumeric() const { return m_numeric; }
+    void SetServerPort(int port) { m_port = port; }
+    int serverPort() const { return m_port; }
+
+    bool active() const;  // connected
+    bool connecting() const;
+    void Connect();
+    void Disconnect();
+
+    // Active: sends the text as one message and returns the count sent; not active: -1.
+    int SendCommand(const QString& text);
+    // Sends the text and waits (letting events run) for the answer; empty when none came in time.
+    QString Request(const QString& text);
+    // Asks the service's time and sets the local clock to it.
+    bool SyncTime();
+
+    // Received text kept until its rest arrives (half an announcement, a character cut in two).
+    bool holdsPartial() const { return !m_text.isEmpty() || !m_bytes.isEmpty(); }
+
+    // The socket's events (public for tests).
+    void SocketRead();
+    void SocketError(QAbstractSocket::SocketError error);
+
+signals:
+    void stateChanged();
+
+private:
+    void letEventsRun();
+    void handleText(const QString& text);
+    void handleAnnouncement(const QString& item, int code);
+    void logLine(const QString& line);
+    bool announcementAhead() const;
+    void decodeArrived();
+
+    QTcpSocket* m_socket;
+    std::function<void(int)> m_notify;
+    std::function<void(const QString&)> m_log;
+    platform::ClockSetter* m_clock = nullptr;
+    QString m_address;
+    bool m_numeric = true;
+    int m_port = kDefaultPort;
+    bool m_reachedService = false;  // connected since the last Connect
+    bool m_writeFailed = false;
+
+    QByteArray m_bytes;   // received, not yet decoded (a character cut in two)
+    QString m_text;       // decoded, not yet acted on (an announcement still arriving)
+    bool m_stub = false;  // m_text is the beginning of an announcement
+    bool m_reading = false;
+    bool m_awaitingReply = false;
+};
