@@ -14,6 +14,7 @@
 #include "platform/usbwatcher.h"
 #include "platform/windowendpoint.h"
 #include "ringdesk/app/frmveskmain.h"
+#include "ringdesk/app/calllogshooks.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/stateportsettingsstore.h"
 
@@ -61,6 +62,7 @@ void DeskProgram::start(VeskMainHooks hooks)
                                             filters.join(QStringLiteral(";;")));
     });
     const bool useSocket = ReadIniBool("System", "UseSocket", false);
+    installCallLogHooks(hooks, *m_dm);
     auto pickPhrase = hooks.pickPhrase;
     m_window = std::make_unique<TfrmVeskMain>(*m_dm, useSocket, std::move(hooks));
     m_sound = platform::createSoundPlayer();
