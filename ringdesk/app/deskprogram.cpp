@@ -15,6 +15,7 @@
 #include "platform/windowendpoint.h"
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/calllogshooks.h"
+#include "ringdesk/app/contactshooks.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/stateportsettingsstore.h"
 
@@ -63,6 +64,7 @@ void DeskProgram::start(VeskMainHooks hooks)
     });
     const bool useSocket = ReadIniBool("System", "UseSocket", false);
     installCallLogHooks(hooks, *m_dm);
+    installContactsHooks(hooks, *m_dm);
     auto pickPhrase = hooks.pickPhrase;
     m_window = std::make_unique<TfrmVeskMain>(*m_dm, useSocket, std::move(hooks));
     m_sound = platform::createSoundPlayer();
