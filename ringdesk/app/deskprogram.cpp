@@ -16,6 +16,7 @@
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/calllogshooks.h"
 #include "ringdesk/app/contactshooks.h"
+#include "ringdesk/app/phraseshooks.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/stateportsettingsstore.h"
 
@@ -65,6 +66,7 @@ void DeskProgram::start(VeskMainHooks hooks)
     const bool useSocket = ReadIniBool("System", "UseSocket", false);
     installCallLogHooks(hooks, *m_dm);
     installContactsHooks(hooks, *m_dm);
+    installPhrasesHooks(hooks, *m_dm);
     auto pickPhrase = hooks.pickPhrase;
     m_window = std::make_unique<TfrmVeskMain>(*m_dm, useSocket, std::move(hooks));
     m_sound = platform::createSoundPlayer();
