@@ -147,6 +147,7 @@ void TfrmUserSetup::buildWindow()
         if (field == QLatin1String("Grp")) {
             m_group = new QComboBox(panel);
             m_group->setObjectName(QStringLiteral("DBComboBox1"));
+            m_group->lineEdit()->setObjectName(QStringLiteral("DBEdit16"));
             m_group->setEditable(true);
             m_group->setInsertPolicy(QComboBox::NoInsert);
             edit = m_group->lineEdit();
