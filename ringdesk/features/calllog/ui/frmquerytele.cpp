@@ -30,7 +30,7 @@ namespace {
 const QVector<PagedQueryModel::Column>& gridColumns()
 {
     static const QVector<PagedQueryModel::Column> columns{
-        {"CTime", "来电日期", 130},   {"Tele", "来电号码", 100},
+        {"CTime", "来电日期", 150},   {"Tele", "来电号码", 100},
         {"User", "姓名", 80},         {"Corp", "公司名称", 120},
         {"Addr", "联系地址", 120},    {"Tele1", "常用电话", 100},
         {"Tele2", "移动电话", 100},   {"Tele3", "办公电话", 100},

@@ -47,7 +47,7 @@ QVector<PagedQueryModel::Column> gridColumns()
             {"Tele4", "家庭电话", 100}, {"Tele5", "传真电话", 100}, {"Tele6", "其它电话", 100},
             {"Depa", "所属部门", 80},   {"Rank", "职位", 60},       {"Rema", "备注", 120},
             {"Mail", "电子邮件", 100},  {"Http", "主页", 100},      {"PostCode", "邮政编码", 70},
-            {"Grp", "分组", 60},        {"CDate", "创建日期", 130}};
+            {"Grp", "分组", 60},        {"CDate", "创建日期", 150}};
 }
 
 }  // namespace
@@ -147,8 +147,8 @@ void TfrmUserSetup::buildWindow()
         if (field == QLatin1String("Grp")) {
             m_group = new QComboBox(panel);
             m_group->setObjectName(QStringLiteral("DBComboBox1"));
-            m_group->lineEdit()->setObjectName(QStringLiteral("DBEdit16"));
             m_group->setEditable(true);
+            m_group->lineEdit()->setObjectName(QStringLiteral("DBEdit16"));
             m_group->setInsertPolicy(QComboBox::NoInsert);
             edit = m_group->lineEdit();
             form->addWidget(m_group, row, 1);
