@@ -119,15 +119,42 @@ const QVector<QVector<QVariant>>* PagedQuery::page(int index)
         return &it.value();
     }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // First the page's keys alone: the engines then skip rows along an index without joining them
+    // (the view's contact columns are not asked for), then the page's rows by their keys.
+    QSqlQuery keys(db);
+    keys.setForwardOnly(true);
+    const QString key = m_dialect->quote(m_key);
+    const QString keyText =
+        QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + m_dialect->quote(m_source) +
+        whereClause() + orderClause() +
+        QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPageSize).arg(qint64(index) * kPageSize);
+    if (!keys.prepare(keyText)) {
+        m_lastError = keys.lastError().text();
+        return nullptr;
+    }
+    bindAll(keys, m_condition);
+    if (!keys.exec()) {
+        m_lastError = keys.lastError().text();
+        return nullptr;
+    }
+    QVector<qint64> order;
+    while (keys.next())
+        order.append(keys.value(0).toLongLong());
+    QStringList params;
+    for (int i = 0; i < order.size(); ++i)
+        params << QStringLiteral(":k%1").arg(i);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const QString text =
-        selectText() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPageSize).arg(qint64(index) * kPageSize);
+        QStringLiteral("SELECT * FROM ") + m_dialect->quote(m_source) + QStringLiteral(" WHERE ") +
+        (order.isEmpty() ? QStringLiteral("1 = 0")
+                         : key + QStringLiteral(" IN (") + params.join(QStringLiteral(", ")) + u')');
     if (!q.prepare(text)) {
         m_lastError = q.lastError().text();
         return nullptr;
     }
-    bindAll(q, m_condition);
+    for (int i = 0; i < order.size(); ++i)
+        q.bindValue(params[i], order[i]);
     if (!q.exec()) {
         m_lastError = q.lastError().text();
         return nullptr;
@@ -138,14 +165,20 @@ const QVector<QVector<QVariant>>* PagedQuery::page(int index)
         for (int i = 0; i < r.count(); ++i)
             m_fields << r.fieldName(i);
     }
-    QVector<QVector<QVariant>> rows;
-    rows.reserve(kPageSize);
     const int columns = int(m_fields.size());
+    const int keyColumn = fieldIndex(m_key);
+    QHash<qint64, QVector<QVariant>> byKey;
     while (q.next()) {
         QVector<QVariant> row(columns);
         for (int c = 0; c < columns; ++c)
             row[c] = q.value(c);
-        rows.append(std::move(row));
+        byKey.insert(row.value(keyColumn).toLongLong(), std::move(row));
+    }
+    QVector<QVector<QVariant>> rows;
+    rows.reserve(order.size());
+    for (qint64 k : order) {
+        // A row deleted between the two statements leaves an empty row rather than shifting the page.
+        rows.append(byKey.value(k, QVector<QVariant>(columns)));
     }
     if (m_pageAge.size() >= kCachedPages)
         m_pages.remove(m_pageAge.takeFirst());
