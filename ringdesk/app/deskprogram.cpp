@@ -16,6 +16,10 @@
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/ticketshooks.h"
 #include "ringdesk/app/networkhooks.h"
+#include "ringdesk/app/calllogshooks.h"
+#include "ringdesk/app/contactshooks.h"
+#include "ringdesk/app/phraseshooks.h"
+#include "ringdesk/app/statewordshooks.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/stateportsettingsstore.h"
 
@@ -67,6 +71,10 @@ void DeskProgram::start(VeskMainHooks hooks)
     installTicketsHooks(hooks, *m_dm);
     if (useSocket)
         m_network = installNetworkHooks(hooks, *m_dm);
+    installCallLogHooks(hooks, *m_dm);
+    installContactsHooks(hooks, *m_dm);
+    installPhrasesHooks(hooks, *m_dm);
+    installStateWordsHooks(hooks, *m_dm);
     auto pickPhrase = hooks.pickPhrase;
     m_window = std::make_unique<TfrmVeskMain>(*m_dm, useSocket, std::move(hooks));
     m_sound = platform::createSoundPlayer();

@@ -1,0 +1,137 @@
+#include "ringdesk/features/calllog/callquerybuilder.h"
+
+#include "ringdesk/core/pagedquery.h"
+
+#include <QDateTime>
+
+namespace calllog {
+
+const QList<QueryField>& queryFields()
+{
+    static const QList<QueryField> fields{
+        {16, "Tele", "来电电话"}, {15, "CTime", "时间"},    {1, "User", "姓名"},
+        {2, "Corp", "单位"},      {3, "Addr", "地址"},      {4, "Tele1", "常用电话"},
+        {5, "Tele2", "移动电话"}, {6, "Tele3", "办公电话"}, {7, "Tele4", "家庭电话"},
+        {8, "Tele5", "传真电话"}, {9, "Tele6", "其它电话"}, {10, "Depa", "部门"},
+        {11, "Rank", "职位"},     {12, "Rema", "备注"},     {13, "Mail", "电邮"},
+        {14, "Grp", "分组"},
+    };
+    return fields;
+}
+
+const QStringList& viewColumns()
+{
+    static const QStringList columns{"ID",       "UID",      "CTime", "Tele",  "Note",     "Deal",
+                                     "Recorder", "Operater", "User",  "Corp",  "Addr",     "Tele1",
+                                     "Tele2",    "Tele3",    "Tele4", "Tele5", "Tele6",    "Depa",
+                                     "Rank",     "Rema",     "Mail",  "Http",  "PostCode", "Grp"};
+    return columns;
+}
+
+bool isTextColumn(const QString& field)
+{
+    static const QStringList notText{"ID", "UID", "CTime"};
+    return viewColumns().contains(field) && !notText.contains(field);
+}
+
+SqlDialect::Condition dayCondition(const SqlDialect& d, const QDate& day, const QString& prefix)
+{
+    SqlDialect::Condition c;
+    const QString from = QStringLiteral(":%1from").arg(prefix);
+    const QString to = QStringLiteral(":%1to").arg(prefix);
+    const QString ctime = d.quote(QStringLiteral("CTime"));
+    c.sql = ctime + QStringLiteral(" >= ") + d.dateParam(from) + QStringLiteral(" AND ") + ctime +
+            QStringLiteral(" < ") + d.dateParam(to);
+    c.values.append({from, SqlDialect::dateText(day.startOfDay())});
+    c.values.append({to, SqlDialect::dateText(day.addDays(1).startOfDay())});
+    return c;
+}
+
+namespace {
+
+QDate parseDay(const QString& text)
+{
+    for (const char* format : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d"}) {
+        const QDate d = QDate::fromString(text, QLatin1String(format));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+QDateTime parseTime(const QString& text)
+{
+    for (const char* format :
+         {"yyyy-MM-dd hh:mm:ss", "yyyy-M-d h:m:s", "yyyy/M/d h:m:s", "yyyy-MM-dd hh:mm"}) {
+        const QDateTime t = QDateTime::fromString(text, QLatin1String(format));
+        if (t.isValid())
+            return t;
+    }
+    return {};
+}
+
+}  // namespace
+
+Built compoundCondition(const SqlDialect& d, const QList<QPair<QString, QString>>& boxes)
+{
+    Built built;
+    QStringList tests;
+    int n = 0;
+    for (const auto& [field, rawText] : boxes) {
+        if (rawText.isEmpty())
+            continue;
+        if (field == QLatin1String("CTime")) {
+            const QString text = rawText.trimmed();
+            if (text.size() > 10) {
+                const QDateTime t = parseTime(text);
+                if (!t.isValid()) {
+                    built.ok = false;
+                    built.error = text;
+                    return built;
+                }
+                tests << d.quote(field) + QStringLiteral(" = ") + d.dateParam(QStringLiteral(":ctime"));
+                built.condition.values.append({QStringLiteral(":ctime"), SqlDialect::dateText(t)});
+            } else {
+                const QDate day = parseDay(text);
+                if (!day.isValid()) {
+                    built.ok = false;
+                    built.error = text;
+                    return built;
+                }
+                const SqlDialect::Condition c = dayCondition(d, day, QStringLiteral("ctime"));
+                tests << c.sql;
+                built.condition.values += c.values;
+            }
+            continue;
+        }
+        if (!isTextColumn(field))
+            continue;
+        const QString placeholder = QStringLiteral(":v%1").arg(++n);
+        tests << d.containsTest(field, placeholder);
+        built.condition.values.append({placeholder, userLikePattern(rawText)});
+    }
+    built.condition.sql = tests.join(QStringLiteral(" AND "));
+    return built;
+}
+
+SqlDialect::Condition openingCondition(const SqlDialect& d, const CallQueryCondition& opening,
+                                       const QDate& today)
+{
+    switch (opening.kind) {
+    case CallQueryCondition::Kind::Today:
+        return dayCondition(d, today, QStringLiteral("today"));
+    case CallQueryCondition::Kind::FieldContains: {
+        SqlDialect::Condition c;
+        if (!isTextColumn(opening.field) || opening.text.isEmpty())
+            return c;
+        c.sql = d.containsTest(opening.field, QStringLiteral(":search"));
+        c.values.append({QStringLiteral(":search"), SqlDialect::containsPattern(opening.text)});
+        return c;
+    }
+    case CallQueryCondition::Kind::None:
+        break;
+    }
+    return {};
+}
+
+}  // namespace calllog

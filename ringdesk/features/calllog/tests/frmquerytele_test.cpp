@@ -1,0 +1,288 @@
+// The call-log query window on the engine this program was built for (offscreen).
+#include "common/tranlang.h"
+#include "ringdesk/core/datamodule.h"
+#include "ringdesk/features/calllog/ui/frmquerytele.h"
+#include "testdatabase.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace {
+
+class QueryTeleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("RINGSUITE_LANGID", "2052");
+        m_db = std::make_unique<TestDatabase>(kTestEngine);
+        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
+        m_db->closeMain();
+        m_db->writeIniSettings();
+        SetMessagePresenter([this](const QString&, const QString& text, int flags) {
+            m_messages << text;
+            if (!m_answers.empty()) {
+                const int a = m_answers.front();
+                m_answers.pop_front();
+                return a;
+            }
+            return (flags & 0x0F) == MB_YESNO ? int(IDYES) : int(IDOK);
+        });
+        m_dm = std::make_unique<TdmTele>();
+        ASSERT_TRUE(m_dm->connected());
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        m_dm.reset();
+        SetMessagePresenter({});
+    }
+
+    QVariant exec(const QString& statement, const QVariantList& values = {})
+    {
+        QSqlQuery q(m_dm->database());
+        EXPECT_TRUE(q.prepare(statement)) << q.lastError().text().toStdString();
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString() << " " << statement.toStdString();
+        return q.next() ? q.value(0) : QVariant();
+    }
+    QString q(const char* name) const { return m_dm->dialect().quote(QLatin1String(name)); }
+    qint64 addContact(const QString& user, const QString& tele1)
+    {
+        return exec("INSERT INTO " + q("Users") + " (" + q("User") + ", " + q("Tele1") +
+                        ") VALUES (?, ?) RETURNING " + q("ID"),
+                    {user, tele1})
+            .toLongLong();
+    }
+    qint64 addCall(const QString& tele, const QString& time, const QVariant& userId = {})
+    {
+        return exec("INSERT INTO " + q("Logs") + " (" + q("Tele") + ", " + q("CTime") + ", " + q("UserID") +
+                        ") VALUES (?, " + m_dm->dialect().dateParam("?") + ", ?) RETURNING " + q("ID"),
+                    {tele, time, userId.isValid() ? userId : QVariant(QMetaType(QMetaType::LongLong))})
+            .toLongLong();
+    }
+    int count(const char* table) { return exec("SELECT COUNT(*) FROM " + q(table)).toInt(); }
+
+    TfrmQueryTele& window(const CallQueryCondition& opening = {})
+    {
+        if (!m_window) {
+            m_window = std::make_unique<TfrmQueryTele>(*m_dm);
+            m_window->now = [] { return QDateTime(QDate(2006, 12, 12), QTime(9, 0)); };
+            m_window->inputText = [this](QString& text, const QString&, const QString&) {
+                if (m_inputs.empty())
+                    return false;
+                text = m_inputs.front();
+                m_inputs.pop_front();
+                return true;
+            };
+            m_window->setOpening(opening);
+            m_window->show();
+        }
+        return *m_window;
+    }
+    QString shown(int row, const char* field) { return m_window->result().text(row, QLatin1String(field)); }
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TdmTele> m_dm;
+    std::unique_ptr<TfrmQueryTele> m_window;
+    QStringList m_messages;
+    std::deque<int> m_answers;
+    std::deque<QString> m_inputs;
+};
+
+TEST_F(QueryTeleTest, OpensOnEveryCallNewestFirstWithTheCountInTheCaption)
+{
+    const qint64 smith = addContact("Smith", "555");
+    addCall("555", "2006-12-11 08:00:00", smith);
+    addCall("777", "2006-12-12 00:00:00");
+    addCall("888", "2006-12-12 23:59:59");
+    TfrmQueryTele& w = window();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("共有来电: 3"));
+    EXPECT_EQ(shown(0, "Tele"), "888");
+    EXPECT_EQ(shown(2, "User"), "Smith");
+    EXPECT_EQ(w.box("User")->text(), "");  // the newest call has no contact
+    EXPECT_EQ(w.box("Tele")->text(), "888");
+
+    // The day of the time box holds midnight and the last second.
+    w.btnClearClick();
+    w.box("CTime")->setText("2006-12-12");
+    w.btnQueryClick();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("共有来电: 2"));
+
+    // Nothing found: a count of 0.
+    w.box("CTime")->clear();
+    w.box("Tele")->setText("nobody");
+    w.btnQueryClick();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("共有来电: 0"));
+}
+
+TEST_F(QueryTeleTest, TodayAndSearchesFromTheMainWindow)
+{
+    addCall("555", "2006-12-11 08:00:00");
+    addCall("777", "2006-12-12 10:00:00");
+    EXPECT_EQ(window(CallQueryCondition::today()).windowTitle(), QStringLiteral("共有来电: 1"));
+    m_window.reset();
+    EXPECT_EQ(window(CallQueryCondition::contains("Tele", "55")).windowTitle(),
+              QStringLiteral("共有来电: 1"));
+}
+
+TEST_F(QueryTeleTest, QuotesAndWildcardsInBoxesAreFoundLiterally)
+{
+    const qint64 obrien = addContact("O'Brien", "1");
+    const qint64 under = addContact("A_B", "2");
+    addContact("AxB", "3");
+    addCall("1", "2006-12-12 10:00:00", obrien);
+    addCall("2", "2006-12-12 11:00:00", under);
+    addCall("3", "2006-12-12 12:00:00", 3);
+    TfrmQueryTele& w = window();
+    const struct {
+        const char* text;
+        int found;
+    } cases[] = {{"O'Brien", 1}, {"O'%", 1}, {"A_B", 1}, {"A%B", 2}, {"x' OR '1'='1", 0}, {"%", 3}};
+    for (const auto& c : cases) {
+        w.btnClearClick();
+        w.box("User")->setText(QString::fromUtf8(c.text));
+        w.btnQueryClick();
+        EXPECT_EQ(w.result().count(), c.found) << c.text;
+    }
+    EXPECT_TRUE(m_messages.isEmpty());
+    // A single-field query from a label goes through the same condition.
+    m_inputs.push_back("O'Brien");
+    w.BoxQuery(1, true);
+    EXPECT_EQ(w.result().count(), 1);
+    EXPECT_EQ(w.box("User")->text(), "O'Brien");
+}
+
+TEST_F(QueryTeleTest, ATimeThatDoesNotParseRunsNoStatement)
+{
+    addCall("1", "2006-12-12 10:00:00");
+    TfrmQueryTele& w = window();
+    w.box("CTime")->setText("2006-12-12 2x:00");
+    w.btnQueryClick();
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].contains("2006-12-12 2x:00"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("共有来电: 1"));
+}
+
+TEST_F(QueryTeleTest, TitleClicksCycleTheSortInTheDatabase)
+{
+    addCall("2", "2006-12-12 10:00:00");
+    addCall("1", "2006-12-12 11:00:00");
+    addCall("3", "2006-12-12 09:00:00");
+    TfrmQueryTele& w = window();
+    const int teleColumn = 1;
+    w.TitleClick(teleColumn);
+    EXPECT_EQ(shown(0, "Tele") + shown(1, "Tele") + shown(2, "Tele"), "123");
+    w.TitleClick(teleColumn);
+    EXPECT_EQ(shown(0, "Tele") + shown(1, "Tele") + shown(2, "Tele"), "321");
+    w.TitleClick(teleColumn);  // unsorted: in the order the calls were stored
+    EXPECT_EQ(shown(0, "Tele") + shown(1, "Tele") + shown(2, "Tele"), "213");
+    EXPECT_EQ(w.sort().state, 2);
+}
+
+TEST_F(QueryTeleTest, SaveInsertsTheCallerThenUpdatesTheSameContact)
+{
+    addCall("13900000000", "2006-12-12 10:00:00");
+    const qint64 second = addCall("555", "2006-12-12 11:00:00");
+    TfrmQueryTele& w = window();
+    w.setCurrentRow(1);  // the older call, not the first row
+    ASSERT_EQ(w.box("Tele")->text(), "13900000000");
+    w.box("User")->setText("Li's shop");
+    w.btnSaveClick();
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
+    EXPECT_EQ(count("Users"), 1);
+    EXPECT_EQ(exec("SELECT " + q("Tele1") + " FROM " + q("Users")).toString(), "13900000000");
+    EXPECT_EQ(exec("SELECT " + q("User") + " FROM " + q("Users")).toString(), "Li's shop");
+    EXPECT_EQ(exec("SELECT " + q("CDate") + " FROM " + q("Users")).toDateTime(),
+              QDateTime(QDate(2006, 12, 12), QTime(9, 0)));
+    // The same call is current again, now joined with its contact.
+    EXPECT_EQ(w.currentRow(), 1);
+    EXPECT_EQ(w.box("User")->text(), "Li's shop");
+    EXPECT_FALSE(w.result().value(1, "UID").isNull());
+
+    // A second save changes that contact; a filled Tele1 is kept.
+    w.box("Tele1")->setText("010-1");
+    w.box("Corp")->setText("x' OR '1'='1");
+    w.btnSaveClick();
+    EXPECT_EQ(count("Users"), 1);
+    EXPECT_EQ(exec("SELECT " + q("Corp") + " FROM " + q("Users")).toString(), "x' OR '1'='1");
+    EXPECT_EQ(exec("SELECT " + q("Tele1") + " FROM " + q("Users")).toString(), "010-1");
+    EXPECT_EQ(w.currentRow(), 1);
+
+    // A new caller with Tele1 typed in: the call's number is not copied over it.
+    w.setCurrentRow(0);
+    ASSERT_EQ(w.result().value(0, "ID").toLongLong(), second);
+    w.box("Tele1")->setText("999");
+    w.btnSaveClick();
+    EXPECT_EQ(count("Users"), 2);
+    EXPECT_EQ(w.currentRow(), 0);
+    EXPECT_EQ(w.box("Tele1")->text(), "999");
+}
+
+TEST_F(QueryTeleTest, SaveOverAContactDeletedMeanwhileSaysSo)
+{
+    const qint64 smith = addContact("Smith", "555");
+    addCall("555", "2006-12-12 10:00:00", smith);
+    TfrmQueryTele& w = window();
+    exec("DELETE FROM " + q("Users"));  // another desk
+    w.btnSaveClick();
+    EXPECT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(count("Users"), 0);
+}
+
+TEST_F(QueryTeleTest, DeletesTheCurrentCallAndAfterOneQuestionEveryShownCall)
+{
+    for (int i = 0; i < 5; ++i)
+        addCall(i < 3 ? "555" : "777", QStringLiteral("2006-12-12 1%1:00:00").arg(i));
+    TfrmQueryTele& w = window();
+    w.DeleteCurrentClick();
+    EXPECT_EQ(count("Logs"), 4);
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("共有来电: 4"));
+
+    w.btnClearClick();
+    w.box("Tele")->setText("555");
+    w.btnQueryClick();
+    m_answers.push_back(IDNO);
+    w.DeleteShownClick();
+    EXPECT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(count("Logs"), 4);
+    w.DeleteShownClick();  // answered yes
+    EXPECT_EQ(m_messages.size(), 2);
+    EXPECT_EQ(count("Logs"), 1);  // only the calls shown
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("共有来电: 0"));
+}
+
+TEST_F(QueryTeleTest, RowsBeyondTheFirstPageAreFetchedWhenAsked)
+{
+    QSqlDatabase db = m_dm->database();
+    db.transaction();
+    for (int i = 0; i < 250; ++i)
+        addCall(QString::number(1000 + i),
+                SqlDialect::dateText(QDateTime(QDate(2006, 1, 1), QTime(0, 0)).addSecs(i * 60)));
+    db.commit();
+    TfrmQueryTele& w = window();
+    EXPECT_EQ(w.result().count(), 250);
+    EXPECT_EQ(shown(0, "Tele"), "1249");
+    EXPECT_EQ(shown(249, "Tele"), "1000");
+    EXPECT_EQ(w.result().locate(w.result().value(180, "ID")), 180);
+    w.setCurrentRow(249);
+    EXPECT_EQ(w.box("Tele")->text(), "1000");
+}
+
+TEST_F(QueryTeleTest, PrintEntriesFollowTheTicketWay)
+{
+    m_dm->WriteSettingInt("BillPrintWay", 1);
+    TfrmQueryTele& w = window();
+    EXPECT_FALSE(w.action("miPrintCurrent")->isVisible());
+    EXPECT_TRUE(w.action("miPrint")->isVisible());
+    EXPECT_FALSE(w.action("miPrint")->isEnabled());  // no report feature installed
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// The language fragments shipped for the window: complete for English and Traditional Chinese.
+#include "common/tranlang.h"
+#include "ringdesk/core/datamodule.h"
+#include "ringdesk/features/calllog/ui/frmquerytele.h"
+#include "testdatabase.h"
+#include "testing/langfilecheck.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TfrmQueryTeleLanguage, ShippedFilesHoldEveryTextOfTheWindow)
+{
+    TestDatabase db(SqlEngine::Sqlite);
+    ASSERT_TRUE(db.ok());
+    db.closeMain();
+    db.writeIniSettings();
+    SetMessagePresenter([](const QString&, const QString&, int) { return int(IDOK); });
+    langcheck::expectShippedFilesHoldEveryText({QStringLiteral("ringdesk_calllog_lang_test")},
+                                               {"frmQueryTele"}, [] {
+                                                   TdmTele dm;
+                                                   TfrmQueryTele window(dm);
+                                               });
+    SetMessagePresenter({});
+}
+
+}  // namespace

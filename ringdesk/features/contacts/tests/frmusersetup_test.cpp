@@ -1,0 +1,223 @@
+// The contact book window on the engine this program was built for (offscreen).
+#include "common/tranlang.h"
+#include "ringdesk/core/datamodule.h"
+#include "ringdesk/features/contacts/ui/frmusersetup.h"
+#include "testdatabase.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace {
+
+class UserSetupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("RINGSUITE_LANGID", "2052");
+        m_db = std::make_unique<TestDatabase>(kTestEngine);
+        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
+        m_db->closeMain();
+        m_db->writeIniSettings();
+        SetMessagePresenter([this](const QString&, const QString& text, int flags) {
+            m_messages << text;
+            if (!m_answers.empty()) {
+                const int a = m_answers.front();
+                m_answers.pop_front();
+                return a;
+            }
+            return (flags & 0x0F) == MB_YESNO ? int(IDYES) : int(IDOK);
+        });
+        m_dm = std::make_unique<TdmTele>();
+        ASSERT_TRUE(m_dm->connected());
+    }
+    void TearDown() override
+    {
+        delete m_window.data();
+        m_dm.reset();
+        SetMessagePresenter({});
+    }
+    QVariant exec(const QString& statement, const QVariantList& values = {})
+    {
+        QSqlQuery q(m_dm->database());
+        EXPECT_TRUE(q.prepare(statement)) << q.lastError().text().toStdString();
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        return q.next() ? q.value(0) : QVariant();
+    }
+    QString q(const char* name) const { return m_dm->dialect().quote(QLatin1String(name)); }
+    void addContact(const QString& user, const QString& tele1 = {})
+    {
+        exec("INSERT INTO " + q("Users") + " (" + q("User") + ", " + q("Tele1") + ") VALUES (?, ?)",
+             {user, tele1});
+    }
+    int count() { return exec("SELECT COUNT(*) FROM " + q("Users")).toInt(); }
+
+    TfrmUserSetup& window()
+    {
+        if (!m_window) {
+            m_window = new TfrmUserSetup(*m_dm);
+            m_window->now = [] { return QDateTime(QDate(2007, 1, 2), QTime(3, 4, 5)); };
+            m_window->inputText = [this](QString& text, const QString&, const QString&) {
+                if (m_inputs.empty())
+                    return false;
+                text = m_inputs.front();
+                m_inputs.pop_front();
+                return true;
+            };
+            m_window->show();
+        }
+        return *m_window;
+    }
+    QString userAt(int row) { return m_window->book().rows().text(row, "User"); }
+    void type(const QString& field, const QString& text)
+    {
+        QLineEdit* box = window().box(field);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TdmTele> m_dm;
+    QPointer<TfrmUserSetup> m_window;
+    QStringList m_messages;
+    std::deque<int> m_answers;
+    std::deque<QString> m_inputs;
+};
+
+TEST_F(UserSetupTest, SurnameListAndFilter)
+{
+    for (const char* n : {"欧阳修", "欧阳锋", "李四", "Smith", "", "A_B", "AxB"})
+        addContact(QString::fromUtf8(n));
+    TfrmUserSetup& w = window();
+    QStringList items;
+    for (int i = 0; i < w.surnameBox()->count(); ++i)
+        items << w.surnameBox()->itemText(i);
+    EXPECT_TRUE(items.contains(QStringLiteral("欧阳")));
+    EXPECT_EQ(items.count(QStringLiteral("欧阳")), 1);
+    w.surnameBox()->setCurrentText(QStringLiteral("欧阳"));
+    EXPECT_EQ(w.book().rows().count(), 2);
+    // The surname matches literally: "A_" is not "Ax".
+    w.book().filterSurname("A_");
+    EXPECT_EQ(w.book().rows().count(), 1);
+}
+
+TEST_F(UserSetupTest, QuotesAreStoredAndFoundLiterally)
+{
+    addContact("Smith");
+    TfrmUserSetup& w = window();
+    w.Navigate(4);  // insert
+    type("User", "O'Brien; DROP TABLE Users");
+    type("Tele1", "010-'1'");
+    w.Navigate(7);  // post
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(
+        exec("SELECT " + q("CDate") + " FROM " + q("Users") + " WHERE " + q("Tele1") + " = ?", {"010-'1'"})
+            .toDateTime(),
+        QDateTime(QDate(2007, 1, 2), QTime(3, 4, 5)));
+    EXPECT_EQ(w.box("User")->text(), "O'Brien; DROP TABLE Users");  // the new row is current
+
+    m_inputs.push_back("O'Brien%");
+    w.FieldQuery("User", true);
+    ASSERT_EQ(w.book().rows().count(), 1);
+    EXPECT_EQ(userAt(0), "O'Brien; DROP TABLE Users");
+    m_inputs.push_back("010-'1'");
+    w.FieldQuery("Tele1", false);
+    EXPECT_EQ(w.book().rows().count(), 1);
+}
+
+TEST_F(UserSetupTest, TypingEditsOnlyWithAutomaticEditingAndTheSettingIsStored)
+{
+    addContact("Smith");
+    TfrmUserSetup& w = window();
+    EXPECT_TRUE(w.autoEdit());
+    w.action("miAutoEdit")->trigger();
+    EXPECT_FALSE(w.autoEdit());
+    EXPECT_EQ(m_dm->ReadStateValue("系统状态", "自动进入编辑状态", "?"), "否");
+    type("Corp", "Acme");
+    EXPECT_EQ(w.book().state(), contacts::ContactBook::State::Browse);
+    EXPECT_EQ(w.box("Corp")->text(), "");
+    w.action("miAutoEdit")->trigger();
+    type("Corp", "Acme");
+    EXPECT_EQ(w.book().state(), contacts::ContactBook::State::Edit);
+    w.Navigate(7);
+    EXPECT_EQ(exec("SELECT " + q("Corp") + " FROM " + q("Users")).toString(), "Acme");
+}
+
+TEST_F(UserSetupTest, EnterMovesOnUnlessATelephoneIsTooLong)
+{
+    addContact("Smith");
+    TfrmUserSetup& w = window();
+    QApplication::setActiveWindow(&w);
+    for (const auto& [number, message] :
+         {std::pair{"12345678901234567", true}, {"1234567890123456", false}}) {
+        m_messages.clear();
+        type("Tele1", number);
+        ASSERT_TRUE(w.box("Tele1")->hasFocus());
+        QTest::keyClick(w.box("Tele1"), Qt::Key_Return);
+        EXPECT_EQ(m_messages.size(), message ? 1 : 0) << number;
+        EXPECT_EQ(w.box("Tele1")->hasFocus(), message) << number;
+    }
+}
+
+TEST_F(UserSetupTest, TitleClicksSortInTheDatabase)
+{
+    for (const char* n : {"b", "c", "a"})
+        addContact(n);
+    TfrmUserSetup& w = window();
+    w.TitleClick(0);
+    EXPECT_EQ(userAt(0) + userAt(1) + userAt(2), "abc");
+    w.TitleClick(0);
+    EXPECT_EQ(userAt(0) + userAt(1) + userAt(2), "cba");
+    w.TitleClick(0);
+    EXPECT_EQ(userAt(0) + userAt(1) + userAt(2), "bca");
+}
+
+TEST_F(UserSetupTest, AnEditOfAContactDeletedMeanwhileIsNotStoredAsANewOne)
+{
+    addContact("Smith");
+    TfrmUserSetup& w = window();
+    type("Corp", "Acme");
+    exec("DELETE FROM " + q("Users"));  // another desk
+    w.Navigate(7);
+    EXPECT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(w.book().rows().count(), 0);
+}
+
+TEST_F(UserSetupTest, DeleteAllAsksTwice)
+{
+    addContact("Smith");
+    addContact("Jones");
+    TfrmUserSetup& w = window();
+    m_answers = {IDYES, IDCANCEL};
+    w.DeleteAll();
+    EXPECT_EQ(count(), 2);
+    m_answers = {IDYES, IDOK};
+    w.DeleteAll();
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(w.book().rows().count(), 0);
+    EXPECT_EQ(m_messages.size(), 4);
+}
+
+TEST_F(UserSetupTest, TheNavigatorDeletesTheCurrentContact)
+{
+    addContact("Smith");
+    addContact("Jones");
+    TfrmUserSetup& w = window();
+    w.Navigate(5);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(w.book().rows().count(), 1);
+}
+
+}  // namespace

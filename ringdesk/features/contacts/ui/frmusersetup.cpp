@@ -1,0 +1,558 @@
+#include "ringdesk/features/contacts/ui/frmusersetup.h"
+
+#include "common/frminputtextdlg.h"
+#include "common/tranlang.h"
+#include "common/translatelanguage.h"
+#include "ringdesk/core/datamodule.h"
+#include "ringdesk/core/pagedquerymodel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kAutoEditSection = "系统状态";
+const char* const kAutoEditIdent = "自动进入编辑状态";
+
+struct BoxOf {
+    const char* field;
+    const char* label;
+};
+const BoxOf kBoxes[] = {
+    {"User", "姓名"},      {"Corp", "单位"},      {"Addr", "地址"},      {"Tele1", "常用电话"},
+    {"Tele2", "移动电话"}, {"Tele3", "办公电话"}, {"Tele4", "家庭电话"}, {"Tele5", "传真号码"},
+    {"Tele6", "其它电话"}, {"Depa", "部门"},      {"Rank", "职位"},      {"Rema", "备注"},
+    {"Mail", "电邮"},      {"Http", "主页"},      {"PostCode", "邮码"},  {"Grp", "分组"}};
+
+QVector<PagedQueryModel::Column> gridColumns()
+{
+    return {{"User", "姓名", 80},       {"Corp", "公司名称", 120},  {"Addr", "联系地址", 120},
+            {"Tele1", "常用电话", 100}, {"Tele2", "移动电话", 100}, {"Tele3", "办公电话", 100},
+            {"Tele4", "家庭电话", 100}, {"Tele5", "传真电话", 100}, {"Tele6", "其它电话", 100},
+            {"Depa", "所属部门", 80},   {"Rank", "职位", 60},       {"Rema", "备注", 120},
+            {"Mail", "电子邮件", 100},  {"Http", "主页", 100},      {"PostCode", "邮政编码", 70},
+            {"Grp", "分组", 60},        {"CDate", "创建日期", 150}};
+}
+
+}  // namespace
+
+TfrmUserSetup::TfrmUserSetup(TdmTele& dm, ContactBookHooks hooks, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_dm(dm), m_hooks(std::move(hooks)),
+      m_book(dm.connectionName(), dm.dialect())
+{
+    setObjectName(QStringLiteral("frmUserSetup"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildWindow();
+    TL = new TTranslateLanguage(this);
+    inputText = [this](QString& t, const QString& prompt, const QString& caption) {
+        return InputText(t, prompt, caption, this);
+    };
+    now = [] { return QDateTime::currentDateTime(); };
+    m_autoEdit =
+        m_dm.ReadStateBool(QString::fromUtf8(kAutoEditSection), QString::fromUtf8(kAutoEditIdent), true);
+    action(QStringLiteral("miAutoEdit"))->setChecked(m_autoEdit);
+    RunQuery();
+}
+
+TfrmUserSetup::~TfrmUserSetup() = default;
+
+QString TfrmUserSetup::text(const QString& key, const QString& def) const
+{
+    return TL ? TL->GetText(key, def) : def;
+}
+
+void TfrmUserSetup::buildWindow()
+{
+    setWindowTitle(QStringLiteral("通讯录"));
+    resize(1000, 640);
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(this);
+    top->addWidget(splitter);
+
+    DBGrid1 = new QTableView(splitter);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
+    DBGrid1->verticalHeader()->hide();
+    m_model = new PagedQueryModel(m_book.rows(), gridColumns(), this);
+    m_model->setOverlay([this](int row, const QString& field) -> QVariant {
+        if (row != m_book.current() || m_book.state() == contacts::ContactBook::State::Browse)
+            return {};
+        const QVariant v = m_book.value(row, field);
+        return v.isValid() ? v : QVariant(QString());
+    });
+    m_model->setWriter([this](int row, const QString& field, const QVariant& value) {
+        if (row != m_book.current() ||
+            (!m_autoEdit && m_book.state() == contacts::ContactBook::State::Browse))
+            return false;
+        const bool ok = m_book.setField(field, value);
+        showRecord();
+        return ok;
+    });
+    DBGrid1->setModel(m_model);
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        DBGrid1->setColumnWidth(c, m_model->column(c).width);
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmUserSetup::TitleClick);
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& index) {
+                if (m_loading)
+                    return;
+                if (m_book.state() != contacts::ContactBook::State::Browse && !post())
+                    return;
+                m_book.setCurrent(index.row());
+                showRecord();
+            });
+
+    auto* panel = new QWidget(splitter);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto* side = new QVBoxLayout(panel);
+    auto* form = new QGridLayout;
+    side->addLayout(form);
+    auto* surnameLabel = new QLabel(QStringLiteral("姓氏"), panel);
+    surnameLabel->setObjectName(QStringLiteral("Label17"));
+    ComboBox1 = new QComboBox(panel);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    form->addWidget(surnameLabel, 0, 0);
+    form->addWidget(ComboBox1, 0, 1);
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, [this](const QString& surname) {
+        if (m_loading)
+            return;
+        m_book.filterSurname(surname);
+        afterChange();
+    });
+    int row = 1, n = 1;
+    for (const BoxOf& b : kBoxes) {
+        const QString field = QLatin1String(b.field);
+        auto* label = new QLabel(QString::fromUtf8(b.label), panel);
+        label->setObjectName(QStringLiteral("Label%1").arg(n));
+        QLineEdit* edit;
+        if (field == QLatin1String("Grp")) {
+            m_group = new QComboBox(panel);
+            m_group->setObjectName(QStringLiteral("DBComboBox1"));
+            m_group->setEditable(true);
+            m_group->lineEdit()->setObjectName(QStringLiteral("DBEdit16"));
+            m_group->setInsertPolicy(QComboBox::NoInsert);
+            edit = m_group->lineEdit();
+            form->addWidget(m_group, row, 1);
+        } else {
+            edit = new QLineEdit(panel);
+            edit->setObjectName(QStringLiteral("DBEdit%1").arg(n));
+            form->addWidget(edit, row, 1);
+        }
+        edit->setToolTip(field);
+        label->setBuddy(edit);
+        label->installEventFilter(this);
+        edit->installEventFilter(this);
+        m_labels.insert(label, field);
+        m_boxes.insert(field, edit);
+        form->addWidget(label, row, 0);
+        connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& t) { boxEdited(field, t); });
+        if (contacts::isTelephoneField(field)) {
+            edit->setAcceptDrops(true);
+            edit->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](const QPoint& at) {
+                m_menuBox = edit;
+                action(QStringLiteral("miReadNumber"))
+                    ->setEnabled(m_hooks.callerNumber && !m_hooks.callerNumber().isEmpty());
+                PopupMenu2->popup(edit->mapToGlobal(at));
+            });
+        }
+        ++row;
+        ++n;
+    }
+    auto* help = new QLabel(
+        QStringLiteral(
+            "　　用鼠标双击上面的输入框，或者点击其左边的标签项，进行单项查询。查询可使用%作为通配符。"),
+        panel);
+    help->setObjectName(QStringLiteral("Label18"));
+    help->setWordWrap(true);
+    side->addWidget(help);
+    side->addStretch(1);
+
+    auto* nav = new QWidget(panel);
+    nav->setObjectName(QStringLiteral("DBNavigator1"));
+    auto* navLayout = new QHBoxLayout(nav);
+    navLayout->setContentsMargins(0, 0, 0, 0);
+    navLayout->setSpacing(0);
+    const QStyle::StandardPixmap icons[9] = {
+        QStyle::SP_MediaSkipBackward,      QStyle::SP_MediaSeekBackward,   QStyle::SP_MediaSeekForward,
+        QStyle::SP_MediaSkipForward,       QStyle::SP_FileDialogNewFolder, QStyle::SP_TrashIcon,
+        QStyle::SP_FileDialogDetailedView, QStyle::SP_DialogApplyButton,   QStyle::SP_DialogCancelButton};
+    const char* const hints[9] = {"第一条记录",   "上一条记录",   "下一条记录",
+                                  "最后一条记录", "插入一条记录", "删除当前记录",
+                                  "编辑当前记录", "保存当前修改", "放弃当前修改"};
+    for (int b = 0; b < 9; ++b) {
+        m_nav[b] = new QToolButton(nav);
+        m_nav[b]->setIcon(style()->standardIcon(icons[b]));
+        m_nav[b]->setToolTip(QString::fromUtf8(hints[b]));
+        m_nav[b]->setAutoRaise(true);
+        navLayout->addWidget(m_nav[b]);
+        connect(m_nav[b], &QToolButton::clicked, this, [this, b] { Navigate(b); });
+    }
+    side->addWidget(nav);
+    splitter->addWidget(DBGrid1);
+    splitter->addWidget(panel);
+    splitter->setStretchFactor(0, 1);
+    splitter->setSizes({660, 340});
+    buildMenus();
+}
+
+void TfrmUserSetup::buildMenus()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto add = [this](QMenu* menu, const char* name, const char* caption, auto slot) {
+        QAction* a = menu->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    auto condition = [this] {
+        QString sql = m_book.rows().condition().sql;
+        for (const auto& v : m_book.rows().condition().values)
+            sql.replace(v.first, QStringLiteral("'") + v.second.toString() + QStringLiteral("'"));
+        return sql.isEmpty() ? QStringLiteral("''") : QStringLiteral("' Where ") + sql + QStringLiteral("'");
+    };
+    add(PopupMenu1, "miPrint", "打印", [this, condition] {
+        m_hooks.printReport(this, condition(), false);
+    })->setEnabled(bool(m_hooks.printReport));
+    add(PopupMenu1, "miDesign", "设计打印报表", [this, condition] {
+        m_hooks.printReport(this, condition(), true);
+    })->setEnabled(bool(m_hooks.printReport));
+    PopupMenu1->addSeparator();
+    add(PopupMenu1, "miExport", "导出数据", [this] {
+        m_hooks.exportData(this, m_model, DBGrid1);
+    })->setEnabled(bool(m_hooks.exportData));
+    add(PopupMenu1, "miImport", "从文件导入", [this] {
+        m_hooks.importData(this);
+        RunQuery();
+    })->setEnabled(bool(m_hooks.importData));
+    PopupMenu1->addSeparator();
+    add(PopupMenu1, "miDeleteAll", "删除所有数据", [this] { DeleteAll(); });
+    PopupMenu1->addSeparator();
+    // The spreadsheet link belongs to the spreadsheet feature: shown, but off until it is installed.
+    for (const auto& [name, caption] : {std::pair{"miStartExcel", "启动Excel"},
+                                        {"miWriteExcel", "写入Excel"},
+                                        {"miSaveExcel", "保存数据"},
+                                        {"miOverwriteExcel", "覆盖原数据"},
+                                        {"miCloseExcel", "关闭Excel"}}) {
+        QAction* a = PopupMenu1->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QLatin1String(name));
+        a->setEnabled(false);
+        if (QLatin1String(name) != QLatin1String("miSaveExcel"))
+            PopupMenu1->addSeparator();
+    }
+    QAction* autoEdit =
+        add(PopupMenu1, "miAutoEdit", "自动进入编辑状态", [this](bool on) { setAutoEdit(on); });
+    autoEdit->setCheckable(true);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto popup = [this](QWidget* w) {
+        return [this, w](const QPoint& at) { PopupMenu1->popup(w->mapToGlobal(at)); };
+    };
+    connect(this, &QWidget::customContextMenuRequested, this, popup(this));
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this, popup(DBGrid1->viewport()));
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    add(PopupMenu2, "miCut", "剪切", [this] {
+        if (m_menuBox && m_book.edit()) {
+            m_menuBox->cut();
+            boxEdited(m_menuBox->toolTip(), m_menuBox->text());
+        }
+    });
+    add(PopupMenu2, "miCopy", "复制", [this] {
+        if (m_menuBox)
+            m_menuBox->copy();
+    });
+    add(PopupMenu2, "miPaste", "粘贴", [this] {
+        if (m_menuBox && m_book.edit()) {
+            m_menuBox->paste();
+            boxEdited(m_menuBox->toolTip(), m_menuBox->text());
+        }
+    });
+    PopupMenu2->addSeparator();
+    add(PopupMenu2, "miReadNumber", "读取来电号码", [this] { ReadCallerNumber(m_menuBox); });
+}
+
+QAction* TfrmUserSetup::action(const QString& name) const
+{
+    if (QAction* a = PopupMenu1->findChild<QAction*>(name))
+        return a;
+    return PopupMenu2->findChild<QAction*>(name);
+}
+
+void TfrmUserSetup::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        fillLists();
+    }
+}
+
+void TfrmUserSetup::fillLists()
+{
+    m_loading = true;
+    ComboBox1->clear();
+    ComboBox1->addItem(QString());
+    ComboBox1->addItems(contacts::surnames(m_book.distinct(QStringLiteral("User"))));
+    m_group->clear();
+    m_group->addItems(m_book.distinct(QStringLiteral("Grp")));
+    m_loading = false;
+    showRecord();
+}
+
+void TfrmUserSetup::RunQuery()
+{
+    m_book.runQuery();
+    afterChange();
+}
+
+void TfrmUserSetup::afterChange()
+{
+    m_loading = true;
+    m_model->reset();
+    if (m_book.current() >= 0)
+        DBGrid1->setCurrentIndex(m_model->index(m_book.current(), 0));
+    m_loading = false;
+    showRecord();
+}
+
+void TfrmUserSetup::showRecord()
+{
+    const bool loading = m_loading;
+    m_loading = true;
+    const int row = m_book.current();
+    for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it) {
+        const QVariant v = row >= 0 || m_book.state() == contacts::ContactBook::State::Insert
+                               ? m_book.value(row, it.key())
+                               : QVariant();
+        if (it.value()->text() != v.toString())
+            it.value()->setText(v.toString());
+    }
+    m_model->rowChanged(row);
+    const bool browsing = m_book.state() == contacts::ContactBook::State::Browse;
+    for (int b : {7, 8})
+        m_nav[b]->setEnabled(!browsing);
+    m_loading = loading;
+}
+
+void TfrmUserSetup::boxEdited(const QString& field, const QString& text)
+{
+    if (m_loading)
+        return;
+    if (m_book.state() == contacts::ContactBook::State::Browse) {
+        if (!m_autoEdit) {
+            showRecord();  // typing does not start editing: the box shows the stored value again
+            return;
+        }
+        if (m_book.current() < 0)
+            m_book.append(now());
+    }
+    m_book.setField(field, text);
+    m_model->rowChanged(m_book.current());
+    showRecord();
+}
+
+bool TfrmUserSetup::post()
+{
+    if (m_book.post()) {
+        afterChange();
+        return true;
+    }
+    TranMsgBoxData(QStringLiteral("PostFail"), QStringLiteral("保存失败："), m_book.lastError(),
+                   MB_OK | MB_ICONERROR);
+    afterChange();
+    return false;
+}
+
+void TfrmUserSetup::Navigate(int button)
+{
+    const int count = m_book.rows().count();
+    const int at = m_book.current();
+    switch (button) {
+    case 0:
+    case 1:
+    case 2:
+    case 3: {
+        if (count == 0)
+            return;
+        const int target = button == 0   ? 0
+                           : button == 1 ? qMax(0, at - 1)
+                           : button == 2 ? qMin(count - 1, at + 1)
+                                         : count - 1;
+        DBGrid1->setCurrentIndex(m_model->index(target, qMax(0, DBGrid1->currentIndex().column())));
+        return;
+    }
+    case 4:
+        if (m_book.state() != contacts::ContactBook::State::Browse && !post())
+            return;
+        m_book.append(now());
+        break;
+    case 5:
+        if (!m_book.deleteCurrent())
+            TranMsgBoxData(QStringLiteral("DeleteFail"), QStringLiteral("删除失败："), m_book.lastError(),
+                           MB_OK | MB_ICONERROR);
+        afterChange();
+        return;
+    case 6:
+        m_book.edit();
+        break;
+    case 7:
+        post();
+        return;
+    case 8:
+        m_book.cancel();
+        break;
+    default:
+        return;
+    }
+    showRecord();
+}
+
+void TfrmUserSetup::FieldQuery(const QString& field, bool fromLabel)
+{
+    QLineEdit* edit = m_boxes.value(field);
+    QLabel* label = m_labels.key(field);
+    if (!edit || !label)
+        return;
+    QString value = fromLabel ? QString() : edit->text();
+    if (!inputText(value, text(QStringLiteral("InputQueryString"), QStringLiteral("请输入查询内容：")),
+                   label->text()))
+        return;
+    if (m_book.state() != contacts::ContactBook::State::Browse && !post())
+        return;
+    m_book.filterField(field, value);
+    afterChange();
+}
+
+void TfrmUserSetup::TitleClick(int column)
+{
+    if (m_book.state() != contacts::ContactBook::State::Browse && !post())
+        return;
+    m_book.clickTitle(m_model->column(column).field);
+    afterChange();
+}
+
+void TfrmUserSetup::setAutoEdit(bool on)
+{
+    m_autoEdit = on;
+    action(QStringLiteral("miAutoEdit"))->setChecked(on);
+    m_dm.WriteStateBool(QString::fromUtf8(kAutoEditSection), QString::fromUtf8(kAutoEditIdent), on);
+}
+
+void TfrmUserSetup::DeleteAll()
+{
+    if (m_dm.DeleteAllRows(QStringLiteral("Users"), false))
+        RunQuery();
+}
+
+void TfrmUserSetup::ReadCallerNumber(QLineEdit* box)
+{
+    if (!box || !m_hooks.callerNumber)
+        return;
+    const QString number = m_hooks.callerNumber();
+    if (number.isEmpty())
+        return;
+    if (m_book.state() == contacts::ContactBook::State::Browse && !m_book.edit())
+        return;
+    box->setText(number);
+    m_book.setField(box->toolTip(), number);
+    showRecord();
+}
+
+bool TfrmUserSetup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (auto* label = qobject_cast<QLabel*>(watched); label && m_labels.contains(label)) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            const auto all = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+            if (me->button() == Qt::LeftButton && (me->modifiers() & all) == all) {
+                QString caption = label->text();
+                if (inputText(caption,
+                              text(QStringLiteral("InputChangeCaption"), QStringLiteral("请输入修改的名称")),
+                              windowTitle())) {
+                    label->setText(caption);
+                    TL->WriteValue(objectName(), label->objectName() + QStringLiteral(".Caption"), caption);
+                }
+                return true;
+            }
+            if (me->button() == Qt::LeftButton) {
+                FieldQuery(m_labels.value(label), true);
+                return true;
+            }
+        }
+        return false;
+    }
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (!edit || !m_boxes.values().contains(edit))
+        return QWidget::eventFilter(watched, event);
+    const QString field = edit->toolTip();
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        FieldQuery(field, false);
+        return true;
+    case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter)
+            break;
+        if (contacts::isTelephoneField(field) && edit->text().size() > contacts::kMaxTelephoneLength) {
+            TranMsgBoxCaption(QStringLiteral("TeleTooLong"), QStringLiteral("电话号码超长，请核查"),
+                              QStringLiteral("ProductCaption"), MB_OK, QStringLiteral("来电管理"));
+            return true;
+        }
+        focusNextChild();
+        return true;
+    }
+    case QEvent::DragEnter: {
+        auto* de = static_cast<QDragEnterEvent*>(event);
+        if (contacts::isTelephoneField(field) && de->mimeData()->hasText()) {
+            de->acceptProposedAction();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Drop: {
+        auto* de = static_cast<QDropEvent*>(event);
+        if (!contacts::isTelephoneField(field) || !de->mimeData()->hasText())
+            break;
+        if (m_book.state() == contacts::ContactBook::State::Browse && !m_book.edit())
+            return true;
+        const QString number = de->mimeData()->text().trimmed();
+        edit->setText(number);
+        m_book.setField(field, number);
+        showRecord();
+        de->acceptProposedAction();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+TfrmUserSetup* ShowContactBook(TdmTele& dm, const ContactBookHooks& hooks, QWidget* owner)
+{
+    auto* window = new TfrmUserSetup(dm, hooks, owner);
+    window->show();
+    return window;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ringdesk/features/contacts/contactbook.h"
+
+#include <QHash>
+#include <QWidget>
+#include <functional>
+
+class PagedQueryModel;
+class QAbstractItemModel;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTableView;
+class QToolButton;
+class TdmTele;
+class TTranslateLanguage;
+
+// What the contact book hands to other features; an empty hook leaves its command disabled.
+struct ContactBookHooks {
+    std::function<void(QWidget* owner, const QString& queryCondition, bool design)> printReport;
+    std::function<void(QWidget* owner, QAbstractItemModel* model, QTableView* grid)> exportData;
+    std::function<void(QWidget* owner)> importData;
+    // The number on the main window's display, empty when the main window is not showing.
+    std::function<QString()> callerNumber;
+};
+
+// 通讯录: the contacts in a grid and in a panel of boxes over the same row. Several may be open.
+class TfrmUserSetup : public QWidget {
+    Q_OBJECT
+public:
+    TfrmUserSetup(TdmTele& dm, ContactBookHooks hooks = {}, QWidget* parent = nullptr);
+    ~TfrmUserSetup() override;
+
+    std::function<bool(QString& text, const QString& prompt, const QString& caption)> inputText;
+    std::function<QDateTime()> now;
+
+    contacts::ContactBook& book() { return m_book; }
+    QLineEdit* box(const QString& field) const { return m_boxes.value(field); }
+    QComboBox* surnameBox() const { return ComboBox1; }
+    QComboBox* groupBox() const { return m_group; }
+    QTableView* grid() const { return DBGrid1; }
+    QAction* action(const QString& name) const;
+    bool autoEdit() const { return m_autoEdit; }
+
+    void RunQuery();
+    void FieldQuery(const QString& field, bool fromLabel);
+    void TitleClick(int column);
+    void Navigate(int button);  // first, prior, next, last, insert, delete, edit, post, cancel
+    void setAutoEdit(bool on);
+    void DeleteAll();
+    void ReadCallerNumber(QLineEdit* box);
+
+    TTranslateLanguage* TL = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildMenus();
+    void showRecord();
+    void afterChange();
+    void boxEdited(const QString& field, const QString& text);
+    void fillLists();
+    bool post();
+    QString text(const QString& key, const QString& def) const;
+
+    TdmTele& m_dm;
+    ContactBookHooks m_hooks;
+    contacts::ContactBook m_book;
+    PagedQueryModel* m_model = nullptr;
+    bool m_autoEdit = true;
+    bool m_loading = false;
+    bool m_shown = false;
+
+    QTableView* DBGrid1 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QComboBox* m_group = nullptr;
+    QHash<QString, QLineEdit*> m_boxes;
+    QHash<QLabel*, QString> m_labels;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QLineEdit* m_menuBox = nullptr;
+    QToolButton* m_nav[9] = {};
+};
+
+// Opens a new contact book window (it deletes itself when closed).
+TfrmUserSetup* ShowContactBook(TdmTele& dm, const ContactBookHooks& hooks, QWidget* owner);

@@ -1,0 +1,27 @@
+// The language fragments shipped for the window: complete for English and Traditional Chinese.
+#include "common/tranlang.h"
+#include "ringdesk/core/datamodule.h"
+#include "ringdesk/features/phrases/ui/frmcommonword.h"
+#include "testdatabase.h"
+#include "testing/langfilecheck.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TfrmCommonWordLanguage, ShippedFilesHoldEveryTextOfTheWindow)
+{
+    TestDatabase db(SqlEngine::Sqlite);
+    ASSERT_TRUE(db.ok());
+    db.closeMain();
+    db.writeIniSettings();
+    SetMessagePresenter([](const QString&, const QString&, int) { return int(IDOK); });
+    langcheck::expectShippedFilesHoldEveryText({QStringLiteral("ringdesk_phrases_lang_test")},
+                                               {"frmCommonWord"}, [] {
+                                                   TdmTele dm;
+                                                   TfrmCommonWord window(dm);
+                                               });
+    SetMessagePresenter({});
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The state-word editor on the engine this program was built for (offscreen).
+#include "common/inifile.h"
+#include "common/tranlang.h"
+#include "ringdesk/core/datamodule.h"
+#include "ringdesk/core/recordset.h"
+#include "ringdesk/features/statewords/statewords.h"
+#include "ringdesk/features/statewords/ui/frmstatesetup.h"
+#include "testdatabase.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StateWords, EnumerationChoicesAndLocalValues)
+{
+    EXPECT_EQ(statewords::enumChoices("a;b;c"), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(statewords::enumChoices("a;b;"), (QStringList{"a", "b"}));
+    EXPECT_EQ(statewords::enumChoices(""), QStringList{});
+    EXPECT_EQ(statewords::localValue(2, 2, "x").integer, 2);
+    EXPECT_TRUE(statewords::localValue(4, 0, "").boolean);
+    EXPECT_FALSE(statewords::localValue(4, 1, "").boolean);
+    EXPECT_EQ(statewords::localValue(5, -1, "2024-01-01").text, "2024-01-01");
+}
+
+class StateSetupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("RINGSUITE_LANGID", "2052");
+        m_db = std::make_unique<TestDatabase>(kTestEngine);
+        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
+        m_db->closeMain();
+        m_db->writeIniSettings();
+        SetMessagePresenter([](const QString&, const QString&, int) { return int(IDOK); });
+        m_dm = std::make_unique<TdmTele>();
+        ASSERT_TRUE(m_dm->connected());
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        m_dm.reset();
+        SetMessagePresenter({});
+    }
+    void addRow(const QString& section, const QString& ident, const QString& value, const QVariant& kind,
+                const QString& rem)
+    {
+        const SqlDialect& d = m_dm->dialect();
+        QSqlQuery q(m_dm->database());
+        q.prepare("INSERT INTO " + d.quote("State") + " (" + d.quote("Section") + ", " + d.quote("Ident") +
+                  ", " + d.quote("Value") + ", " + d.quote("Kind") + ", " + d.quote("Rem") +
+                  ") VALUES (?, ?, ?, ?, ?)");
+        for (const QVariant& v : {QVariant(section), QVariant(ident), QVariant(value), kind, QVariant(rem)})
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    QString stored(const QString& section, const QString& ident, const char* column = "Value")
+    {
+        const SqlDialect& d = m_dm->dialect();
+        QSqlQuery q(m_dm->database());
+        q.prepare("SELECT " + d.quote(column) + " FROM " + d.quote("State") + " WHERE " + d.quote("Section") +
+                  " = ? AND " + d.quote("Ident") + " = ?");
+        q.addBindValue(section);
+        q.addBindValue(ident);
+        q.exec();
+        return q.next() ? q.value(0).toString() : QStringLiteral("<none>");
+    }
+    TfrmStateSetup& window()
+    {
+        m_window = std::make_unique<TfrmStateSetup>(*m_dm);
+        m_window->now = [] { return QDateTime(QDate(2008, 8, 8), QTime(8, 8, 8)); };
+        m_window->show();
+        return *m_window;
+    }
+    void select(TfrmStateSetup& w, const QString& ident)
+    {
+        for (int r = 0; r < w.records().recordCount(); ++r) {
+            w.records().moveTo(r);
+            if (w.records().fieldText("Ident") == ident)
+                return;
+        }
+        FAIL() << ident.toStdString();
+    }
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TdmTele> m_dm;
+    std::unique_ptr<TfrmStateSetup> m_window;
+};
+
+TEST_F(StateSetupTest, OpensOnTheSystemSectionAndListsEverySection)
+{
+    addRow("Other", "x", "1", 1, "");
+    TfrmStateSetup& w = window();
+    EXPECT_EQ(w.sectionBox()->currentText(), "系统参数");
+    EXPECT_GT(w.records().recordCount(), 0);
+    EXPECT_GE(w.sectionBox()->findText("Other"), 0);
+    w.sectionBox()->setCurrentText("Other");
+    EXPECT_EQ(w.records().recordCount(), 1);
+}
+
+TEST_F(StateSetupTest, AnEnumerationOffersItsChoicesAndStoresTheNumber)
+{
+    addRow("S", "Mode", "1", 2, "low;mid;high");
+    addRow("S", "Trail", "0", 2, "a;b;");
+    TfrmStateSetup& w = window();
+    w.sectionBox()->setCurrentText("S");
+    select(w, "Mode");
+    EXPECT_EQ(w.valueChoices(), (QStringList{"low", "mid", "high"}));
+    EXPECT_EQ(w.selectedChoice(), 1);
+    EXPECT_TRUE(w.valueBox()->isHidden());
+    EXPECT_FALSE(w.valueGroup()->isEnabled());  // editing starts with the navigator
+    w.Navigate(TfrmStateSetup::Edit);
+    w.ChooseValue(2);
+    w.Navigate(TfrmStateSetup::Post);
+    EXPECT_EQ(stored("S", "Mode"), "2");
+    EXPECT_TRUE(stored("S", "Mode", "ModiDate").startsWith("2008-08-08"));
+    select(w, "Trail");
+    EXPECT_EQ(w.valueChoices(), (QStringList{"a", "b"}));
+}
+
+TEST_F(StateSetupTest, KindsChangeTheEditorAndYesNoSavesLocally)
+{
+    addRow("S", "Flag", "否", 4, "");
+    TfrmStateSetup& w = window();
+    w.sectionBox()->setCurrentText("S");
+    EXPECT_EQ(w.valueChoices(), (QStringList{"是", "否"}));
+    EXPECT_TRUE(w.saveLocalButton()->isHidden());
+    w.Navigate(TfrmStateSetup::Edit);
+    EXPECT_FALSE(w.saveLocalButton()->isHidden());
+    w.ChooseValue(0);
+    w.SaveLocalClick();
+    EXPECT_TRUE(ReadIniBool("S", "Flag", false));
+    w.ChooseKind(5);  // a date: edited as text
+    EXPECT_TRUE(w.valueChoices().isEmpty());
+    EXPECT_FALSE(w.valueBox()->isHidden());
+    w.Navigate(TfrmStateSetup::Post);
+    EXPECT_TRUE(w.saveLocalButton()->isHidden());
+    EXPECT_EQ(stored("S", "Flag", "Kind"), "5");
+    EXPECT_EQ(stored("S", "Flag"), "是");
+}
+
+TEST_F(StateSetupTest, ANewRowInATypedSectionKeepsQuotesLiterally)
+{
+    TfrmStateSetup& w = window();
+    w.sectionBox()->setCurrentText("It's new");
+    EXPECT_EQ(w.records().recordCount(), 0);
+    w.Navigate(TfrmStateSetup::Insert);
+    w.identBox()->setText("O'Key");
+    emit w.identBox()->textEdited("O'Key");
+    w.valueBox()->setText("a' OR '1'='1");
+    emit w.valueBox()->textEdited("a' OR '1'='1");
+    w.Navigate(TfrmStateSetup::Post);
+    EXPECT_EQ(stored("It's new", "O'Key"), "a' OR '1'='1");
+    TfrmStateSetup& again = window();
+    again.sectionBox()->setCurrentText("It's new");
+    EXPECT_EQ(again.records().recordCount(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,408 @@
+#include "ringdesk/features/statewords/ui/frmstatesetup.h"
+
+#include "common/inifile.h"
+#include "common/translatelanguage.h"
+#include "ringdesk/core/datamodule.h"
+#include "ringdesk/core/recordset.h"
+#include "ringdesk/features/statewords/statewords.h"
+
+#include <QAbstractTableModel>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// The grid's view of the section's rows (a section holds a few dozen rows: read whole).
+class StateGridModel : public QAbstractTableModel {
+public:
+    explicit StateGridModel(RecordSet& rows, QObject* parent) : QAbstractTableModel(parent), m_rows(rows) {}
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : m_rows.recordCount();
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        return RecordSet::textOf(m_rows.value(index.row(), m_rows.fieldIndex(kFields[index.column()])));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < 3)
+            return QString::fromUtf8(kTitles[section]);
+        return {};
+    }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    static constexpr const char* kFields[3] = {"Section", "Ident", "Value"};
+    static constexpr const char* kTitles[3] = {"项目", "状态字名称", "状态值"};
+    RecordSet& m_rows;
+};
+
+TfrmStateSetup::TfrmStateSetup(TdmTele& dm, QWidget* parent)
+    : QDialog(parent), m_dm(dm), m_records(dm.newRecordSet(this))
+{
+    setObjectName(QStringLiteral("frmStateSetup"));
+    m_records->setUpdateTable(QStringLiteral("State"), QStringLiteral("ID"));
+    now = [] { return QDateTime::currentDateTime(); };
+    buildWindow();
+    TL = new TTranslateLanguage(this);
+
+    QSqlQuery q(m_dm.database());
+    q.exec(QStringLiteral("SELECT DISTINCT ") + m_dm.dialect().quote("Section") + QStringLiteral(" FROM ") +
+           m_dm.dialect().quote("State"));
+    m_loading = true;
+    while (q.next())
+        ComboBox1->addItem(q.value(0).toString());
+    m_loading = false;
+    connect(m_records, &RecordSet::afterScroll, this, [this] {
+        Button1->hide();
+        showRecord();
+    });
+    connect(m_records, &RecordSet::currentChanged, this, [this] { showRecord(); });
+}
+
+TfrmStateSetup::~TfrmStateSetup()
+{
+    m_records->close();
+}
+
+void TfrmStateSetup::buildWindow()
+{
+    setWindowTitle(QStringLiteral("状态字设置"));
+    resize(860, 520);
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(this);
+    top->addWidget(splitter);
+    DBGrid1 = new QTableView(splitter);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    m_model = new StateGridModel(*m_records, this);
+    DBGrid1->setModel(m_model);
+    DBGrid1->setColumnWidth(0, 100);
+    DBGrid1->setColumnWidth(1, 180);
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& index) {
+                if (!m_loading && index.row() != m_records->recNo())
+                    m_records->moveTo(index.row());
+            });
+
+    auto* panel = new QWidget(splitter);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto* form = new QGridLayout(panel);
+    int row = 0;
+    auto label = [&](const char* name, const char* caption) {
+        auto* l = new QLabel(QString::fromUtf8(caption), panel);
+        l->setObjectName(QLatin1String(name));
+        form->addWidget(l, row, 0, Qt::AlignTop);
+        return l;
+    };
+    label("Label1", "项目选择");
+    ComboBox1 = new QComboBox(panel);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    form->addWidget(ComboBox1, row++, 1);
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, [this](const QString& s) {
+        if (!m_loading)
+            LoadSection(s);
+    });
+    label("Label2", "状态字名称");
+    DBEdit1 = new QLineEdit(panel);
+    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+    form->addWidget(DBEdit1, row++, 1);
+    label("Label3", "状态值");
+    DBEdit2 = new QLineEdit(panel);
+    DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
+    form->addWidget(DBEdit2, row, 1);
+    RadioGroup1 = new QGroupBox(panel);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    new QGridLayout(RadioGroup1);
+    m_valueButtons = new QButtonGroup(this);
+    connect(m_valueButtons, &QButtonGroup::idClicked, this, &TfrmStateSetup::ChooseValue);
+    form->addWidget(RadioGroup1, row++, 1);  // over the value box: one of the two shows
+    label("Label4", "备注");
+    DBEdit3 = new QLineEdit(panel);
+    DBEdit3->setObjectName(QStringLiteral("DBEdit3"));
+    form->addWidget(DBEdit3, row++, 1);
+    RadioGroup2 = new QGroupBox(QStringLiteral("状态字类型"), panel);
+    RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
+    auto* kinds = new QGridLayout(RadioGroup2);
+    m_kindButtons = new QButtonGroup(this);
+    const char* const kindCaptions[6] = {"0 未确定", "1 字符型", "2 枚举型",
+                                         "3 数字型", "4 布尔型", "5 日期型"};
+    for (int k = 0; k < 6; ++k) {
+        auto* r = new QRadioButton(QString::fromUtf8(kindCaptions[k]), RadioGroup2);
+        r->setObjectName(QStringLiteral("RadioKind%1").arg(k));
+        m_kindButtons->addButton(r, k);
+        kinds->addWidget(r, k / 2, k % 2);
+    }
+    connect(m_kindButtons, &QButtonGroup::idClicked, this, &TfrmStateSetup::ChooseKind);
+    form->addWidget(RadioGroup2, row++, 0, 1, 2);
+    label("Label5", "修改日期");
+    DBText1 = new QLabel(panel);
+    DBText1->setObjectName(QStringLiteral("DBText1"));
+    form->addWidget(DBText1, row++, 1);
+    Button1 = new QPushButton(QStringLiteral("状态字值保存在本计算机"), panel);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAutoDefault(false);
+    Button1->hide();
+    connect(Button1, &QPushButton::clicked, this, &TfrmStateSetup::SaveLocalClick);
+    form->addWidget(Button1, row++, 0, 1, 2);
+    form->setRowStretch(row++, 1);
+
+    auto* nav = new QWidget(panel);
+    nav->setObjectName(QStringLiteral("DBNavigator1"));
+    auto* navLayout = new QHBoxLayout(nav);
+    navLayout->setContentsMargins(0, 0, 0, 0);
+    navLayout->setSpacing(0);
+    const QStyle::StandardPixmap icons[9] = {
+        QStyle::SP_MediaSkipBackward,      QStyle::SP_MediaSeekBackward,   QStyle::SP_MediaSeekForward,
+        QStyle::SP_MediaSkipForward,       QStyle::SP_FileDialogNewFolder, QStyle::SP_TrashIcon,
+        QStyle::SP_FileDialogDetailedView, QStyle::SP_DialogApplyButton,   QStyle::SP_DialogCancelButton};
+    const char* const hints[9] = {"第一条记录",   "前一条记录",   "下一条记录",
+                                  "最后一条记录", "插入一条记录", "删除当前记录",
+                                  "编辑当前记录", "保存当前修改", "取消当前修改"};
+    for (int b = 0; b < 9; ++b) {
+        m_nav[b] = new QToolButton(nav);
+        m_nav[b]->setIcon(style()->standardIcon(icons[b]));
+        m_nav[b]->setToolTip(QString::fromUtf8(hints[b]));
+        m_nav[b]->setAutoRaise(true);
+        navLayout->addWidget(m_nav[b]);
+        connect(m_nav[b], &QToolButton::clicked, this, [this, b] { Navigate(b); });
+    }
+    form->addWidget(nav, row, 0, 1, 2);
+    for (QLineEdit* e : {DBEdit1, DBEdit2, DBEdit3}) {
+        connect(e, &QLineEdit::textEdited, this, [this, e](const QString& t) {
+            const char* field = e == DBEdit1 ? "Ident" : e == DBEdit2 ? "Value" : "Rem";
+            m_records->setFieldValue(QLatin1String(field), t);
+            if (e == DBEdit3)
+                showRecord();  // new choices
+        });
+    }
+    splitter->addWidget(DBGrid1);
+    splitter->addWidget(panel);
+    splitter->setStretchFactor(0, 1);
+    splitter->setSizes({460, 400});
+}
+
+void TfrmStateSetup::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_loading = true;
+    ComboBox1->setCurrentText(m_dm.settingsSection());
+    m_loading = false;
+    LoadSection(m_dm.settingsSection());
+}
+
+void TfrmStateSetup::LoadSection(const QString& section)
+{
+    const SqlDialect& d = m_dm.dialect();
+    QStringList lines{QStringLiteral("SELECT * FROM ") + d.quote("State")};
+    m_records->clearBindings();
+    if (!section.isEmpty()) {
+        lines << QStringLiteral("WHERE ") + d.quote("Section") + QStringLiteral(" = :section");
+        m_records->bindValue(QStringLiteral(":section"), section);
+    }
+    lines << QStringLiteral("ORDER BY ") + d.quote("ID");
+    m_records->setSql(lines);
+    m_records->open();
+    m_loading = true;
+    m_model->reset();
+    m_loading = false;
+    Button1->hide();
+    showRecord();
+}
+
+QStringList TfrmStateSetup::valueChoices() const
+{
+    return RadioGroup1->isHidden() ? QStringList() : m_choices;
+}
+
+int TfrmStateSetup::selectedChoice() const
+{
+    return m_valueButtons->checkedId();
+}
+
+void TfrmStateSetup::showRecord()
+{
+    const bool loading = m_loading;
+    m_loading = true;
+    if (m_records->recNo() >= 0)
+        DBGrid1->setCurrentIndex(m_model->index(m_records->recNo(), 0));
+    m_model->reset();
+    if (m_records->recNo() >= 0)
+        DBGrid1->setCurrentIndex(m_model->index(m_records->recNo(), 0));
+    const bool inserting = m_records->state() == RecordSet::State::Insert;
+    const bool hasRow = m_records->recNo() >= 0 || inserting;
+    auto field = [this, hasRow](const char* name) {
+        return hasRow ? m_records->fieldText(QLatin1String(name)) : QString();
+    };
+    DBEdit1->setText(field("Ident"));
+    DBEdit2->setText(field("Value"));
+    DBEdit3->setText(field("Rem"));
+    DBText1->setText(field("ModiDate"));
+    const QString kindText = field("Kind");
+    const int kind = kindText.isEmpty() ? -1 : kindText.toInt();
+    if (QAbstractButton* b = m_kindButtons->button(kind))
+        b->setChecked(true);
+    else if (m_kindButtons->checkedButton()) {
+        m_kindButtons->setExclusive(false);
+        m_kindButtons->checkedButton()->setChecked(false);
+        m_kindButtons->setExclusive(true);
+    }
+
+    // The value control follows the kind.
+    m_choices.clear();
+    int selected = -1;
+    if (kind == statewords::Choice) {
+        m_choices = statewords::enumChoices(field("Rem"));
+        bool ok = false;
+        const int at = field("Value").toInt(&ok);
+        selected = ok ? at : -1;
+    } else if (kind == statewords::YesNo) {
+        m_choices = {m_dm.yesWord(), m_dm.noWord()};
+        selected = int(m_choices.indexOf(field("Value")));
+    }
+    for (QRadioButton* r : m_valueRadios)
+        delete r;
+    m_valueRadios.clear();
+    auto* grid = static_cast<QGridLayout*>(RadioGroup1->layout());
+    for (int i = 0; i < m_choices.size(); ++i) {
+        auto* r = new QRadioButton(m_choices[i], RadioGroup1);
+        m_valueButtons->addButton(r, i);
+        grid->addWidget(r, i / 2, i % 2);
+        r->setChecked(i == selected);
+        m_valueRadios << r;
+    }
+    RadioGroup1->setVisible(!m_choices.isEmpty());
+    DBEdit2->setVisible(m_choices.isEmpty());
+    setEditing();
+    m_loading = loading;
+}
+
+void TfrmStateSetup::setEditing()
+{
+    const bool editing =
+        m_records->state() == RecordSet::State::Edit || m_records->state() == RecordSet::State::Insert;
+    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, DBEdit2, DBEdit3, RadioGroup1, RadioGroup2})
+        w->setEnabled(editing);
+}
+
+void TfrmStateSetup::ChooseValue(int choice)
+{
+    if (m_loading || choice < 0 || choice >= m_choices.size())
+        return;
+    const QString kind = m_records->fieldText(QStringLiteral("Kind"));
+    m_records->setFieldValue(QStringLiteral("Value"), kind.toInt() == statewords::Choice
+                                                          ? QString::number(choice)
+                                                          : m_choices[choice]);
+}
+
+void TfrmStateSetup::ChooseKind(int kind)
+{
+    if (m_loading)
+        return;
+    m_records->setFieldValue(QStringLiteral("Kind"), kind);
+    showRecord();
+}
+
+void TfrmStateSetup::Navigate(int button)
+{
+    switch (button) {
+    case First:
+        m_records->first();
+        break;
+    case Prior:
+        m_records->prior();
+        break;
+    case Next:
+        m_records->next();
+        break;
+    case Last:
+        m_records->last();
+        break;
+    case Insert:
+        if (m_records->append())
+            m_records->setFieldValue(QStringLiteral("Section"), ComboBox1->currentText());
+        break;
+    case Delete:
+        if (m_records->recNo() >= 0) {
+            const SqlDialect& d = m_dm.dialect();
+            QSqlQuery q(m_dm.database());
+            q.prepare(QStringLiteral("DELETE FROM ") + d.quote("State") + QStringLiteral(" WHERE ") +
+                      d.quote("ID") + QStringLiteral(" = :id"));
+            q.bindValue(QStringLiteral(":id"), m_records->fieldByName(QStringLiteral("ID")));
+            q.exec();
+            const int at = m_records->recNo();
+            LoadSection(ComboBox1->currentText());
+            m_records->moveTo(qMin(at, m_records->recordCount() - 1));
+        }
+        break;
+    case Edit:
+        m_records->edit();
+        break;
+    case Post:
+        m_records->setFieldValue(QStringLiteral("ModiDate"), now());
+        m_records->post();
+        break;
+    case Cancel:
+        m_records->cancel();
+        break;
+    default:
+        return;
+    }
+    showRecord();
+    Button1->setVisible(button == Edit);
+}
+
+void TfrmStateSetup::SaveLocalClick()
+{
+    const statewords::LocalValue v =
+        statewords::localValue(m_kindButtons->checkedId(), m_valueButtons->checkedId(), DBEdit2->text());
+    const std::string section = ComboBox1->currentText().toStdString();
+    const std::string key = DBEdit1->text().toStdString();
+    switch (v.type) {
+    case statewords::LocalValue::Type::Integer:
+        WriteIniInteger(section, key, v.integer);
+        break;
+    case statewords::LocalValue::Type::Boolean:
+        WriteIniBool(section, key, v.boolean);
+        break;
+    case statewords::LocalValue::Type::String:
+        WriteIniString(section, key, v.text.toStdString());
+        break;
+    }
+}
+
+void ShowStateSetup(TdmTele& dm, QWidget* owner)
+{
+    TfrmStateSetup window(dm, owner);
+    window.exec();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <functional>
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QToolButton;
+class RecordSet;
+class StateGridModel;
+class TdmTele;
+class TTranslateLanguage;
+
+// 状态字设置: the rows of State, one section at a time, each value edited as its kind suits.
+class TfrmStateSetup : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmStateSetup(TdmTele& dm, QWidget* parent = nullptr);
+    ~TfrmStateSetup() override;
+
+    std::function<QDateTime()> now;
+
+    enum NavButton { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel };
+    void Navigate(int button);
+    void LoadSection(const QString& section);
+    void ChooseValue(int choice);
+    void ChooseKind(int kind);
+    void SaveLocalClick();
+
+    RecordSet& records() { return *m_records; }
+    QComboBox* sectionBox() const { return ComboBox1; }
+    QLineEdit* identBox() const { return DBEdit1; }
+    QLineEdit* valueBox() const { return DBEdit2; }
+    QLineEdit* remBox() const { return DBEdit3; }
+    QGroupBox* valueGroup() const { return RadioGroup1; }
+    QStringList valueChoices() const;
+    int selectedChoice() const;
+    QPushButton* saveLocalButton() const { return Button1; }
+
+    TTranslateLanguage* TL = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildWindow();
+    void showRecord();
+    void setEditing();
+
+    TdmTele& m_dm;
+    RecordSet* m_records;
+    StateGridModel* m_model = nullptr;
+    bool m_loading = false;
+    bool m_shown = false;
+    QStringList m_choices;
+
+    QTableView* DBGrid1 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QLineEdit* DBEdit1 = nullptr;
+    QLineEdit* DBEdit2 = nullptr;
+    QLineEdit* DBEdit3 = nullptr;
+    QGroupBox* RadioGroup1 = nullptr;
+    QButtonGroup* m_valueButtons = nullptr;
+    QList<QRadioButton*> m_valueRadios;
+    QGroupBox* RadioGroup2 = nullptr;
+    QButtonGroup* m_kindButtons = nullptr;
+    QLabel* DBText1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QToolButton* m_nav[9] = {};
+};
+
+void ShowStateSetup(TdmTele& dm, QWidget* owner);
