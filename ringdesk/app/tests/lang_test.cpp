@@ -2,6 +2,7 @@
 #include "common/inistore.h"
 #include "common/tranlang.h"
 #include "ringdesk/app/frmveskmain.h"
+#include "ringdesk/app/statuspanels.h"
 #include "ringdesk/core/datamodule.h"
 #include "testdatabase.h"
 #include "testing/langfilecheck.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -76,8 +78,11 @@ TEST_F(RingdeskLanguageFiles, EnglishTranslatesTheMainWindow)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Caller Manager"));
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Customer"));
     EXPECT_EQ(window.findChild<QAction*>(QStringLiteral("AQTele"))->text(), QStringLiteral("Call log query"));
+    // Grid titles live in the grid's model.
+    const auto* grid = window.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Caller number"));
     window.UpdateLinkStatus();
-    EXPECT_EQ(window.StatusBar1 ? true : false, true);
+    EXPECT_EQ(window.StatusBar1->text(0), QStringLiteral("Port closed"));
 }
 
 }  // namespace
