@@ -2,6 +2,7 @@
 
 #include "common/frminputtextdlg.h"
 #include "common/tranlang.h"
+#include "common/labelcaption.h"
 #include "common/translatelanguage.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/pagedquerymodel.h"
@@ -485,15 +486,8 @@ bool TfrmUserSetup::eventFilter(QObject* watched, QEvent* event)
     if (auto* label = qobject_cast<QLabel*>(watched); label && m_labels.contains(label)) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* me = static_cast<QMouseEvent*>(event);
-            const auto all = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
-            if (me->button() == Qt::LeftButton && (me->modifiers() & all) == all) {
-                QString caption = label->text();
-                if (inputText(caption,
-                              text(QStringLiteral("InputChangeCaption"), QStringLiteral("请输入修改的名称")),
-                              windowTitle())) {
-                    label->setText(caption);
-                    TL->WriteValue(objectName(), label->objectName() + QStringLiteral(".Caption"), caption);
-                }
+            if (isCaptionChord(me)) {
+                editLabelCaption(label, *TL, inputText);
                 return true;
             }
             if (me->button() == Qt::LeftButton) {
