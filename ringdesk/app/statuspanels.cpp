@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 
 StatusPanels::StatusPanels(const QVector<int>& widths, QWidget* parent)
-    : QStatusBar(parent), m_shrinkable(widths.size(), false)
+    : QStatusBar(parent)
 {
     setSizeGripEnabled(false);
     for (int i = 0; i < widths.size(); ++i) {
@@ -14,8 +14,8 @@ StatusPanels::StatusPanels(const QVector<int>& widths, QWidget* parent)
         label->setFrameShadow(QFrame::Sunken);
         if (widths[i] >= 0)
             label->setFixedWidth(widths[i]);
-        else
-            label->setMinimumWidth(0);  // takes the rest of the bar
+        else  // takes the rest of the bar; its text never asks the bar for more room
+            label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
         // Clicks belong to the bar, which knows the panel under them.
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         addWidget(label, widths[i] >= 0 ? 0 : 1);
@@ -33,32 +33,6 @@ void StatusPanels::setText(int panel, const QString& text)
 {
     if (QLabel* label = m_panels.value(panel))
         label->setText(text);
-}
-
-void StatusPanels::setWidth(int panel, int width)
-{
-    QLabel* label = m_panels.value(panel);
-    if (!label)
-        return;
-    if (m_shrinkable.value(panel))
-        label->setMaximumWidth(qMax(0, width));
-    else
-        label->setFixedWidth(qMax(0, width));
-}
-
-void StatusPanels::setShrinkable(int panel)
-{
-    QLabel* label = m_panels.value(panel);
-    if (!label)
-        return;
-    m_shrinkable[panel] = true;
-    label->setMinimumWidth(0);
-    // Ignored: neither the text nor a minimum hint asks the bar for room; the stretch gives it the
-    // room there is, up to its width.
-    label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
-    removeWidget(label);
-    insertWidget(panel, label, 1);
-    label->show();
 }
 
 int StatusPanels::width(int panel) const

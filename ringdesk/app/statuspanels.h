@@ -15,11 +15,7 @@ public:
     int count() const { return int(m_panels.size()); }
     QString text(int panel) const;
     void setText(int panel, const QString& text);
-    void setWidth(int panel, int width);
     int width(int panel) const;
-    // The panel's width becomes its widest: it gives room back when the bar is narrower, so that a
-    // width that follows the bar's own never holds the bar, and the window, wide.
-    void setShrinkable(int panel);
     QLabel* panel(int index) const { return m_panels.value(index); }
     // The panel at x in the bar's coordinates; -1 right of the last.
     int panelAt(int x) const;
@@ -32,5 +28,4 @@ protected:
 
 private:
     QVector<QLabel*> m_panels;
-    QVector<bool> m_shrinkable;
 };
