@@ -82,7 +82,7 @@ void TfrmVeskMain::bindControls()
                                       this);
     m_usersModel->attach(ui->DBGrid2);
     m_listModel = new RecordSetModel(m_records->teleLogs(),
-                                     {{QStringLiteral("Done"), QStringLiteral("已处理"), 45, false, true},
+                                     {{QStringLiteral("Done"), QStringLiteral("已处理"), 64, false, true},
                                       {QStringLiteral("Tele"), QStringLiteral("来电号码"), 120, true},
                                       {QStringLiteral("CTime"), QStringLiteral("来电时间"), 150, true},
                                       {QStringLiteral("Note"), QStringLiteral("客户反馈意见"), 202, false, false, true},
