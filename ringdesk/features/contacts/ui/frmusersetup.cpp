@@ -1,6 +1,7 @@
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
 
 #include "common/frminputtextdlg.h"
+#include "common/navigatorbuttons.h"
 #include "common/tranlang.h"
 #include "common/labelcaption.h"
 #include "common/translatelanguage.h"
@@ -188,26 +189,10 @@ void TfrmUserSetup::buildWindow()
     side->addWidget(help);
     side->addStretch(1);
 
-    auto* nav = new QWidget(panel);
-    nav->setObjectName(QStringLiteral("DBNavigator1"));
-    auto* navLayout = new QHBoxLayout(nav);
-    navLayout->setContentsMargins(0, 0, 0, 0);
-    navLayout->setSpacing(0);
-    const QStyle::StandardPixmap icons[9] = {
-        QStyle::SP_MediaSkipBackward,      QStyle::SP_MediaSeekBackward,   QStyle::SP_MediaSeekForward,
-        QStyle::SP_MediaSkipForward,       QStyle::SP_FileDialogNewFolder, QStyle::SP_TrashIcon,
-        QStyle::SP_FileDialogDetailedView, QStyle::SP_DialogApplyButton,   QStyle::SP_DialogCancelButton};
-    const char* const hints[9] = {"第一条记录",   "上一条记录",   "下一条记录",
+    const char* const hints[kNavigatorButtons] = {"第一条记录",   "上一条记录",   "下一条记录",
                                   "最后一条记录", "插入一条记录", "删除当前记录",
                                   "编辑当前记录", "保存当前修改", "放弃当前修改"};
-    for (int b = 0; b < 9; ++b) {
-        m_nav[b] = new QToolButton(nav);
-        m_nav[b]->setIcon(style()->standardIcon(icons[b]));
-        m_nav[b]->setToolTip(QString::fromUtf8(hints[b]));
-        m_nav[b]->setAutoRaise(true);
-        navLayout->addWidget(m_nav[b]);
-        connect(m_nav[b], &QToolButton::clicked, this, [this, b] { Navigate(b); });
-    }
+    QWidget* nav = makeNavigatorButtons(panel, hints, m_nav, [this](int b) { Navigate(b); });
     side->addWidget(nav);
     splitter->addWidget(DBGrid1);
     splitter->addWidget(panel);

@@ -1,6 +1,7 @@
 #include "ringdesk/features/statewords/ui/frmstatesetup.h"
 
 #include "common/inifile.h"
+#include "common/navigatorbuttons.h"
 #include "common/translatelanguage.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
@@ -174,26 +175,10 @@ void TfrmStateSetup::buildWindow()
     form->addWidget(Button1, row++, 0, 1, 2);
     form->setRowStretch(row++, 1);
 
-    auto* nav = new QWidget(panel);
-    nav->setObjectName(QStringLiteral("DBNavigator1"));
-    auto* navLayout = new QHBoxLayout(nav);
-    navLayout->setContentsMargins(0, 0, 0, 0);
-    navLayout->setSpacing(0);
-    const QStyle::StandardPixmap icons[9] = {
-        QStyle::SP_MediaSkipBackward,      QStyle::SP_MediaSeekBackward,   QStyle::SP_MediaSeekForward,
-        QStyle::SP_MediaSkipForward,       QStyle::SP_FileDialogNewFolder, QStyle::SP_TrashIcon,
-        QStyle::SP_FileDialogDetailedView, QStyle::SP_DialogApplyButton,   QStyle::SP_DialogCancelButton};
-    const char* const hints[9] = {"第一条记录",   "前一条记录",   "下一条记录",
+    const char* const hints[kNavigatorButtons] = {"第一条记录",   "前一条记录",   "下一条记录",
                                   "最后一条记录", "插入一条记录", "删除当前记录",
                                   "编辑当前记录", "保存当前修改", "取消当前修改"};
-    for (int b = 0; b < 9; ++b) {
-        m_nav[b] = new QToolButton(nav);
-        m_nav[b]->setIcon(style()->standardIcon(icons[b]));
-        m_nav[b]->setToolTip(QString::fromUtf8(hints[b]));
-        m_nav[b]->setAutoRaise(true);
-        navLayout->addWidget(m_nav[b]);
-        connect(m_nav[b], &QToolButton::clicked, this, [this, b] { Navigate(b); });
-    }
+    QWidget* nav = makeNavigatorButtons(panel, hints, m_nav, [this](int b) { Navigate(b); });
     form->addWidget(nav, row, 0, 1, 2);
     for (QLineEdit* e : {DBEdit1, DBEdit2, DBEdit3}) {
         connect(e, &QLineEdit::textEdited, this, [this, e](const QString& t) {
