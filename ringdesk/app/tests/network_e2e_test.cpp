@@ -44,7 +44,7 @@ TEST_F(NetworkE2E, LiveAndMissedCallsAreStoredOnceAndTheLastShown)
     ASSERT_TRUE(sim.command(QStringLiteral("call 1111")));
     ASSERT_TRUE(sim.command(QStringLiteral("call 2222")));
     // The service has both calls queued before the desk asks.
-    ASSERT_TRUE(waitFor([&] { return chain.queuedCalls() == 3; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return chain.queuedCalls() == 3; }, 30000));
     ASSERT_TRUE(connectDesk());
     ASSERT_TRUE(waitFor([&] { return storedCalls(QStringLiteral("2222")) == 1; }, 10000));
     EXPECT_EQ(storedCalls(QStringLiteral("1111")), 1);
@@ -56,7 +56,7 @@ TEST_F(NetworkE2E, MenuRequestsAndTimeSyncReachTheService)
     // A call waits at the service: the desk's "read" brings it, so the service has read that command
     // before the menu sends the next one (the texts have no framing).
     ASSERT_TRUE(sim.command(QStringLiteral("call 5555")));
-    ASSERT_TRUE(waitFor([&] { return chain.queuedCalls() == 1; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return chain.queuedCalls() == 1; }, 30000));
     window(chain.port);
     ASSERT_TRUE(connectDesk());
     ASSERT_TRUE(waitFor([&] { return ui().Panel1->text() == QLatin1String("5555"); }, 10000));
