@@ -3,10 +3,9 @@
 #include "ringdesk/app/veskmainhooks.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 
-void installCallLogHooks(VeskMainHooks& hooks, TdmTele& dm)
+void installCallLogHooks(VeskMainHooks& hooks, TdmTele& dm, const CallQueryHooks& queryHooks)
 {
-    hooks.openCallQuery = [&dm](QWidget* owner, const CallQueryCondition& condition) {
-        // Ticket, report and export commands stay disabled until those features fill them in here.
-        ShowCallQuery(dm, CallQueryHooks{}, owner, condition);
+    hooks.openCallQuery = [&dm, queryHooks](QWidget* owner, const CallQueryCondition& condition) {
+        ShowCallQuery(dm, queryHooks, owner, condition);
     };
 }

@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QPointer>
 
-void installContactsHooks(VeskMainHooks& hooks, TdmTele& dm)
+void installContactsHooks(VeskMainHooks& hooks, TdmTele& dm, const ContactBookHooks& bookHooks)
 {
-    hooks.openContactBook = [&dm](QWidget* owner) {
-        ContactBookHooks book;
+    hooks.openContactBook = [&dm, bookHooks](QWidget* owner) {
+        ContactBookHooks book = bookHooks;
         // The main window's number display, while the main window is on screen.
         QPointer<QWidget> main(owner);
         book.callerNumber = [main]() -> QString {
@@ -18,7 +18,6 @@ void installContactsHooks(VeskMainHooks& hooks, TdmTele& dm)
             const auto* panel = main->findChild<QLabel*>(QStringLiteral("Panel1"));
             return panel ? panel->text().trimmed() : QString();
         };
-        // Report, export and import commands stay disabled until those features fill them in here.
         ShowContactBook(dm, book, owner);
     };
 }

@@ -17,6 +17,8 @@
 #include "ringdesk/app/ticketshooks.h"
 #include "ringdesk/app/networkhooks.h"
 #include "ringdesk/app/calllogshooks.h"
+#include "ringdesk/features/calllog/ui/frmquerytele.h"
+#include "ringdesk/features/contacts/ui/frmusersetup.h"
 #include "ringdesk/app/contactshooks.h"
 #include "ringdesk/app/phraseshooks.h"
 #include "ringdesk/app/statewordshooks.h"
@@ -68,11 +70,14 @@ void DeskProgram::start(VeskMainHooks hooks)
                                             filters.join(QStringLiteral(";;")));
     });
     const bool useSocket = ReadIniBool("System", "UseSocket", false);
+    // The printing, export and import commands of the query window and the contact book.
+    CallQueryHooks queryHooks;
+    ContactBookHooks bookHooks;
     installTicketsHooks(hooks, *m_dm);
     if (useSocket)
         m_network = installNetworkHooks(hooks, *m_dm);
-    installCallLogHooks(hooks, *m_dm);
-    installContactsHooks(hooks, *m_dm);
+    installCallLogHooks(hooks, *m_dm, queryHooks);
+    installContactsHooks(hooks, *m_dm, bookHooks);
     installPhrasesHooks(hooks, *m_dm);
     installStateWordsHooks(hooks, *m_dm);
     auto pickPhrase = hooks.pickPhrase;
