@@ -73,7 +73,7 @@ void DeskProgram::start(VeskMainHooks hooks)
     // The printing, export and import commands of the query window and the contact book.
     CallQueryHooks queryHooks;
     ContactBookHooks bookHooks;
-    installTicketsHooks(hooks, *m_dm);
+    installTicketsHooks(hooks, queryHooks, *m_dm);
     if (useSocket)
         m_network = installNetworkHooks(hooks, *m_dm);
     installCallLogHooks(hooks, *m_dm, queryHooks);

@@ -2,6 +2,7 @@
 
 #include "common/widgetmessagebox.h"
 #include "ringdesk/app/veskmainhooks.h"
+#include "ringdesk/features/calllog/ui/frmquerytele.h"
 #include "ringdesk/features/tickets/billprinter.h"
 #include "ringdesk/features/tickets/calltickets.h"
 
@@ -40,7 +41,7 @@ CallTicketTexts callTicketTexts(QWidget* window, const QString& number, const QS
 
 }  // namespace
 
-void installTicketsHooks(VeskMainHooks& hooks, TdmTele& dm)
+void installTicketsHooks(VeskMainHooks& hooks, CallQueryHooks& queryHooks, TdmTele& dm)
 {
     auto printer = std::make_shared<BillPrinter>();
     printer->messageBox = [](const QString& title, const QString& text, int flags) {
@@ -50,10 +51,13 @@ void installTicketsHooks(VeskMainHooks& hooks, TdmTele& dm)
     hooks.printTicket = [printer](QWidget* owner, const QString& number, const QString& timeText) {
         PrintCallTicket(*printer, callTicketTexts(owner, number, timeText));
     };
-    hooks.printCallLogTicket = [printer](QWidget*, RecordSet& records, bool allRecords) {
+    // The driver's settings are those the main window loaded at its first show.
+    queryHooks.printTickets = [printer](QWidget*, int rowCount, int currentRow, bool allRecords,
+                                        const std::function<QString(int, const QString&)>& text) {
+        const CallTicketRows rows{rowCount, text};
         if (allRecords)
-            PrintAllRecordsTicket(*printer, records);
+            PrintAllRecordsTicket(*printer, rows);
         else
-            PrintCurrentRecordTicket(*printer, records);
+            PrintCurrentRecordTicket(*printer, rows, currentRow);
     };
 }

@@ -8,7 +8,6 @@
 #include <functional>
 
 class QAction;
-class RecordSet;
 class QMenu;
 class QWidget;
 
@@ -42,10 +41,8 @@ struct VeskMainHooks {
     std::function<void(const QString& command)> sendLinkCommand;  // "dial n", "open", "close", …
     std::function<void(QWidget* owner)> changeServicePort;        // 302 / 305 in network mode
 
-    // Receipt tickets: the four ticket settings at the window's first show (print way 0); the
-    // call-log query's current-record or all-records ticket over its result.
+    // Receipt tickets: the four ticket settings at the window's first show (print way 0).
     std::function<void(QWidget* owner)> loadTicketSettings;
-    std::function<void(QWidget* owner, RecordSet& records, bool allRecords)> printCallLogTicket;
     // Sends a request and waits for its answer (empty when none came): "open", "close", "get ver".
     std::function<QString(const QString& command)> linkRequest;
 };

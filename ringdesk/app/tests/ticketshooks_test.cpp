@@ -5,6 +5,7 @@
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/ticketshooks.h"
 #include "ringdesk/core/datamodule.h"
+#include "ringdesk/features/calllog/ui/frmquerytele.h"
 #include "ringdesk/features/tickets/billformat.h"
 #include "testdatabase.h"
 #include "testing/testenvironment.h"
@@ -42,7 +43,8 @@ TEST(TicketsHooks, PrintCommandSendsTheCallTicketToTheConfiguredPrinter)
                   .arg(dm.dialect().quote(QStringLiteral("User"))));
 
     VeskMainHooks hooks;
-    installTicketsHooks(hooks, dm);
+    CallQueryHooks queryHooks;
+    installTicketsHooks(hooks, queryHooks, dm);
     {
         TfrmVeskMain window(dm, false, hooks);
         window.countdownBox = [](const QString&, const QString&, int, int result) { return result; };
@@ -65,6 +67,15 @@ TEST(TicketsHooks, PrintCommandSendsTheCallTicketToTheConfiguredPrinter)
         QFile f(QString::fromStdString(device));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(ticketText(f.readAll()).toStdString(), ticketText(expected).toStdString());
+
+        // The query window's current-record ticket goes to the same printer.
+        ASSERT_TRUE(queryHooks.printTickets);
+        queryHooks.printTickets(&window, 2, 1, false, [](int row, const QString& field) {
+            return field == QLatin1String("Tele") ? QStringLiteral("555000%1").arg(row) : QString();
+        });
+        f.seek(expected.size());
+        EXPECT_TRUE(f.readAll().startsWith(QByteArray("\x1c\x0e"
+                                                      "5550001")));
     }
     SetMessagePresenter({});
 }

@@ -1,7 +1,6 @@
 #include "ringdesk/features/tickets/calltickets.h"
 
 #include "common/tranlang.h"
-#include "ringdesk/core/recordset.h"
 #include "ringdesk/features/tickets/billformat.h"
 #include "ringdesk/features/tickets/billprinter.h"
 
@@ -17,15 +16,15 @@ QString timeCaption()
     return TranText(QStringLiteral("TeleInComingTime"), QStringLiteral("来电时间"));
 }
 
-void printNumberTimeAndCustomer(BillPrinter& printer, const RecordSet& records, bool withRule)
+void printNumberTimeAndCustomer(BillPrinter& printer, const CallTicketRows& rows, int row, bool withRule)
 {
-    BillPrintLine(printer, ticketBytes(records.fieldText(QStringLiteral("Tele"))), true);
+    const auto field = [&](const char* name) { return rows.text(row, QLatin1String(name)); };
+    BillPrintLine(printer, ticketBytes(field("Tele")), true);
     if (withRule)
         BillPrintRule(printer, '-');
-    BillPrintLine(printer, ticketBytes(captioned(timeCaption(), records.fieldText(QStringLiteral("CTime")))));
+    BillPrintLine(printer, ticketBytes(captioned(timeCaption(), field("CTime"))));
     BillPrintLine(printer,
-                  PadJoin(ticketBytes(records.fieldText(QStringLiteral("User"))),
-                          ticketBytes(records.fieldText(QStringLiteral("Grp"))), printer.paperWidth));
+                  PadJoin(ticketBytes(field("User")), ticketBytes(field("Grp")), printer.paperWidth));
 }
 
 }  // namespace
@@ -41,27 +40,23 @@ void PrintCallTicket(BillPrinter& printer, const CallTicketTexts& texts)
     });
 }
 
-void PrintCurrentRecordTicket(BillPrinter& printer, const RecordSet& records)
+void PrintCurrentRecordTicket(BillPrinter& printer, const CallTicketRows& rows, int row)
 {
+    if (row < 0 || row >= rows.count)
+        return;
     PrintBillTicket(printer, [&] {
-        printNumberTimeAndCustomer(printer, records, true);
+        printNumberTimeAndCustomer(printer, rows, row, true);
         for (const char* field : {"Corp", "Addr", "Rema"})
-            BillPrintLine(printer, ticketBytes(records.fieldText(QLatin1String(field))));
+            BillPrintLine(printer, ticketBytes(rows.text(row, QLatin1String(field))));
     });
 }
 
-void PrintAllRecordsTicket(BillPrinter& printer, RecordSet& records)
+void PrintAllRecordsTicket(BillPrinter& printer, const CallTicketRows& rows)
 {
     PrintBillTicket(printer, [&] {
-        if (records.isEmpty())
-            return;
-        // The record set's eof already holds on its last row: walk by row numbers.
-        for (records.first();; records.next()) {
-            printNumberTimeAndCustomer(printer, records, false);
+        for (int row = 0; row < rows.count; ++row) {
+            printNumberTimeAndCustomer(printer, rows, row, false);
             BillPrintLine(printer, QByteArray());
-            if (records.recNo() + 1 >= records.recordCount())
-                break;
         }
-        records.next();  // past the last record
     });
 }

@@ -4,8 +4,9 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
 struct BillPrinter;
-class RecordSet;
 
 // The ticket of the call on the main window, made of the texts the window shows.
 struct CallTicketTexts {
@@ -16,9 +17,12 @@ struct CallTicketTexts {
 };
 void PrintCallTicket(BillPrinter& printer, const CallTicketTexts& texts);
 
-// The call-log query's tickets over its result (fields Tele, CTime, User, Grp, Corp, Addr, Rema).
+// The call-log query's result as the tickets read it (fields Tele, CTime, User, Grp, Corp, Addr, Rema).
+struct CallTicketRows {
+    int count = 0;
+    std::function<QString(int row, const QString& field)> text;
+};
 // The current record: number, rule, time, customer and group, company, address, remark.
-void PrintCurrentRecordTicket(BillPrinter& printer, const RecordSet& records);
-// Every record from the first: number, time, customer and group, an empty line; the result is left
-// after its last record.
-void PrintAllRecordsTicket(BillPrinter& printer, RecordSet& records);
+void PrintCurrentRecordTicket(BillPrinter& printer, const CallTicketRows& rows, int row);
+// Every record from the first: number, time, customer and group, an empty line.
+void PrintAllRecordsTicket(BillPrinter& printer, const CallTicketRows& rows);

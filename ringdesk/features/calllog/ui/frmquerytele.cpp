@@ -54,7 +54,6 @@ TfrmQueryTele::TfrmQueryTele(TdmTele& dm, CallQueryHooks hooks, QWidget* parent)
     setObjectName(QStringLiteral("frmQueryTele"));
     buildWindow();
     TL = new TTranslateLanguage(this);
-    m_timeCaption = text(QStringLiteral("TeleInComingTime"), QStringLiteral("来电时间"));
     inputText = [this](QString& t, const QString& prompt, const QString& caption) {
         return InputText(t, prompt, caption, this);
     };
@@ -195,8 +194,8 @@ void TfrmQueryTele::buildMenu()
     };
     add("miPrintCurrent", "打印当前记录", [this] {
         printTickets(false);
-    })->setEnabled(bool(m_hooks.printTicket));
-    add("miPrintAll", "打印所有记录", [this] { printTickets(true); })->setEnabled(bool(m_hooks.printTicket));
+    })->setEnabled(bool(m_hooks.printTickets));
+    add("miPrintAll", "打印所有记录", [this] { printTickets(true); })->setEnabled(bool(m_hooks.printTickets));
     // The report sees the condition as text: the bound values are written into it for display only.
     auto conditionText = [this] {
         QString sql = m_query.condition().sql;
@@ -400,12 +399,10 @@ void TfrmQueryTele::btnSaveClick()
 
 void TfrmQueryTele::printTickets(bool all)
 {
-    if (!m_hooks.printTicket)
+    if (!m_hooks.printTickets)
         return;
-    const int from = all ? 0 : currentRow();
-    const int to = all ? m_query.count() - 1 : currentRow();
-    for (int row = qMax(0, from); row <= to && row >= 0; ++row)
-        m_hooks.printTicket(this, m_query.text(row, "Tele"), m_query.text(row, "CTime"), m_timeCaption);
+    m_hooks.printTickets(this, m_query.count(), currentRow(), all,
+                         [this](int row, const QString& field) { return m_query.text(row, field); });
 }
 
 bool TfrmQueryTele::eventFilter(QObject* watched, QEvent* event)

@@ -24,10 +24,10 @@ class TTranslateLanguage;
 
 // What the query window hands to other features; an empty hook leaves its command disabled.
 struct CallQueryHooks {
-    // A ticket for one call: number, time text, the caption of the time line.
-    std::function<void(QWidget* owner, const QString& number, const QString& timeText,
-                       const QString& timeCaption)>
-        printTicket;
+    // The ticket of the current record or of all records; `text(row, field)` reads the result.
+    std::function<void(QWidget* owner, int rowCount, int currentRow, bool allRecords,
+                       const std::function<QString(int row, const QString& field)>& text)>
+        printTickets;
     // The report of the result ("QueryCondition" is the condition's text), printed or designed.
     std::function<void(QWidget* owner, const QString& queryCondition, bool design)> printReport;
     // The result and its grid to a file.
@@ -88,7 +88,6 @@ private:
     PagedQueryModel* m_model = nullptr;
     SortState m_sort{QStringLiteral("CTime"), 1};
     bool m_shown = false;
-    QString m_timeCaption;
 
     QTableView* DBGrid1 = nullptr;
     QHash<QString, QLineEdit*> m_boxes;

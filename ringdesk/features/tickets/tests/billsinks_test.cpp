@@ -2,8 +2,6 @@
 // cupsd with a raw queue to a listener of the test; and the operator's messages on the way.
 #include "privatecupsd.h"
 #include "common/tranlang.h"
-#include "ringdesk/core/recordset.h"
-#include "ringdesk/core/sqlitedialect.h"
 #include "ringdesk/features/tickets/billformat.h"
 #include "ringdesk/features/tickets/billprinter.h"
 #include "ringdesk/features/tickets/calltickets.h"
@@ -11,7 +9,7 @@
 #include "testing/waitfor.h"
 
 #include <QFile>
-#include <QSqlDatabase>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -237,42 +235,30 @@ TEST_F(SpoolerSinks, Port7PrintsEveryLineAsADocument)
 }
 
 // A query result of the call log in an embedded database.
-class CallLogResult {
-public:
-    CallLogResult()
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        db.open();
-        m_records = std::make_unique<RecordSet>(m_name, m_dialect);
-        m_records->setSql(QStringLiteral(
-            "select '13800138000' as Tele, '2026-03-04 05:06:07' as CTime, '张三' as [User], 'VIP' as Grp,"
-            " '某公司' as Corp, '某路1号' as Addr, '回电' as Rema"
-            " union all select '020-1234', '2026-03-05 08:00:00', '李四', '', '', '', '' order by 1"));
-    }
-    ~CallLogResult()
-    {
-        m_records.reset();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    RecordSet& records() { return *m_records; }
-
-private:
-    const QString m_name = QStringLiteral("calllog");
-    SqliteDialect m_dialect;
-    std::unique_ptr<RecordSet> m_records;
-};
+// A call-log result of two rows, as the query window hands it over.
+CallTicketRows callLogResult()
+{
+    static const QList<QMap<QString, QString>> rows = {
+        {{"Tele", "020-1234"}, {"CTime", "2026-03-05 08:00:00"}, {"User", "李四"}},
+        {{"Tele", "13800138000"},
+         {"CTime", "2026-03-04 05:06:07"},
+         {"User", "张三"},
+         {"Grp", "VIP"},
+         {"Corp", "某公司"},
+         {"Addr", "某路1号"},
+         {"Rema", "回电"}},
+    };
+    return {int(rows.size()), [](int row, const QString& field) { return rows[row].value(field); }};
+}
 
 TEST_F(SpoolerSinks, CallLogTicketsOfTheCurrentAndOfAllRecords)
 {
-    CallLogResult result;
-    ASSERT_TRUE(result.records().open());
-    result.records().last();  // 13800138000 sorts after 020-1234
+    const CallTicketRows result = callLogResult();
     m_printer.port = 6;
     m_printer.printerType = 1;
     m_printer.spaceLines = 1;
-    PrintCurrentRecordTicket(m_printer, result.records());
-    PrintAllRecordsTicket(m_printer, result.records());
+    PrintCurrentRecordTicket(m_printer, result, 1);
+    PrintAllRecordsTicket(m_printer, result);
     ASSERT_TRUE(s_cupsd->printer().waitForJobs(2));
 
     const QByteArray big1 = hex("1c0e") + "13800138000" + hex("1c7801");
@@ -290,7 +276,6 @@ TEST_F(SpoolerSinks, CallLogTicketsOfTheCurrentAndOfAllRecords)
                ticketBytes(QStringLiteral("张三")) + QByteArray(9, ' ') + "VIP\n\n" + "\n")
                   .toHex(' ')
                   .toStdString());
-    EXPECT_TRUE(result.records().eof());
 }
 
 TEST_F(SpoolerSinks, UnknownPrinterIsReportedAndTheBatchKeptUntilTheNextTicket)
