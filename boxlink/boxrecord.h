@@ -13,16 +13,18 @@ inline constexpr std::uint8_t kMultipleDataMessage = 0x80;
 inline constexpr std::uint8_t kParamDateTime = 0x01;
 inline constexpr std::uint8_t kParamNumber = 0x02;
 inline constexpr std::uint8_t kParamDtmf = 0x03;
+inline constexpr std::uint8_t kParamName = 0x07;
 
 // One call record as read from the box.
 struct BoxRecord {
     std::uint8_t messageType = 0;
-    std::string dateText; // MMDDhhmm as sent, possibly short or empty
-    std::string number;   // caller number or keyed digits, possibly empty
-    bool isDtmf = false;  // number came from a DTMF-digits parameter
+    std::string dateText;  // MMDDhhmm as sent, possibly short or empty
+    std::string number;    // caller number or keyed digits, possibly empty
+    bool isDtmf = false;   // number came from a DTMF-digits parameter
     bool checksumOk = false;
+    std::string name;  // caller name of a multiple-data message, as sent; empty when none
 
     bool operator==(const BoxRecord&) const = default;
 };
 
-} // namespace boxlink
+}  // namespace boxlink

@@ -37,6 +37,22 @@ std::optional<std::string> searchParameter(ByteView message, std::uint8_t type)
     return textOf(message.subspan(valuePos, len));
 }
 
+// The name parameter, found by walking the parameter list (a name is free text: searching for its
+// type byte would find it inside other values).
+std::string nameParameter(ByteView message)
+{
+    std::size_t pos = 2;
+    while (pos + 1 < message.size()) {
+        const std::uint8_t type = message[pos];
+        const std::size_t valuePos = pos + 2;
+        const std::size_t len = std::min<std::size_t>(message[pos + 1], message.size() - valuePos);
+        if (type == kParamName)
+            return textOf(message.subspan(valuePos, len));
+        pos = valuePos + len;
+    }
+    return {};
+}
+
 void readFields(ByteView message, BoxRecord& record)
 {
     const ByteView data = message.subspan(2);
@@ -53,6 +69,7 @@ void readFields(ByteView message, BoxRecord& record)
         record.number = *digits;
         record.isDtmf = true;
     }
+    record.name = nameParameter(message);
 }
 
 // Where the window at or after `from` starts, or npos.

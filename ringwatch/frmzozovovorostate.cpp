@@ -73,6 +73,14 @@ void TfrmZozoVovoroState::Button1Click()
                       {m_ui->SocketPortLabel->text()}, MB_OK);
         return;
     }
+    // The NCID port: 0 (off) or a TCP port.
+    const QString ncidText = m_ui->NcidPort->text();
+    int ncidPort = 0;
+    if (!parseDecimal(ncidText, ncidPort) || ncidPort < 0 || ncidPort > 65535) {
+        TL->MsgBoxFmt(QStringLiteral("InputError"), QStringLiteral("%s Input Error!"),
+                      {m_ui->NcidPortLabel->text()}, MB_OK);
+        return;
+    }
     const std::string section = ServiceSettings::kSection;
     try {
         for (const QCheckBox* box : findChildren<QCheckBox*>()) {

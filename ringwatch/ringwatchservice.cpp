@@ -21,6 +21,14 @@ constexpr const char* kInstanceName = "Ringwatch";
 RingwatchService::RingwatchService(QObject* parent) : QObject(parent), m_server(m_queue, m_boxControl)
 {
     connect(&m_server, &TZozoVovoroSocket::listeningChanged, this, &RingwatchService::socketStateChanged);
+    // The NCID port follows the native server's switches and reads its settings at each start.
+    connect(&m_server, &TZozoVovoroSocket::listeningChanged, this, [this](bool listening) {
+        if (listening)
+            m_ncid.start(NcidServer::settingsFrom(ServiceSettings::read()));
+        else
+            m_ncid.stop();
+    });
+    m_policy.setCallListener([this](const AnnouncedCall& call) { m_ncid.announce(call); });
 }
 
 RingwatchService::~RingwatchService()
@@ -87,6 +95,7 @@ RingwatchService::StartResult RingwatchService::start(const Hooks& hooks)
     if (settings.useSocket) {
         // Only a server started here writes to the log; one started later keeps none.
         m_server.setLog(m_log);
+        m_ncid.setLog(m_log);
         m_server.StartListen();
     }
     return StartResult::Started;
@@ -99,6 +108,7 @@ void RingwatchService::shutdown()
     }
     m_server.StopListen();
     m_server.setLog(nullptr);
+    m_ncid.setLog(nullptr);
     if (m_areaOpen) {
         // Requesters must not go on sending to a handle nobody serves; a newer instance that
         // already registered its own keeps it.

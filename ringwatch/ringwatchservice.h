@@ -3,6 +3,7 @@
 #include "boxlink/iniportsettingsstore.h"
 #include "boxlink/portsettings.h"
 #include "boxlink/endpointnotifier.h"
+#include "ringwatch/ncidserver.h"
 #include "ringwatch/ringsharecallqueue.h"
 #include "ringwatch/servicesessionpolicy.h"
 #include "ringwatch/telecomportboxcontrol.h"
@@ -81,6 +82,7 @@ public:
     uint32_t endpointHandle() const;
     boxlink::TTeleComport* box() { return m_box.get(); }
     TZozoVovoroSocket& server() { return m_server; }
+    NcidServer& ncidServer() { return m_ncid; }
 
     // The clock of test calls and the start line; tests fix it.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
@@ -105,6 +107,7 @@ private:
     RingshareCallQueue m_queue;
     TeleComportBoxControl m_boxControl;
     TZozoVovoroSocket m_server;
+    NcidServer m_ncid{m_queue};  // listens while m_server does
     ServiceSessionPolicy m_policy{m_queue, &m_notifier, &m_server};
     std::unique_ptr<platform::WindowEndpoint> m_endpoint;
     std::unique_ptr<TUSB> m_usbWatcher;

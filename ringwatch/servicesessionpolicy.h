@@ -1,6 +1,9 @@
 #pragma once
 
 #include "boxlink/boxsessionpolicy.h"
+#include "ringwatch/announcedcall.h"
+
+#include <functional>
 
 class SharedCallArea;
 
@@ -9,15 +12,23 @@ class CallAnnouncer;
 class WindowNotifier;
 }  // namespace boxlink
 
-// ringwatch's box session: each call goes into the shared call area, then to every TCP client, then
-// as notice 100 to the client window registered in the area. The port state is kept in the area.
+// ringwatch's box session: each call goes into the shared call area, then to every TCP client (and
+// to the call listener), then as notice 100 to the client window registered in the area. The port
+// state is kept in the area.
 class ServiceSessionPolicy : public boxlink::BoxSessionPolicy {
 public:
     // notifier and announcer may be null (nobody to tell).
     ServiceSessionPolicy(SharedCallArea& area, boxlink::WindowNotifier* notifier,
                          boxlink::CallAnnouncer* announcer);
 
+    // Hears every announced call with the name and kind the box record gave (the NCID port).
+    void setCallListener(std::function<void(const AnnouncedCall&)> listener)
+    {
+        m_listener = std::move(listener);
+    }
+
     boxlink::BoxProgram program() const override { return boxlink::BoxProgram::Service; }
+    void beforeDelivery(const boxlink::BoxRecord& record) override;
     void deliverCall(boxlink::TTeleComport& session, const QString& number, const QDateTime& time) override;
     void afterOpen(boxlink::TTeleComport& session) override;
     void afterClose(boxlink::TTeleComport& session) override;
@@ -30,4 +41,8 @@ private:
     SharedCallArea& m_area;
     boxlink::WindowNotifier* m_notifier;
     boxlink::CallAnnouncer* m_announcer;
+    std::function<void(const AnnouncedCall&)> m_listener;
+    // What the record being delivered said beyond its number; cleared after each delivery.
+    QString m_recordName;
+    bool m_recordKeyedDigits = false;
 };

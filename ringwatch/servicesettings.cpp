@@ -12,6 +12,8 @@ ServiceSettings ServiceSettings::read()
     s.socketPort = QString::fromStdString(ReadIniString(kSection, "SocketPort", s.socketPort.toStdString()));
     s.clientAddress =
         QString::fromStdString(ReadIniString(kSection, "ClientAddress", s.clientAddress.toStdString()));
+    s.ncidPort = ReadIniInteger(kSection, "NcidPort", s.ncidPort);
+    s.ncidLineId = QString::fromStdString(ReadIniString(kSection, "NcidLineId", s.ncidLineId.toStdString()));
     return s;
 }
 
@@ -22,6 +24,8 @@ void ServiceSettings::write() const
     WriteIniBool(kSection, "SendNoAuto", sendNoAuto);
     WriteIniString(kSection, "SocketPort", socketPort.toStdString());
     WriteIniString(kSection, "ClientAddress", clientAddress.toStdString());
+    WriteIniInteger(kSection, "NcidPort", ncidPort);
+    WriteIniString(kSection, "NcidLineId", ncidLineId.toStdString());
 }
 
 int ServiceSettings::socketPortNumber(int def) const

@@ -12,10 +12,12 @@ struct ServiceSettings {
     bool sendNoAuto = true;                       // "SendNoAuto": announce numbers, not only "Call " + n
     QString socketPort = QStringLiteral("3825");  // "SocketPort", kept as the text stored
     QString clientAddress;                        // "ClientAddress": allowed clients, ";"-separated
+    int ncidPort = 0;                             // "NcidPort": the Network Caller ID port, 0 = off
+    QString ncidLineId = QStringLiteral("-");     // "NcidLineId": the line those clients see
 
     // From the settings file in use (SetIniFileName); missing keys keep their defaults.
     static ServiceSettings read();
-    // Writes all five keys; throws IniWriteError when the file cannot be written.
+    // Writes all seven keys; throws IniWriteError when the file cannot be written.
     void write() const;
 
     // The TCP port the "SocketPort" text names, or def when it names none (not 1..65535).

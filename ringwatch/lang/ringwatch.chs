@@ -8,6 +8,11 @@ OpenComportAuto.Caption=自動打開來電管理COM端口
 SendNoAuto.Caption=有來電時自動發送給客戶端      
 ClientAddress.Caption=允許連接的Socket客戶端地址（用分號分隔多個IP）
 ClientAddress.Hint=如果是空，則所有的客戶端都允許連接
+NcidPort.Caption=NCID服務端口（0為不啟用）
+NcidPort.Hint=NCID客戶端常用3333
+NcidPort.Text=0
+NcidLineId.Caption=NCID線路名稱
+NcidLineId.Text=-
 Button1.Caption=保存
 Button2.Caption=取消
 

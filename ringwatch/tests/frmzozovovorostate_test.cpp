@@ -132,6 +132,35 @@ TEST_F(StateDialogTest, PortThatIsNoNumberSaysSoAndWritesNothing)
     EXPECT_FALSE(fileExists());
 }
 
+TEST_F(StateDialogTest, NcidPortAndLineAreSavedAndAWrongPortRefused)
+{
+    struct Case {
+        const char* port;
+        bool saved;
+    } const cases[] = {{"3333", true}, {"0", true}, {"-1", false}, {"65536", false}, {"33x", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        std::filesystem::remove(IniFileName());
+        messages.clear();
+        TfrmZozoVovoroState dialog;
+        dialog.show();
+        EXPECT_EQ(control<QLineEdit>(dialog, "NcidPort")->text(), QStringLiteral("0"));
+        EXPECT_EQ(control<QLineEdit>(dialog, "NcidLineId")->text(), QStringLiteral("-"));
+        control<QLineEdit>(dialog, "NcidPort")->setText(QString::fromLatin1(c.port));
+        control<QLineEdit>(dialog, "NcidLineId")->setText(QStringLiteral("前台"));
+        click(dialog, "Button1");
+        EXPECT_EQ(fileExists(), c.saved);
+        if (c.saved) {
+            const ServiceSettings s = ServiceSettings::read();
+            EXPECT_EQ(s.ncidPort, QString::fromLatin1(c.port).toInt());
+            EXPECT_EQ(s.ncidLineId, QStringLiteral("前台"));
+        } else {
+            EXPECT_EQ(messages, QStringList{QStringLiteral("NCID服务端口（0为不启用） Input Error!")});
+            EXPECT_TRUE(dialog.isVisible());
+        }
+    }
+}
+
 TEST_F(StateDialogTest, CancelAndCloseWriteNothing)
 {
     for (const bool viaButton : {true, false}) {
