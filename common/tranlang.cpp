@@ -60,7 +60,16 @@ const State& state()
 
 QString languageFilePath(const QString& baseName)
 {
-    return g_state.programDir + (baseName.isEmpty() ? g_state.baseName : baseName) + g_state.extension;
+    const QString name = (baseName.isEmpty() ? g_state.baseName : baseName) + g_state.extension;
+    const QString path = g_state.programDir + name;
+    // An installed program finds its shipped files under share/ unless the program folder has its own;
+    // editing always works on the program folder's copy.
+    if (!g_state.editing && !QFileInfo::exists(path)) {
+        const QString shipped = QString::fromStdString(platform::installedDataDir()) + name;
+        if (QFileInfo::exists(shipped))
+            return shipped;
+    }
+    return path;
 }
 
 QString extensionForLanguage(int id)

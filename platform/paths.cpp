@@ -116,6 +116,14 @@ std::string programBaseName()
     return name;
 }
 
+std::string installedDataDir()
+{
+    const std::string exe = executablePath();
+    std::string prefix = exe.substr(0, exe.find_last_of('/'));
+    prefix = prefix.substr(0, prefix.find_last_of('/'));
+    return prefix + "/share/ringsuite/" + programBaseName() + "/";
+}
+
 void setAppDirOverride(const std::string& dir)
 {
     std::lock_guard lock(g_overrideMutex);

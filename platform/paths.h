@@ -27,4 +27,8 @@ std::string programBaseName();
 std::string appDir();
 void setAppDirOverride(const std::string& dir);  // from --appdir; empty clears it
 
+// Read-only files an installed program ships (language files, sample templates), WITH a trailing
+// '/': <prefix>/share/ringsuite/<program>/ for an executable in <prefix>/bin. Not created.
+std::string installedDataDir();
+
 }  // namespace platform

@@ -169,6 +169,9 @@ void TfrmRingwatch::startUp()
         TL->GetText(QStringLiteral("ApplicationTitle"), QString::fromUtf8(kTitle)));
     QIcon icon = QApplication::windowIcon();
     if (icon.isNull()) {
+        icon = QIcon::fromTheme(QStringLiteral("ringwatch"));  // installed by the package
+    }
+    if (icon.isNull()) {
         icon = style()->standardIcon(QStyle::SP_ComputerIcon);
     }
     TrayIcon->setIcon(icon);

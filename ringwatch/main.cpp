@@ -115,6 +115,10 @@ int main(int argc, char** argv)
         std::fputs(ringwatchHelpText().toLocal8Bit().constData(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::puts("ringwatch " RINGSUITE_VERSION);
+        return 0;
+    }
     if (!options.appDir.isEmpty()) {
         platform::setAppDirOverride(options.appDir.toStdString());
     }

@@ -11,6 +11,8 @@ RingwatchOptions parseRingwatchOptions(const QStringList& arguments)
         const QString& a = arguments.at(i);
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             o.help = true;
+        } else if (a == QLatin1String("--version")) {
+            o.version = true;
         } else if (a == QLatin1String("--state-dialog")) {
             o.stateDialog = true;
         } else if (a == QLatin1String("--headless")) {
@@ -46,6 +48,7 @@ QString ringwatchHelpText()
         "                   2 after cancel or close\n"
         "  --appdir DIR     the program folder (language files)\n"
         "  -h, --help       show this text\n"
+        "  --version        show the version\n"
         "\n"
         "Settings: ZozoVovoro.ini in $RINGSUITE_SYSDIR, else ~/.config/ringsuite.\n"
         "A second start while the service runs ends at once with exit status 0.\n");

@@ -6,6 +6,7 @@
 // The command line of the ringwatch program.
 struct RingwatchOptions {
     bool help = false;
+    bool version = false;
     bool stateDialog = false;  // show the settings dialog only; exit 1 after a save, 2 otherwise
     bool headless = false;     // no windows: log lines on standard output
     bool test = false;         // "-test" as first argument (any case): the test-call action is shown

@@ -4,7 +4,7 @@
 #
 # Writes <basename>.eng and <basename>.chs into the folder of <target>'s executable, each made of
 # <fragment>.eng (or .chs) of the fragments given, in order (a missing fragment file is skipped;
-# sections of the same name are joined), and installs them beside the program. Each window owner
+# sections of the same name are joined); the target's property RINGSUITE_LANGUAGE_FILES lists them. Each window owner
 # keeps its own fragments (one or more sections) next to its sources, so the complete file of a
 # program is put together at build time. The input dialogs' files (tabvio.eng, tabvio.chs) are
 # always added beside the program too, since those dialogs read them.
@@ -52,5 +52,6 @@ function(ringsuite_language_files target basename)
   endforeach()
   add_custom_target(${target}_language_files ALL DEPENDS ${outputs})
   add_dependencies(${target} ${target}_language_files)
-  install(FILES ${outputs} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The packages install them (packaging/CMakeLists.txt).
+  set_target_properties(${target} PROPERTIES RINGSUITE_LANGUAGE_FILES "${outputs}")
 endfunction()

@@ -2,6 +2,7 @@
 #include "common/translatelanguage.h"
 #include "common/transtate.h"
 
+#include "platform/paths.h"
 #include "testing/qtmessagelog.h"
 #include "testing/testenvironment.h"
 
@@ -172,6 +173,39 @@ TEST_F(TranLangTest, LookupsGiveTheFilesTextOrTheDefault)
     TranWriteValue(QStringLiteral("frmMain"), QStringLiteral("Label1.Caption"), QStringLiteral("Renamed"));
     EXPECT_EQ(TranReadValue(QStringLiteral("frmMain"), QStringLiteral("Label1.Caption"), QString()),
               QStringLiteral("Renamed"));
+}
+
+TEST_F(TranLangTest, AnInstalledProgramReadsItsShippedFileUnlessTheProgramFolderHasOne)
+{
+    // Where a package puts this program's files: <prefix>/share/ringsuite/<program>/ beside <prefix>/bin.
+    const QString shipped = QString::fromStdString(platform::installedDataDir());
+    ASSERT_TRUE(QDir().mkpath(shipped));
+    struct Removal {
+        QString dir;
+        ~Removal() { QDir(dir).removeRecursively(); }
+    } removal{shipped};
+    const auto writeShipped = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(shipped + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    writeShipped(kBase + QStringLiteral(".eng"), "[Messages]\nK=shipped\n");
+    writeShipped(QStringLiteral("tabvio.eng"), "[Messages]\nK=shipped tabvio\n");
+    init(1033);
+    EXPECT_EQ(TranText(QStringLiteral("K"), QStringLiteral("默认")), QStringLiteral("shipped"));
+    EXPECT_EQ(TranText(QStringLiteral("K@tabvio"), QStringLiteral("默认")), QStringLiteral("shipped tabvio"));
+
+    writeFile(kBase + QStringLiteral(".eng"), "[Messages]\nK=own\n");
+    EXPECT_EQ(TranText(QStringLiteral("K"), QStringLiteral("默认")), QStringLiteral("own"));
+
+    // Editing works on the program folder's copy, never on the shipped file.
+    QFile::remove(appFile(kBase + QStringLiteral(".eng")));
+    init(1033, true);
+    TranText(QStringLiteral("New"), QStringLiteral("新"));
+    EXPECT_TRUE(QFile::exists(appFile(kBase + QStringLiteral(".eng"))));
+    QFile original(shipped + kBase + QStringLiteral(".eng"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), QByteArray("[Messages]\nK=shipped\n"));
 }
 
 TEST_F(TranLangTest, WithoutALanguageLookupsGiveDefaultsAndNoFileIsMade)

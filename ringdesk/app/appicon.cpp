@@ -14,6 +14,9 @@ QIcon loadApplicationIcon(const QString& appDir)
                 return icon;
         }
     }
+    // The icon the package installs into the desktop's icon theme.
+    if (QIcon::hasThemeIcon(QStringLiteral("ringdesk")))
+        return QIcon::fromTheme(QStringLiteral("ringdesk"));
     QIcon icon;
     for (int size : {16, 22, 32, 48, 64}) {
         QPixmap pixmap(size, size);

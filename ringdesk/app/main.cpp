@@ -1,6 +1,7 @@
 // ringdesk: the caller-ID desk.
 #include "common/tranlang.h"
 #include "platform/paths.h"
+#include "ringdesk/app/autostart.h"
 #include "ringdesk/app/deskprogram.h"
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/ringdeskoptions.h"
@@ -21,6 +22,21 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::fputs(ringdeskHelpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::puts("ringdesk " RINGSUITE_VERSION);
+        return 0;
+    }
+    if (!options.autostart.isEmpty()) {
+        QString error;
+        const bool on = options.autostart == QLatin1String("on");
+        if (!setAutostart(on, QString::fromStdString(platform::executablePath()), error)) {
+            std::fprintf(stderr, "ringdesk: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("ringdesk: %s %s\n", on ? "starts at log-in:" : "no longer starts at log-in; removed",
+                    qPrintable(autostartEntryPath()));
         return 0;
     }
     if (!options.appDir.isEmpty())

@@ -25,7 +25,8 @@ const char* const kUsage =
     "  version TEXT                    TEXT and a carriage return, as at power-up\n"
     "  quit\n"
     "Each command is answered with \"ok\" or \"error: ...\" on standard output.\n"
-    "--stay keeps serving the line after standard input ends.\n";
+    "--stay keeps serving the line after standard input ends.\n"
+    "--version shows the version, --help this text.\n";
 
 } // namespace
 
@@ -35,6 +36,9 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--stay") == 0) {
             stay = true;
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("boxsim " RINGSUITE_VERSION);
+            return 0;
         } else {
             std::fputs(kUsage, std::strcmp(argv[i], "--help") == 0 ? stdout : stderr);
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;

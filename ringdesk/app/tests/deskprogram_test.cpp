@@ -1,12 +1,17 @@
 // Start-up of the program: one instance per user.
 #include "common/inifile.h"
 #include "common/tranlang.h"
+#include "ringdesk/app/autostart.h"
 #include "ringdesk/app/deskprogram.h"
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/ringdeskoptions.h"
 #include "ringdesk/core/datamodule.h"
 #include "testdatabase.h"
 #include "testing/testenvironment.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +46,40 @@ TEST(RingdeskOptions, HelpAppDirAndMistakes)
     EXPECT_FALSE(parseRingdeskOptions({QStringLiteral("--appdir")}).error.isEmpty());
     EXPECT_FALSE(parseRingdeskOptions({QStringLiteral("--bogus")}).error.isEmpty());
     EXPECT_TRUE(parseRingdeskOptions({QStringLiteral("-tran")}).error.isEmpty());
+    EXPECT_TRUE(parseRingdeskOptions({QStringLiteral("--version")}).version);
+    EXPECT_EQ(parseRingdeskOptions({QStringLiteral("--autostart"), QStringLiteral("off")}).autostart,
+              QStringLiteral("off"));
+    EXPECT_FALSE(parseRingdeskOptions({QStringLiteral("--autostart")}).error.isEmpty());
+    EXPECT_FALSE(parseRingdeskOptions({QStringLiteral("--autostart"), QStringLiteral("yes")}).error.isEmpty());
+}
+
+TEST(Autostart, TheEntryRunsThisProgramAndGoesAgainWhenSwitchedOff)
+{
+    QTemporaryDir config;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    // A folder with a space and a quote must still make one Exec argument.
+    const QString program = config.path() + QStringLiteral("/my \"desk\"/ringdesk");
+    QString error;
+    ASSERT_TRUE(setAutostart(true, program, error)) << error.toStdString();
+    const QString path = config.path() + QStringLiteral("/autostart/ringdesk.desktop");
+    EXPECT_EQ(autostartEntryPath(), path);
+    QFile entry(path);
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"") + config.path() + QStringLiteral("/my \\\"desk\\\"/ringdesk\"\n")))
+        << text.toStdString();
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (!validator.isEmpty()) {
+        QProcess check;
+        check.start(validator, {path});
+        ASSERT_TRUE(check.waitForFinished(30000));
+        EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+    }
+    ASSERT_TRUE(setAutostart(false, program, error));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(setAutostart(false, program, error));  // already off
+    qputenv("XDG_CONFIG_HOME", saved);
 }
 
 }  // namespace

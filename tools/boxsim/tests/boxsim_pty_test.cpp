@@ -121,7 +121,7 @@ TEST_F(BoxSimTest, CallRecordsReachTheExtractor)
     } const cases[] = {
         {"call 88886666 05011234", {0x04, "05011234", "88886666", false, true}},
         {"mcall 88886666 05011234", {0x80, "05011234", "88886666", false, true}},
-        {"mcall 88886666 05011234 ZHANG SAN", {0x80, "05011234", "88886666", false, true}},
+        {"mcall 88886666 05011234 ZHANG SAN", {0x80, "05011234", "88886666", false, true, "ZHANG SAN"}},
         {"badsum call 88886666 05011234", {0x04, "05011234", "88886666", false, false}},
         {"badsum mcall 110 12312359", {0x80, "12312359", "110", false, false}},
         {"split 5 call 110 05011234", {0x04, "05011234", "110", false, true}},
