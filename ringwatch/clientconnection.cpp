@@ -1,6 +1,7 @@
 #include "ringwatch/clientconnection.h"
 
 #include "platform/codepage.h"
+#include "ringwatch/directsend.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -67,7 +68,15 @@ ClientConnection::ClientConnection(QTcpSocket* socket, QObject* parent)
 
 void ClientConnection::send(const QString& text, Options options)
 {
-    m_outbox.push_back({text, std::move(options)});
+    m_outbox.push_back({text, std::move(options), {}});
+    pump();
+}
+
+void ClientConnection::broadcast(const QString& text, const QByteArray& bytes)
+{
+    Options options;
+    options.broadcast = true;
+    m_outbox.push_back({text, std::move(options), bytes});
     pump();
 }
 
@@ -101,10 +110,17 @@ void ClientConnection::flush()
     }
 }
 
-bool ClientConnection::write(const QString& text)
+QByteArray ClientConnection::encode(const QString& text)
 {
-    const QByteArray bytes = QByteArray::fromStdString(platform::utf8ToAnsi(text.toStdString()));
-    return m_socket->state() == QAbstractSocket::ConnectedState && m_socket->write(bytes) == bytes.size();
+    return QByteArray::fromStdString(platform::utf8ToAnsi(text.toStdString()));
+}
+
+bool ClientConnection::writeBytes(const QByteArray& bytes)
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    m_backlogged = sendDirect(*m_socket, bytes) > 0;
+    return true;
 }
 
 void ClientConnection::pump()
@@ -112,7 +128,7 @@ void ClientConnection::pump()
     while (!m_outbox.empty() && !m_pause.isActive()) {
         Item item = std::move(m_outbox.front());
         m_outbox.pop_front();
-        if (!write(item.text)) {
+        if (!(item.bytes.isEmpty() ? write(item.text) : writeBytes(item.bytes))) {
             emit writeFailed(item.text, item.options.broadcast);
             continue;
         }

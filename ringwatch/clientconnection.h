@@ -33,6 +33,9 @@ public:
     };
     void send(const QString& text, Options options);
     void send(const QString& text) { send(text, Options{}); }
+    // The same text to every client: encoded once by the caller (`bytes`), in the outbox's order.
+    void broadcast(const QString& text, const QByteArray& bytes);
+    static QByteArray encode(const QString& text);  // the wire's code page
     // Writes at once, ahead of anything still waiting in the outbox.
     void sendAtOnce(const QString& text);
     bool idle() const { return m_outbox.empty() && !m_pause.isActive(); }
@@ -50,9 +53,11 @@ private:
     struct Item {
         QString text;
         Options options;
+        QByteArray bytes;  // the text encoded, when the sender did it already
     };
     void pump();
-    bool write(const QString& text);
+    bool write(const QString& text) { return writeBytes(encode(text)); }
+    bool writeBytes(const QByteArray& bytes);
     void onError(QAbstractSocket::SocketError error);
 
     QTcpSocket* m_socket;

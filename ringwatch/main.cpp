@@ -105,6 +105,10 @@ int runWindow(int argc, char** argv, bool showTest)
 
 int main(int argc, char** argv)
 {
+    // Qt's plain event loop instead of GLib's: GLib keeps socket watches in a list and scans it when
+    // one is switched off, which with a thousand clients costs more than the announcement itself.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     const QStringList arguments = argumentsOf(argc, argv);
     const RingwatchOptions options = parseRingwatchOptions(arguments);
     if (!options.error.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "ringwatch/callqueue.h"
 #include "ringwatch/clientconnection.h"
+#include "ringwatch/directsend.h"
 #include "ringwatch/logsink.h"
 #include "ringwatch/ncidtext.h"
 #include "ringwatch/protocoltext.h"
@@ -91,16 +92,14 @@ void NcidServer::announce(const AnnouncedCall& call)
         return;
     // Encoded once for every client.
     const QByteArray line = ncidtext::announcement(call, m_settings.lineId);
-    // A client dropped on the way leaves the list: walk a copy of the sockets.
+    // A client dropped on the way leaves the list: walk a copy of the sockets. A dropped socket is
+    // only deleted later, and it is no longer connected then.
     std::vector<QTcpSocket*> sockets;
+    sockets.reserve(m_clients.size());
     for (const auto& client : m_clients)
         sockets.push_back(client->socket);
-    for (QTcpSocket* socket : sockets) {
-        const auto it = std::find_if(m_clients.begin(), m_clients.end(),
-                                     [socket](const auto& c) { return c->socket == socket; });
-        if (it != m_clients.end())
-            send(**it, line);
-    }
+    for (QTcpSocket* socket : sockets)
+        send(socket, line);
 }
 
 void NcidServer::acceptPending()
@@ -127,7 +126,7 @@ void NcidServer::acceptPending()
             if (const auto call = m_queue.read(i))
                 queued.push_back(*call);
         }
-        send(added, ncidtext::startup(QStringLiteral(RINGSUITE_VERSION), queued, m_settings.lineId));
+        send(added.socket, ncidtext::startup(QStringLiteral(RINGSUITE_VERSION), queued, m_settings.lineId));
     }
 }
 
@@ -150,9 +149,8 @@ void NcidServer::read(Client& client)
     }
 }
 
-void NcidServer::send(Client& client, const QByteArray& bytes)
+void NcidServer::send(QTcpSocket* socket, const QByteArray& bytes)
 {
-    QTcpSocket* socket = client.socket;
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
     if (socket->bytesToWrite() + bytes.size() > kMaxUnsentBytes) {
@@ -161,7 +159,7 @@ void NcidServer::send(Client& client, const QByteArray& bytes)
         drop(socket);  // abort() may already have dropped it through its disconnected signal
         return;
     }
-    socket->write(bytes);
+    sendDirect(*socket, bytes);
 }
 
 void NcidServer::drop(QTcpSocket* socket)

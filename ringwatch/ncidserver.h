@@ -49,7 +49,7 @@ private:
     struct Client;
     void acceptPending();
     void read(Client& client);
-    void send(Client& client, const QByteArray& bytes);
+    void send(QTcpSocket* socket, const QByteArray& bytes);
     void drop(QTcpSocket* socket);
     void log(const QString& line);
 

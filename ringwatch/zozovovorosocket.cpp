@@ -110,13 +110,25 @@ bool TZozoVovoroSocket::ChangeListenPort(int port, const std::function<void()>& 
         if (whenListening) {
             whenListening();
         }
+        // Stored and published before the old listener closes: a client that sees its connection
+        // close finds the new port in place.
+        storePort(port);
         closeServer();  // the old listener and every client on it
         m_server->deleteLater();
         m_server = next;
         connectServer();
-    } else if (whenListening) {
+        publishState();
+        return true;
+    }
+    if (whenListening) {
         whenListening();
     }
+    storePort(port);
+    return true;
+}
+
+void TZozoVovoroSocket::storePort(int port)
+{
     m_port = port;
     try {
         WriteIniInteger(ServiceSettings::kSection, "SocketPort", port);
@@ -124,16 +136,14 @@ bool TZozoVovoroSocket::ChangeListenPort(int port, const std::function<void()>& 
         logStamped(QString::fromStdString(e.what()), " ");
     }
     publishState();
-    return true;
 }
 
 void TZozoVovoroSocket::SendToAll(const QString& text)
 {
     const std::vector<ClientConnection*> connections = m_connections;
+    const QByteArray bytes = ClientConnection::encode(text);
     for (ClientConnection* c : connections) {
-        ClientConnection::Options options;
-        options.broadcast = true;
-        c->send(text, options);
+        c->broadcast(text, bytes);
     }
     // A call is announced to the network before the local client window is told of it (which
     // blocks until that window handled it): the bytes must not wait for the next loop turn.

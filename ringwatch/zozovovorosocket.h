@@ -57,6 +57,7 @@ signals:
     void listeningChanged(bool listening);
 
 private:
+    void storePort(int port);  // the served port: remembered, stored in the settings, published
     void ClientConnect();
     void ClientDisconnect(ClientConnection* connection);
     void ClientRead(ClientConnection* connection, const QString& text);
