@@ -1,0 +1,73 @@
+// Feeds arbitrary bytes, as a TCP client may send them, through the service's command path: the code
+// page decoding, the split into command word and argument, the parse, and the reply texts built from
+// what was parsed, encoded back for the wire.
+#include "platform/codepage.h"
+#include "ringwatch/clientcommand.h"
+#include "ringwatch/protocoltext.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void failed(const char* what, int line)
+{
+    std::fprintf(stderr, "command_fuzzer: check failed at line %d: %s\n", line, what);
+    std::abort();
+}
+
+#define check(condition) ((condition) ? (void)0 : failed(#condition, __LINE__))
+
+void encode(const QString& reply)
+{
+    const std::string bytes = platform::utf8ToAnsi(reply.toStdString());
+    check(bytes.size() <= size_t(reply.size()) * 4 + 4);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const QString received = QString::fromStdString(platform::ansiToUtf8(bytes));
+
+    const CommandText split = splitCommandText(received);
+    check(split.word.size() <= 4);
+    check(split.word.size() <= received.size() && split.argument.size() <= received.size());
+
+    const ClientCommand command = parseClientCommand(received);
+    switch (command.kind) {
+    case CommandKind::ReadSince:
+        check(command.since.isValid());
+        encode(protocoltext::callAnnouncement(QStringLiteral("1"), command.since));
+        break;
+    case CommandKind::BadArgument:
+        check(!command.error.isEmpty());
+        break;
+    case CommandKind::Dial:
+    case CommandKind::SetPort:
+    case CommandKind::Add:
+    case CommandKind::ConnReport:
+        encode(command.text);
+        break;
+    default:
+        break;
+    }
+    encode(protocoltext::greeting(received, command.index));
+    protocoltext::isClientAllowed(received, split.argument);
+    protocoltext::isDigitsAndDots(received);
+
+    int value = 0;
+    if (parseDecimal(received, value)) {
+        int again = 0;
+        check(parseDecimal(QString::number(value), again) && again == value);
+    }
+    QDateTime time;
+    if (parseClientDateTime(received, time))
+        check(time.isValid());
+    return 0;
+}
