@@ -11,6 +11,7 @@
 #include "testdatabase.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
