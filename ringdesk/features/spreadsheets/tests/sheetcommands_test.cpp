@@ -2,7 +2,9 @@
 // on the engine this program was built for.
 #include "common/tranlang.h"
 #include "ringdesk/core/datamodule.h"
+#include "ringdesk/features/calllog/ui/frmquerytele.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
+#include "ringdesk/features/spreadsheets/xlsxreader.h"
 #include "ringdesk/features/spreadsheets/importfile.h"
 #include "ringdesk/features/spreadsheets/ui/spreadsheetfiles.h"
 #include "testdatabase.h"
@@ -137,4 +139,47 @@ TEST_F(SheetCommandsTest, AFailedImportShowsWhyAndKeepsTheTable)
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_TRUE(m_messages[0].contains(QLatin1String("broken.xlsx"))) << m_messages[0].toStdString();
     EXPECT_EQ(exec("SELECT COUNT(*) FROM " + q("Users")).toInt(), 0);
+}
+
+TEST_F(SheetCommandsTest, TheCallQueryExportsItsCallsWithTimesAsDates)
+{
+    m_dm->LogCall(QStringLiteral("13800138000"), QDateTime(QDate(2024, 5, 1), QTime(8, 30, 15)));
+    m_dm->LogCall(QStringLiteral("01062345678"), QDateTime(QDate(2024, 5, 2), QTime(9, 0)));
+    CallQueryHooks hooks;
+    m_path = m_dir.filePath(QStringLiteral("calls.xlsx"));
+    hooks.exportData = [this](QWidget* owner, QAbstractItemModel* model, QTableView* grid) {
+        exportGridResult(owner, model, grid, [this](QWidget*, bool) { return m_path; });
+    };
+    TfrmQueryTele query(*m_dm, hooks);
+    query.show();
+    ASSERT_TRUE(query.action(QStringLiteral("miExport"))->isEnabled());
+    query.action(QStringLiteral("miExport"))->trigger();
+    ASSERT_EQ(m_messages.size(), 1);
+
+    XlsxReader reader;
+    ASSERT_TRUE(reader.open(m_path)) << reader.error().toStdString();
+    SheetRow row;
+    QVector<SheetRow> rows;
+    while (reader.next(row))
+        rows << row;
+    ASSERT_EQ(rows.size(), 3);
+    int timeColumn = 0, teleColumn = 0;
+    const QStringList fields = query.result().fieldNames();
+    for (int c = 0; c < fields.size(); ++c) {
+        if (fields[c].compare(QLatin1String("CTime"), Qt::CaseInsensitive) == 0)
+            timeColumn = c + 1;
+        if (fields[c].compare(QLatin1String("Tele"), Qt::CaseInsensitive) == 0)
+            teleColumn = c + 1;
+    }
+    ASSERT_GT(timeColumn, 0);
+    QSet<QDateTime> times;
+    QSet<QString> numbers;
+    for (int r = 1; r < 3; ++r) {
+        EXPECT_EQ(rows[r].cell(timeColumn).type, Cell::Type::DateTime);
+        times << rows[r].cell(timeColumn).dateTime;
+        numbers << rows[r].cell(teleColumn).text;
+    }
+    EXPECT_EQ(times, (QSet<QDateTime>{QDateTime(QDate(2024, 5, 1), QTime(8, 30, 15)),
+                                      QDateTime(QDate(2024, 5, 2), QTime(9, 0))}));
+    EXPECT_EQ(numbers, (QSet<QString>{QStringLiteral("13800138000"), QStringLiteral("01062345678")}));
 }
