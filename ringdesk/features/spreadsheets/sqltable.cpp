@@ -93,8 +93,8 @@ bool QueryTableReader::next(QVector<QVariant>& values)
 
 TableImportTarget::TableImportTarget(QString connectionName, const SqlDialect& dialect, QString table,
                                      QString generatedKey)
-    : m_connection(std::move(connectionName)), m_dialect(dialect), m_table(std::move(table)),
-      m_key(std::move(generatedKey))
+    : m_connection(std::move(connectionName)), m_db(QSqlDatabase::database(m_connection, false)),
+      m_dialect(dialect), m_table(std::move(table)), m_key(std::move(generatedKey))
 {
 }
 
@@ -102,12 +102,12 @@ TableImportTarget::~TableImportTarget()
 {
     m_statements.clear();
     if (m_inTransaction)
-        QSqlDatabase::database(m_connection, false).rollback();
+        m_db.rollback();
 }
 
 bool TableImportTarget::open()
 {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("SELECT * FROM ") + m_dialect.quote(m_table) + QStringLiteral(" WHERE 1 = 0")))
         return fail(q);
     const QSqlRecord record = q.record();
@@ -121,7 +121,7 @@ bool TableImportTarget::fail(const QSqlQuery& q)
 {
     m_error = q.lastError().text();
     if (m_inTransaction) {
-        QSqlDatabase::database(m_connection, false).rollback();
+        m_db.rollback();
         m_inTransaction = false;
     }
     return false;
@@ -131,7 +131,7 @@ QSqlQuery& TableImportTarget::prepared(const QString& text)
 {
     auto& q = m_statements[text];
     if (!q) {
-        q = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
+        q = std::make_unique<QSqlQuery>(m_db);
         q->prepare(text);
     }
     return *q;
@@ -149,10 +149,9 @@ bool TableImportTarget::store(const QVector<QPair<QString, QVariant>>& values, c
                               const QString& key, bool* updated)
 {
     *updated = false;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!m_inTransaction) {
-        if (!db.transaction()) {
-            m_error = db.lastError().text();
+        if (!m_db.transaction()) {
+            m_error = m_db.lastError().text();
             return false;
         }
         m_inTransaction = true;
@@ -228,10 +227,9 @@ bool TableImportTarget::commit()
     if (!m_inTransaction)
         return true;
     m_inTransaction = false;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.commit()) {
-        m_error = db.lastError().text();
-        db.rollback();
+    if (!m_db.commit()) {
+        m_error = m_db.lastError().text();
+        m_db.rollback();
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "ringdesk/features/spreadsheets/tabledata.h"
 
 #include <map>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 #include <memory>
@@ -58,6 +59,7 @@ private:
     QString placeholder(const QString& field, const QString& name) const;
 
     QString m_connection;
+    QSqlDatabase m_db;
     const SqlDialect& m_dialect;
     QString m_table;
     QString m_key;

@@ -5,6 +5,9 @@
 #include "ringdesk/core/pagedquery.h"
 #include "ringdesk/core/schema.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
+#include "fixtures.h"
+#include "memorytable.h"
+#include "ringdesk/features/spreadsheets/importfile.h"
 #include "ringdesk/features/spreadsheets/spreadsheetlink.h"
 #include "ringdesk/features/spreadsheets/sqltable.h"
 #include "ringdesk/features/spreadsheets/ui/sheetlinkcommands.h"
@@ -14,7 +17,10 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <signal.h>
 
@@ -156,4 +162,36 @@ TEST_F(SheetLinkTest, WithoutLibreOfficeOnlyTheMessageAppears)
         EXPECT_FALSE(commands->link().isOpen());
     }
     SetMessagePresenter({});
+}
+
+TEST(LegacyWorkbook, AnXlsFileMadeByLibreOfficeIsImported)
+{
+    if (!officeInstalled())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed; scripts/setup installs it";
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("legacy.xlsx"));
+    ASSERT_TRUE(fixtures::writeWorkbook(source, {{s("通讯录")},
+                                                 {s("姓名"), s("常用电话"), s("创建日期")},
+                                                 {s("张三"), 13800138000.0, QDateTime(QDate(2024, 5, 1), QTime(8, 30, 15))},
+                                                 {s("李四"), s("010-1")}}));
+    QProcess convert;
+    convert.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
+                  {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                   QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                   QStringLiteral("--convert-to"), QStringLiteral("xls"), QStringLiteral("--outdir"), dir.path(), source});
+    ASSERT_TRUE(convert.waitForFinished(120000));
+    const QString path = dir.filePath(QStringLiteral("legacy.xls"));
+    ASSERT_TRUE(QFileInfo::exists(path)) << convert.readAllStandardError().toStdString();
+
+    fixtures::MemoryTarget target({{QStringLiteral("User")}, {QStringLiteral("Tele1")},
+                                   {QStringLiteral("CDate"), FieldKind::DateTime}});
+    const Grid grid{{QStringLiteral("User"), s("姓名")}, {QStringLiteral("Tele1"), s("常用电话")},
+                    {QStringLiteral("CDate"), s("创建日期")}};
+    const ImportOutcome out = importFile(path, target, grid, QStringLiteral("User"));
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    ASSERT_EQ(target.records.size(), 2);
+    EXPECT_EQ(target.records[0].value(QStringLiteral("User")).toString(), s("张三"));
+    EXPECT_EQ(target.records[0].value(QStringLiteral("Tele1")).toString(), QStringLiteral("13800138000"));
+    EXPECT_EQ(target.records[0].value(QStringLiteral("CDate")).toDateTime(), QDateTime(QDate(2024, 5, 1), QTime(8, 30, 15)));
+    EXPECT_EQ(target.records[1].value(QStringLiteral("Tele1")).toString(), QStringLiteral("010-1"));
 }
