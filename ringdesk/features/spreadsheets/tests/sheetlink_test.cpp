@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <deque>
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -194,4 +195,65 @@ TEST(LegacyWorkbook, AnXlsFileMadeByLibreOfficeIsImported)
     EXPECT_EQ(target.records[0].value(QStringLiteral("Tele1")).toString(), QStringLiteral("13800138000"));
     EXPECT_EQ(target.records[0].value(QStringLiteral("CDate")).toDateTime(), QDateTime(QDate(2024, 5, 1), QTime(8, 30, 15)));
     EXPECT_EQ(target.records[1].value(QStringLiteral("Tele1")).toString(), QStringLiteral("010-1"));
+}
+
+TEST_F(SheetLinkTest, ContactBookCommandsFollowTheLinkAndOverwriteAsksFirst)
+{
+    exec("INSERT INTO " + q("Users") + " (" + q("User") + ") VALUES (?)", {s("张三")});
+    m_db->closeMain();
+    m_db->writeIniSettings();
+    QStringList messages;
+    std::deque<int> answers;
+    SetMessagePresenter([&](const QString&, const QString& text, int) {
+        messages << text;
+        const int a = answers.empty() ? int(IDOK) : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return a;
+    });
+    {
+        TdmTele dm;
+        ASSERT_TRUE(dm.connected());
+        QList<ContactBookHooks::SheetCommand> commands;
+        ContactBookHooks hooks;
+        hooks.spreadsheetLink = [&commands](QWidget*, ContactBookHooks::SheetCommand c, QAbstractItemModel*,
+                                            QTableView*) {
+            commands << c;
+            return c != ContactBookHooks::SheetClose;
+        };
+        TfrmUserSetup window(dm, hooks);
+        auto enabled = [&window](const char* name) { return window.action(QLatin1String(name))->isEnabled(); };
+        window.action(QStringLiteral("miStartExcel"))->trigger();
+        EXPECT_FALSE(enabled("miStartExcel"));
+        for (const char* name : {"miWriteExcel", "miSaveExcel", "miOverwriteExcel", "miCloseExcel"})
+            EXPECT_TRUE(enabled(name)) << name;
+
+        // "No" to the question: nothing happens.
+        answers = {IDNO};
+        window.action(QStringLiteral("miOverwriteExcel"))->trigger();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(s("覆盖"))) << messages[0].toStdString();
+        EXPECT_EQ(commands, (QList<ContactBookHooks::SheetCommand>{ContactBookHooks::SheetStart}));
+
+        // "Yes", then both questions of the delete-all: the rows go and the sheet is appended.
+        messages.clear();
+        answers = {IDYES, IDYES, IDOK};
+        window.action(QStringLiteral("miOverwriteExcel"))->trigger();
+        EXPECT_EQ(messages.size(), 3);
+        EXPECT_EQ(commands.last(), ContactBookHooks::SheetAppend);
+        EXPECT_EQ(window.book().rows().count(), 0);
+
+        // Refusing the delete-all still appends the sheet.
+        messages.clear();
+        answers = {IDYES, IDNO};
+        const int before = int(commands.size());
+        window.action(QStringLiteral("miOverwriteExcel"))->trigger();
+        EXPECT_EQ(commands.size(), before + 1);
+        EXPECT_EQ(commands.last(), ContactBookHooks::SheetAppend);
+
+        window.action(QStringLiteral("miCloseExcel"))->trigger();
+        EXPECT_TRUE(enabled("miStartExcel"));
+        EXPECT_FALSE(enabled("miCloseExcel"));
+    }
+    SetMessagePresenter({});
 }
