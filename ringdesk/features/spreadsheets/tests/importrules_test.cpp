@@ -4,7 +4,9 @@
 #include "ringdesk/features/spreadsheets/exportresult.h"
 #include "ringdesk/features/spreadsheets/importfile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -279,4 +281,27 @@ TEST(ExportRules, TextColumnsWidenSoThatLongTextsKeepTheLinesAligned)
     EXPECT_EQ(displayWidth(lines[0]), displayWidth(lines[2]));
     EXPECT_TRUE(lines[0].startsWith(s("姓名") + QString(kDefaultTextWidth - 4, u' ') + s("公司名称")));
     EXPECT_TRUE(lines[2].contains(s("乙  公司")));
+}
+
+TEST(ExportRules, AFailedExportLeavesNoFileBehind)
+{
+    QTemporaryDir dir;
+    const QVector<Field> fields{{QStringLiteral("User")}, {QStringLiteral("Rema")}};
+    struct Case {
+        const char* name;
+        QString path;
+        QString text;
+    } cases[] = {
+        {"text longer than a cell holds", dir.filePath(QStringLiteral("long.xlsx")), QString(40000, u'x')},
+        {"missing folder (workbook)", dir.filePath(QStringLiteral("none/out.xlsx")), QStringLiteral("x")},
+        {"missing folder (text)", dir.filePath(QStringLiteral("none/out.txt")), QStringLiteral("x")},
+    };
+    for (const Case& c : cases) {
+        fixtures::VectorTable table(fields, {{s("张三"), QStringLiteral("short")}, {s("李四"), c.text}});
+        const ExportOutcome out = exportFile(table, {}, c.path);
+        EXPECT_FALSE(out.ok) << c.name;
+        EXPECT_FALSE(out.message.isEmpty()) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(c.path)) << c.name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << c.name;
+    }
 }

@@ -24,7 +24,7 @@ namespace {
 class ProgressWindow {
 public:
     ProgressWindow(QWidget* owner, const QString& label)
-        : m_dialog(label, TranText(QStringLiteral("Cancel"), QStringLiteral("取消")), 0, 0, owner)
+        : m_dialog(label, TranText(QStringLiteral("Cancel"), QStringLiteral("取消")), 0, 0, owner), m_label(label)
     {
         m_dialog.setWindowModality(Qt::WindowModal);
         m_dialog.setMinimumDuration(500);
@@ -38,7 +38,9 @@ public:
                 m_dialog.setMaximum(int(std::min<qint64>(total, INT_MAX)));
                 m_dialog.setValue(int(std::min<qint64>(done, total)));
             } else {
+                // Rows of a workbook are counted as they come: show how far it got.
                 m_dialog.setMaximum(0);
+                m_dialog.setLabelText(m_label + QStringLiteral(" ") + QString::number(done));
                 m_dialog.setValue(0);
             }
             QCoreApplication::processEvents();
@@ -48,6 +50,7 @@ public:
 
 private:
     QProgressDialog m_dialog;
+    QString m_label;
 };
 
 void showFailure(const QString& text)
