@@ -37,9 +37,35 @@ const QStringList& knownDateTimeFields()
     return names;
 }
 
+namespace {
+
+void bindCondition(QSqlQuery& q, const PagedQuery& query)
+{
+    for (const auto& [name, value] : query.condition().values)
+        q.bindValue(name, value);
+}
+
+}  // namespace
+
 QueryTableReader::QueryTableReader(PagedQuery& query) : m_query(query)
 {
-    rewind();
+    // The fields and the count without reading the records yet.
+    QSqlDatabase db = QSqlDatabase::database(m_query.connectionName(), false);
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT * FROM ") + m_query.dialect().quote(m_query.source()) +
+                    QStringLiteral(" WHERE 1 = 0"))) {
+        m_error = probe.lastError().text();
+        return;
+    }
+    const QSqlRecord record = probe.record();
+    for (int i = 0; i < record.count(); ++i)
+        m_fields << fieldOf(record.field(i));
+    QSqlQuery count(db);
+    if (count.prepare(m_query.countText())) {
+        bindCondition(count, m_query);
+        if (count.exec() && count.next())
+            m_count = count.value(0).toLongLong();
+    }
 }
 
 bool QueryTableReader::rewind()
@@ -47,36 +73,18 @@ bool QueryTableReader::rewind()
     if (m_fresh && m_sql && m_error.isEmpty())
         return true;  // executed and not read from yet
     m_error.clear();
-    QSqlDatabase db = QSqlDatabase::database(m_query.connectionName(), false);
-    m_sql = std::make_unique<QSqlQuery>(db);
+    m_sql = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_query.connectionName(), false));
     m_sql->setForwardOnly(true);
-    const auto bindAll = [this](QSqlQuery& q) {
-        for (const auto& [name, value] : m_query.condition().values)
-            q.bindValue(name, value);
-    };
-    if (m_count < 0) {
-        QSqlQuery count(db);
-        if (count.prepare(m_query.countText())) {
-            bindAll(count);
-            if (count.exec() && count.next())
-                m_count = count.value(0).toLongLong();
-        }
-    }
     if (!m_sql->prepare(m_query.selectText())) {
         m_error = m_sql->lastError().text();
         return false;
     }
-    bindAll(*m_sql);
+    bindCondition(*m_sql, m_query);
     if (!m_sql->exec()) {
         m_error = m_sql->lastError().text() + QStringLiteral("\n") + m_query.selectText();
         return false;
     }
     m_fresh = true;
-    if (m_fields.isEmpty()) {
-        const QSqlRecord record = m_sql->record();
-        for (int i = 0; i < record.count(); ++i)
-            m_fields << fieldOf(record.field(i));
-    }
     return true;
 }
 

@@ -4,6 +4,7 @@ ExportCaption=匯出資料
 ImportCaption=從檔案匯入
 Exporting=正在匯出…
 Importing=正在匯入…
+ProgressCancel=取消
 ExportDone=已匯出 %s 筆記錄到 %s。
 ImportDone=已匯入 %s 筆新記錄，更新 %s 筆記錄。
 ExportTooManyRows=匯出失敗：%s 筆記錄超過活頁簿一張工作表能容納的列數。

@@ -24,7 +24,7 @@ namespace {
 class ProgressWindow {
 public:
     ProgressWindow(QWidget* owner, const QString& label)
-        : m_dialog(label, TranText(QStringLiteral("Cancel"), QStringLiteral("取消")), 0, 0, owner), m_label(label)
+        : m_dialog(label, TranText(QStringLiteral("ProgressCancel"), QStringLiteral("取消")), 0, 0, owner), m_label(label)
     {
         m_dialog.setWindowModality(Qt::WindowModal);
         m_dialog.setMinimumDuration(500);
