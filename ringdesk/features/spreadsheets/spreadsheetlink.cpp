@@ -37,6 +37,13 @@ QString findSoffice(const QString& configured)
     return {};
 }
 
+// A build without window plugins (the "nogui" packages) cannot show the sheet to the user.
+bool canShowWindows(const QString& soffice)
+{
+    const QDir program = QFileInfo(QFileInfo(soffice).canonicalFilePath()).absoluteDir();
+    return !program.entryList({QStringLiteral("libvclplug_*")}, QDir::Files).isEmpty();
+}
+
 QString findPython(const QString& configured)
 {
     if (!configured.isEmpty())
@@ -127,6 +134,11 @@ bool SpreadsheetLink::start(const QString& caption)
     if (soffice.isEmpty() || python.isEmpty()) {
         m_notInstalled = true;
         m_error = QStringLiteral("LibreOffice is not installed");
+        return false;
+    }
+    if (!m_options.headless && !canShowWindows(soffice)) {
+        m_notInstalled = true;
+        m_error = QStringLiteral("LibreOffice is installed without windows (install libreoffice-calc)");
         return false;
     }
     m_profile = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ringdesk-calc-XXXXXX"));

@@ -257,3 +257,21 @@ TEST_F(SheetLinkTest, ContactBookCommandsFollowTheLinkAndOverwriteAsksFirst)
     }
     SetMessagePresenter({});
 }
+
+TEST(SpreadsheetLinkStart, AMissingOrWindowlessOfficeCountsAsNotInstalled)
+{
+    QTemporaryDir dir;
+    const QString windowless = dir.filePath(QStringLiteral("soffice"));
+    QFile fake(windowless);
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("#!/bin/sh\nexit 1\n");
+    fake.close();
+    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString& soffice : {QStringLiteral("/nonexistent/soffice"), windowless}) {
+        SpreadsheetLink link({soffice});
+        EXPECT_FALSE(link.start(s("通讯录"))) << soffice.toStdString();
+        EXPECT_TRUE(link.notInstalled()) << soffice.toStdString();
+        EXPECT_FALSE(link.isOpen());
+        EXPECT_EQ(link.helperPid(), 0);
+    }
+}
