@@ -156,7 +156,9 @@ for line in inp:
         if req["op"] == "close":
             break
     except Exception as e:
-        answer(ok=False, error="%s: %s" % (type(e).__name__, e))
+        # The user may have closed the program's window: then the link is gone.
+        gone = (proc is not None and proc.poll() is not None) or type(e).__name__ == "DisposedException"
+        answer(ok=False, gone=gone, error="%s: %s" % (type(e).__name__, e))
 if proc is not None:
     close({})
 )PY");

@@ -119,6 +119,10 @@ bool SpreadsheetLink::call(const QJsonObject& request, QJsonObject* answer, int 
     if (!answer->value(QStringLiteral("ok")).toBool()) {
         m_error = answer->value(QStringLiteral("error")).toString();
         m_notInstalled = answer->value(QStringLiteral("notInstalled")).toBool();
+        if (answer->value(QStringLiteral("gone")).toBool()) {
+            m_error = QStringLiteral("the spreadsheet program was closed (%1)").arg(m_error);
+            drop();
+        }
         return false;
     }
     return true;

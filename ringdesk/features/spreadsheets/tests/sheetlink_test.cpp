@@ -14,6 +14,8 @@
 #include "testdatabase.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -274,4 +276,32 @@ TEST(SpreadsheetLinkStart, AMissingOrWindowlessOfficeCountsAsNotInstalled)
         EXPECT_FALSE(link.isOpen());
         EXPECT_EQ(link.helperPid(), 0);
     }
+}
+
+TEST_F(SheetLinkTest, WhenTheOfficeProgramGoesAwayTheLinkCloses)
+{
+    if (!officeInstalled())
+        GTEST_SKIP() << "LibreOffice (soffice) or /usr/bin/python3 is not installed; scripts/setup installs them";
+    PagedQuery rows(m_db->connectionName(), m_db->dialect());
+    rows.setSource(QStringLiteral("Users"));
+    ASSERT_TRUE(rows.open());
+    QueryTableReader reader(rows);
+    SpreadsheetLink link({QString(), QString(), true});
+    ASSERT_TRUE(link.start(s("通讯录"))) << link.error().toStdString();
+    const qint64 helper = link.helperPid();
+
+    // The office processes this link started carry its pipe name, which holds our process id.
+    const QByteArray mark = "ringdesk-calc-" + QByteArray::number(QCoreApplication::applicationPid()) + "-";
+    int killed = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const int pid = entry.toInt(&isPid);
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (isPid && pid != int(helper) && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(mark))
+            killed += ::kill(pid, SIGKILL) == 0;
+    }
+    ASSERT_GT(killed, 0);
+    EXPECT_FALSE(link.writeTitle(s("通讯录"), reader.fields(), {}, 1));
+    EXPECT_FALSE(link.isOpen()) << link.error().toStdString();
+    EXPECT_NE(::kill(pid_t(helper), 0), 0);
 }

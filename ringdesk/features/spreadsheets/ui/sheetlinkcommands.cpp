@@ -39,8 +39,9 @@ bool SheetLinkCommands::run(QWidget* owner, SheetLinkCommand command, QAbstractI
     case SheetLinkCommand::Start: {
         if (!paged)
             return false;
-        bool started = false;
-        {
+        // A second window reuses the open link rather than closing the sheet the first one shows.
+        bool started = m_link.isOpen();
+        if (!started) {
             BusyCursor busy;
             started = m_link.start(owner ? owner->windowTitle() : QString());
         }
