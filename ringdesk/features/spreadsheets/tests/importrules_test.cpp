@@ -3,6 +3,8 @@
 #include "memorytable.h"
 #include "ringdesk/features/spreadsheets/exportresult.h"
 #include "ringdesk/features/spreadsheets/importfile.h"
+#include "ringdesk/features/spreadsheets/xlsxreader.h"
+#include "ringdesk/features/spreadsheets/ziparchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -304,4 +306,47 @@ TEST(ExportRules, AFailedExportLeavesNoFileBehind)
         EXPECT_FALSE(QFileInfo::exists(c.path)) << c.name;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << c.name;
     }
+}
+
+TEST(ExportRules, WorkbookTitlesWidthsAndFormats)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.xlsx"));
+    const QVector<Field> fields{{QStringLiteral("ID"), FieldKind::Other},
+                                {QStringLiteral("User")},
+                                {QStringLiteral("Tele1"), FieldKind::Text, 20},
+                                {QStringLiteral("CDate"), FieldKind::DateTime}};
+    const Grid grid{{QStringLiteral("User"), s("姓名"), 12.4}};
+    fixtures::VectorTable table(fields, {{7, s("张三"), QStringLiteral("0101"), QDateTime(QDate(2024, 5, 1), QTime(8, 0))},
+                                         {8, QVariant(), QVariant(), QVariant()}});
+    const ExportOutcome out = exportWorkbook(table, grid, path);
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(out.rows, 2);
+
+    XlsxReader reader;
+    ASSERT_TRUE(reader.open(path)) << reader.error().toStdString();
+    SheetRow row;
+    QVector<SheetRow> rows;
+    while (reader.next(row))
+        rows << row;
+    ASSERT_GE(rows.size(), 2);
+    QStringList titles;
+    for (int c = 1; c <= 4; ++c)
+        titles << rows[0].cell(c).text;
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("ID"), s("姓名"), QStringLiteral("Tele1"), QStringLiteral("CDate")}));
+    EXPECT_EQ(rows[1].cell(1).number, 7);
+    EXPECT_EQ(rows[1].cell(3).type, Cell::Type::Text);  // leading zero kept
+    EXPECT_EQ(rows[1].cell(4).dateTime, QDateTime(QDate(2024, 5, 1), QTime(8, 0)));
+
+    // Widths: the grid's (rounded), the field's size for a text field without one, room for date-times.
+    ZipArchive zip;
+    ASSERT_TRUE(zip.open(path));
+    QByteArray sheet;
+    ASSERT_TRUE(zip.read(QStringLiteral("xl/worksheets/sheet1.xml"), 1 << 20, sheet));
+    EXPECT_TRUE(sheet.contains("<col min=\"2\" max=\"2\" width=\"12.7")) << sheet.left(600).toStdString();
+    EXPECT_TRUE(sheet.contains("<col min=\"3\" max=\"3\" width=\"20.7")) << sheet.left(600).toStdString();
+    EXPECT_TRUE(sheet.contains("<col min=\"4\" max=\"4\" width=\"19.7")) << sheet.left(600).toStdString();
+    QByteArray styles;
+    ASSERT_TRUE(zip.read(QStringLiteral("xl/styles.xml"), 1 << 20, styles));
+    EXPECT_TRUE(styles.contains("formatCode=\"@\""));
 }
