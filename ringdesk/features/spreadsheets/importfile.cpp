@@ -199,7 +199,10 @@ ImportOutcome importWorkbook(RowSource& rows, ImportTarget& target, const Grid& 
         }
         ++expected;
         if (++done % 200 == 0 && !tick(progress, done)) {
-            out.cancelled = batch.commit();
+            if (!batch.commit())
+                out.message = storeFailed(out, current.number, target.error());
+            else
+                out.cancelled = true;
             return out;
         }
     }

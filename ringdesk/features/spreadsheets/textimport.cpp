@@ -160,7 +160,10 @@ ImportOutcome importText(const QString& text, ImportTarget& target, const Grid& 
             return out;
         }
         if (++done % 200 == 0 && !tick(progress, done)) {
-            out.cancelled = batch.commit();
+            if (!batch.commit())
+                out.message = storeFailed(out, i + 1, target.error());
+            else
+                out.cancelled = true;
             return out;
         }
     }

@@ -350,3 +350,15 @@ TEST(ExportRules, WorkbookTitlesWidthsAndFormats)
     ASSERT_TRUE(zip.read(QStringLiteral("xl/styles.xml"), 1 << 20, styles));
     EXPECT_TRUE(styles.contains("formatCode=\"@\""));
 }
+
+TEST_F(ImportRulesTest, CancellingKeepsWhatWasReadSoFar)
+{
+    QString text = s("姓名\n");
+    for (int i = 0; i < 450; ++i)
+        text += QStringLiteral("c%1\n").arg(i);
+    const ImportOutcome out = importText(text, m_target, contactGrid(), [](qint64 done, qint64) { return done < 200; });
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.cancelled);
+    EXPECT_EQ(out.added, 200);
+    EXPECT_EQ(m_target.records.size(), 200);
+}
