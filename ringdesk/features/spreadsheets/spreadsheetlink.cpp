@@ -224,8 +224,12 @@ bool SpreadsheetLink::writeAll(TableReader& table, int firstField, const Progres
     };
     QVector<QVariant> values;
     while (table.next(values)) {
-        if (nextRow + rows.size() >= kMaxSheetRows)
-            break;
+        if (nextRow + rows.size() >= kMaxSheetRows) {
+            flush();
+            m_error = QStringLiteral("the sheet holds no more rows: only the first %1 records were written")
+                          .arg(done);
+            return false;
+        }
         QJsonArray row;
         for (int i = firstField; i < fields.size(); ++i)
             row.append(cellValue(i < values.size() ? values[i] : QVariant(), fields[i].kind));
