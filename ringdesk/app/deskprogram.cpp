@@ -17,6 +17,7 @@
 #include "ringdesk/app/ticketshooks.h"
 #include "ringdesk/app/networkhooks.h"
 #include "ringdesk/app/calllogshooks.h"
+#include "ringdesk/app/spreadsheetshooks.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
 #include "ringdesk/app/contactshooks.h"
@@ -76,6 +77,7 @@ void DeskProgram::start(VeskMainHooks hooks)
     installTicketsHooks(hooks, queryHooks, *m_dm);
     if (useSocket)
         m_network = installNetworkHooks(hooks, *m_dm);
+    installSpreadsheetHooks(hooks, queryHooks, bookHooks, *m_dm);
     installCallLogHooks(hooks, *m_dm, queryHooks);
     installContactsHooks(hooks, *m_dm, bookHooks);
     installPhrasesHooks(hooks, *m_dm);

@@ -27,6 +27,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <tuple>
+
 namespace {
 
 const char* const kAutoEditSection = "系统状态";
@@ -235,17 +238,23 @@ void TfrmUserSetup::buildMenus()
     add(PopupMenu1, "miDeleteAll", "删除所有数据", [this] { DeleteAll(); });
     PopupMenu1->addSeparator();
     // The spreadsheet link belongs to the spreadsheet feature: shown, but off until it is installed.
-    for (const auto& [name, caption] : {std::pair{"miStartExcel", "启动Excel"},
-                                        {"miWriteExcel", "写入Excel"},
-                                        {"miSaveExcel", "保存数据"},
-                                        {"miOverwriteExcel", "覆盖原数据"},
-                                        {"miCloseExcel", "关闭Excel"}}) {
+    using SC = ContactBookHooks::SheetCommand;
+    for (const auto& [name, caption, hint, slot] :
+         {std::tuple<const char*, const char*, const char*, std::function<void()>>{
+              "miStartExcel", "启动Excel", "启动Excel", [this] { SheetCommand(SC::SheetStart); }},
+          {"miWriteExcel", "写入Excel", "表格数据写入Excel", [this] { SheetCommand(SC::SheetWrite); }},
+          {"miSaveExcel", "保存数据", "把Excel数据添加保存到数据库", [this] { SheetCommand(SC::SheetAppend); }},
+          {"miOverwriteExcel", "覆盖原数据", "用Excel数据覆盖数据库的数据", [this] { OverwriteFromSheet(); }},
+          {"miCloseExcel", "关闭Excel", "关闭Excel", [this] { SheetCommand(SC::SheetClose); }}}) {
         QAction* a = PopupMenu1->addAction(QString::fromUtf8(caption));
         a->setObjectName(QLatin1String(name));
-        a->setEnabled(false);
+        a->setStatusTip(QString::fromUtf8(hint));
+        a->setToolTip(QString::fromUtf8(hint));
+        connect(a, &QAction::triggered, this, slot);
         if (QLatin1String(name) != QLatin1String("miSaveExcel"))
             PopupMenu1->addSeparator();
     }
+    setSheetLinkOpen(false);
     QAction* autoEdit =
         add(PopupMenu1, "miAutoEdit", "自动进入编辑状态", [this](bool on) { setAutoEdit(on); });
     autoEdit->setCheckable(true);
@@ -450,6 +459,40 @@ void TfrmUserSetup::DeleteAll()
 {
     if (m_dm.DeleteAllRows(QStringLiteral("Users"), false))
         RunQuery();
+}
+
+void TfrmUserSetup::setSheetLinkOpen(bool open)
+{
+    // Without the link feature every spreadsheet command stays off.
+    const bool available = bool(m_hooks.spreadsheetLink);
+    action(QStringLiteral("miStartExcel"))->setEnabled(available && !open);
+    for (const char* name : {"miWriteExcel", "miSaveExcel", "miOverwriteExcel", "miCloseExcel"})
+        action(QLatin1String(name))->setEnabled(available && open);
+}
+
+void TfrmUserSetup::SheetCommand(ContactBookHooks::SheetCommand command)
+{
+    if (!m_hooks.spreadsheetLink)
+        return;
+    const bool open = m_hooks.spreadsheetLink(this, command, m_model, DBGrid1);
+    setSheetLinkOpen(open);
+    if (command == ContactBookHooks::SheetAppend)
+        RunQuery();
+}
+
+void TfrmUserSetup::OverwriteFromSheet()
+{
+    if (!m_hooks.spreadsheetLink)
+        return;
+    if (TranMsgBoxCaption(QStringLiteral("OverwriteFromExcel"),
+                          QStringLiteral("用Excel数据覆盖数据库的数据？\n（原数据库中的数据将丢失）"),
+                          QStringLiteral("OverwriteFromExcelCaption"), MB_YESNO | MB_ICONWARNING,
+                          QStringLiteral("保存数据")) != IDYES)
+        return;
+    // The data module asks its own two questions; the sheet is appended whichever way they went.
+    m_dm.DeleteAllRows(QStringLiteral("Users"), false);
+    RunQuery();
+    SheetCommand(ContactBookHooks::SheetAppend);
 }
 
 void TfrmUserSetup::ReadCallerNumber(QLineEdit* box)

@@ -23,6 +23,11 @@ struct ContactBookHooks {
     std::function<void(QWidget* owner, const QString& queryCondition, bool design)> printReport;
     std::function<void(QWidget* owner, QAbstractItemModel* model, QTableView* grid)> exportData;
     std::function<void(QWidget* owner)> importData;
+    // The live spreadsheet link: (owner, command, grid model, grid) -> whether the link is open
+    // afterwards. Empty: its commands stay disabled.
+    enum SheetCommand { SheetStart, SheetWrite, SheetAppend, SheetClose };
+    std::function<bool(QWidget* owner, SheetCommand command, QAbstractItemModel* model, QTableView* grid)>
+        spreadsheetLink;
     // The number on the main window's display, empty when the main window is not showing.
     std::function<QString()> callerNumber;
 };
@@ -52,6 +57,9 @@ public:
     void setAutoEdit(bool on);
     void DeleteAll();
     void ReadCallerNumber(QLineEdit* box);
+    // The spreadsheet commands (启动Excel … 关闭Excel).
+    void SheetCommand(ContactBookHooks::SheetCommand command);
+    void OverwriteFromSheet();
 
     TTranslateLanguage* TL = nullptr;
 
@@ -66,6 +74,7 @@ private:
     void afterChange();
     void boxEdited(const QString& field, const QString& text);
     void fillLists();
+    void setSheetLinkOpen(bool open);
     bool post();
     QString text(const QString& key, const QString& def) const;
 

@@ -1,0 +1,166 @@
+// Times export and import of the contact table to and from a workbook (.xlsx) and a fixed-width
+// text file at full size (100,000 contacts by default), through the same code as the windows.
+//
+//   bench_spreadsheets [--contacts N] [--engines sqlite,postgres]
+// PostgreSQL is measured when RINGSUITE_PG_HOST / RINGSUITE_PG_PORT (and RINGSUITE_PG_USER) name a
+// server on which a scratch database may be created (scripts/test.d/postgres.sh starts one).
+#include "ringdesk/core/pagedquery.h"
+#include "ringdesk/core/schema.h"
+#include "ringdesk/core/sqldialect.h"
+#include "ringdesk/features/spreadsheets/exportresult.h"
+#include "ringdesk/features/spreadsheets/importfile.h"
+#include "ringdesk/features/spreadsheets/sqltable.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+const char* const kFields[] = {"User", "Corp", "Addr", "Tele1", "Tele2", "Depa", "Rank", "Rema", "Mail", "Grp", "CDate"};
+
+sheets::Grid contactGrid()
+{
+    const char* const titles[] = {"姓名", "公司名称", "联系地址", "常用电话", "移动电话", "所属部门", "职位", "备注",
+                                  "电子邮件", "分组", "创建日期"};
+    sheets::Grid grid;
+    for (int i = 0; i < 11; ++i)
+        grid.append({QLatin1String(kFields[i]), QString::fromUtf8(titles[i]), 12});
+    return grid;
+}
+
+bool fill(QSqlDatabase& db, const SqlDialect& d, int contacts)
+{
+    QStringList columns, marks;
+    for (const char* f : kFields) {
+        columns << d.quote(QLatin1String(f));
+        marks << (QLatin1String(f) == QLatin1String("CDate") ? d.dateParam(QStringLiteral("?")) : QStringLiteral("?"));
+    }
+    QSqlQuery q(db);
+    q.prepare("INSERT INTO " + d.quote("Users") + " (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")");
+    db.transaction();
+    const QDateTime base(QDate(2020, 1, 1), QTime(9, 0));
+    for (int i = 0; i < contacts; ++i) {
+        q.addBindValue(QString::fromUtf8("联系人%1").arg(i));
+        q.addBindValue(QString::fromUtf8("某某科技有限公司 %1 分部").arg(i % 97));
+        q.addBindValue(QString::fromUtf8("北京市海淀区中关村大街 %1 号").arg(i % 1000));
+        q.addBindValue(QStringLiteral("010-6%1").arg(i, 7, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("13%1").arg(i, 9, 10, QLatin1Char('0')));
+        q.addBindValue(QString::fromUtf8("销售部"));
+        q.addBindValue(QString::fromUtf8("经理"));
+        q.addBindValue(i % 3 ? QString() : QString::fromUtf8("备注 \"引号\" 'x'"));
+        q.addBindValue(QStringLiteral("user%1@example.com").arg(i));
+        q.addBindValue(QString::fromUtf8("客户"));
+        q.addBindValue(SqlDialect::dateText(base.addSecs(i * 37)));
+        if (!q.exec()) {
+            std::fprintf(stderr, "insert: %s\n", qPrintable(q.lastError().text()));
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+void measure(const QString& engine, QSqlDatabase db, int contacts)
+{
+    const SqlDialect& d = dialectFor(engine == QLatin1String("postgres") ? SqlEngine::Postgres : SqlEngine::Sqlite);
+    QString error;
+    if (!schema::ensure(db, d, &error) || !fill(db, d, contacts)) {
+        std::fprintf(stderr, "%s: cannot prepare: %s\n", qPrintable(engine), qPrintable(error));
+        return;
+    }
+    QTemporaryDir dir;
+    for (const char* name : {"contacts.xlsx", "contacts.txt"}) {
+        const QString path = dir.filePath(QLatin1String(name));
+        PagedQuery rows(db.connectionName(), d);
+        rows.setSource(QStringLiteral("Users"));
+        rows.open();
+        sheets::QueryTableReader reader(rows);
+        auto t0 = Clock::now();
+        const sheets::ExportOutcome out = sheets::exportFile(reader, contactGrid(), path);
+        const double exportS = secondsSince(t0);
+        QSqlQuery(db).exec("DELETE FROM " + d.quote("Users"));
+        sheets::TableImportTarget target(db.connectionName(), d, QStringLiteral("Users"));
+        target.open();
+        t0 = Clock::now();
+        const sheets::ImportOutcome in = sheets::importFile(path, target, contactGrid(), QString());
+        const double importS = secondsSince(t0);
+        // Again with the name as key: every row updates a stored contact.
+        sheets::TableImportTarget again(db.connectionName(), d, QStringLiteral("Users"));
+        again.open();
+        t0 = Clock::now();
+        const sheets::ImportOutcome keyed =
+            QFileInfo(path).suffix() == QLatin1String("xlsx")
+                ? sheets::importFile(path, again, contactGrid(), QStringLiteral("User"))
+                : sheets::ImportOutcome{};
+        const double keyedS = secondsSince(t0);
+        std::printf("%-9s %-6s %8d rows  export %6.2f s  file %6.1f MB  import %6.2f s (%lld added)%s",
+                    qPrintable(engine), qPrintable(QFileInfo(path).suffix()), int(out.rows), exportS,
+                    QFileInfo(out.path).size() / 1048576.0, importS, in.added, in.ok ? "" : " FAILED");
+        if (keyed.ok)
+            std::printf("  keyed re-import %6.2f s (%lld updated)", keyedS, keyed.updated);
+        std::printf("\n");
+        if (!out.ok || !in.ok)
+            std::fprintf(stderr, "  %s%s\n", qPrintable(out.message), qPrintable(in.message));
+        QSqlQuery(db).exec("DELETE FROM " + d.quote("Users"));
+        fill(db, d, contacts);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int contacts = 100000;
+    QStringList engines{QStringLiteral("sqlite"), QStringLiteral("postgres")};
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--contacts"))
+            contacts = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--engines"))
+            engines = args[i + 1].split(u',');
+    }
+    if (engines.contains(QLatin1String("sqlite"))) {
+        QTemporaryDir dir;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-sqlite"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("Tele.db")));
+        if (db.open())
+            measure(QStringLiteral("sqlite"), db, contacts);
+    }
+    if (engines.contains(QLatin1String("postgres")) && qEnvironmentVariableIsSet("RINGSUITE_PG_HOST")) {
+        const QString name = QStringLiteral("bench_sheets_%1").arg(QCoreApplication::applicationPid());
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-admin"));
+        admin.setHostName(qEnvironmentVariable("RINGSUITE_PG_HOST"));
+        admin.setPort(qEnvironmentVariableIntValue("RINGSUITE_PG_PORT"));
+        admin.setUserName(qEnvironmentVariable("RINGSUITE_PG_USER", QStringLiteral("postgres")));
+        admin.setDatabaseName(QStringLiteral("postgres"));
+        if (admin.open() && QSqlQuery(admin).exec("CREATE DATABASE " + name)) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-pg"));
+                db.setHostName(admin.hostName());
+                db.setPort(admin.port());
+                db.setUserName(admin.userName());
+                db.setDatabaseName(name);
+                if (db.open())
+                    measure(QStringLiteral("postgres"), db, contacts);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("bench-pg"));
+            QSqlQuery(admin).exec("DROP DATABASE " + name);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace sheets {
+
+// The helper that drives the office suite's spreadsheet through its UNO bridge: a Python program
+// run by the system's python3 (where the bridge module is installed), one JSON request per line on
+// its input, one JSON answer per line on its output.
+QString calcLinkScript();
+
+}  // namespace sheets

@@ -1,0 +1,24 @@
+[Messages]
+SpreadsheetFilter=Excel檔案 (*.xlsx *.xls);;文字檔案 (*.txt);;所有檔案 (*)
+ExportCaption=匯出資料
+ImportCaption=從檔案匯入
+Exporting=正在匯出…
+Importing=正在匯入…
+ProgressCancel=取消
+ExportDone=已匯出 %s 筆記錄到 %s。
+ImportDone=已匯入 %s 筆新記錄，更新 %s 筆記錄。
+ExportTooManyRows=匯出失敗：%s 筆記錄超過活頁簿一張工作表能容納的列數。
+ExportTooManyColumns=匯出失敗：欄位太多。
+ExportCannotWrite=無法寫入檔案 %s：%s
+ExportCellFailed=匯出失敗：第 %s 筆記錄的欄位 %s 不能寫入活頁簿（%s）。
+ImportStopped=匯入在檔案第 %s 列、第 %s 欄（欄位 %s）處停止：%s。此前已匯入的 %s 筆新記錄和 %s 筆更新保留在資料庫中。
+ImportStoreFailed=匯入在檔案第 %s 列處停止，資料庫沒有接受這筆記錄：%s。此前已匯入的 %s 筆新記錄和 %s 筆更新保留在資料庫中。
+ImportUnreadable=無法讀取檔案 %s：%s。沒有匯入任何資料。
+ImportSheetUnreadable=工作表無法讀取：%s。沒有匯入任何資料。
+ImportNotDate=「%s」不是日期時間
+ImportNotNumber=「%s」不是數字
+ImportNoHeadings=檔案的第一列是空的，沒有標題。沒有匯入任何資料。
+LinkReadStopped=讀取在工作表第 %s 列、第 %s 欄（欄位 %s）處停止：%s。此前的 %s 筆記錄已保存。
+SpreadsheetFailure=%s
+ExcelNotInstall=Excel Not Install!
+ExcelTitle=通訊錄
