@@ -7,9 +7,9 @@
 #include "ringdesk/core/pagedquery.h"
 #include "ringdesk/core/schema.h"
 #include "ringdesk/core/sqldialect.h"
-#include "ringdesk/features/spreadsheets/exportresult.h"
-#include "ringdesk/features/spreadsheets/importfile.h"
-#include "ringdesk/features/spreadsheets/sqltable.h"
+#include "ringdesk/features/spreadsheet/exportresult.h"
+#include "ringdesk/features/spreadsheet/importfile.h"
+#include "ringdesk/features/spreadsheet/sqltable.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,8 +3,8 @@
 #include "ringdesk/app/veskmainhooks.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
-#include "ringdesk/features/spreadsheets/ui/sheetlinkcommands.h"
-#include "ringdesk/features/spreadsheets/ui/spreadsheetfiles.h"
+#include "ringdesk/features/spreadsheet/ui/sheetlinkcommands.h"
+#include "ringdesk/features/spreadsheet/ui/spreadsheetfiles.h"
 
 #include <memory>
 

@@ -1,0 +1,267 @@
+#include "ringdesk/features/spreadsheet/importfile.h"
+
+#include "common/tranlang.h"
+#include "ringdesk/features/spreadsheet/exportresult.h"
+#include "ringdesk/features/spreadsheet/importbatch.h"
+#include "ringdesk/features/spreadsheet/xlsreader.h"
+#include "ringdesk/features/spreadsheet/xlsxreader.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace sheets {
+
+using namespace detail;
+
+int headingRowOf(const SheetRow& first, int n)
+{
+    for (int c = 2; c <= 2 * n; ++c)
+        if (!first.cell(c).isBlank())
+            return 1;
+    return 2;
+}
+
+QVector<MappingEntry> matchHeadings(const QStringList& headings, const Grid& grid, const QVector<Field>& fields,
+                                    int n)
+{
+    QVector<MappingEntry> mapping;
+    for (int i = 0; i < headings.size() && mapping.size() < n; ++i) {
+        const QString h = headings[i].trimmed();
+        if (h.isEmpty())
+            continue;
+        QString field;
+        if (!grid.isEmpty()) {
+            for (const GridColumn& c : grid)
+                if (h.compare(c.title, Qt::CaseInsensitive) == 0 || h.compare(c.field, Qt::CaseInsensitive) == 0) {
+                    field = c.field;
+                    break;
+                }
+        } else if (const Field* f = fieldNamed(fields, h)) {
+            field = f->name;
+        }
+        if (field.isEmpty())
+            continue;
+        bool taken = false;
+        for (const MappingEntry& m : mapping)
+            taken = taken || m.field.compare(field, Qt::CaseInsensitive) == 0;
+        if (!taken)
+            mapping.append({field, i + 1, 0, -1});
+    }
+    return mapping;
+}
+
+QVariant convertCell(const Cell& cell, const Field& field, QString* problem)
+{
+    if (!cell.problem.isEmpty()) {
+        *problem = cell.problem;
+        return {};
+    }
+    switch (field.kind) {
+    case FieldKind::Text:
+        return cell.displayText();
+    case FieldKind::DateTime: {
+        QDateTime dt;
+        if (cell.type == Cell::Type::DateTime)
+            dt = cell.dateTime;
+        else if (cell.type == Cell::Type::Number)
+            dt = dateTimeFromSerial(cell.number);
+        else
+            dt = parseDateTime(cell.displayText());
+        if (!dt.isValid())
+            *problem = TranFormat(QStringLiteral("ImportNotDate"), QStringLiteral("“%s”不是日期时间"),
+                                  {cell.displayText()});
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
+    case FieldKind::Other: {
+        if (cell.type == Cell::Type::Number || cell.type == Cell::Type::Boolean) {
+            if (cell.number == std::floor(cell.number) && std::fabs(cell.number) < 9e15)
+                return qint64(cell.number);
+            return cell.number;
+        }
+        const QString t = cell.displayText().trimmed();
+        bool ok = false;
+        const qint64 i = t.toLongLong(&ok);
+        if (ok)
+            return i;
+        const double d = t.toDouble(&ok);
+        if (ok)
+            return d;
+        *problem = TranFormat(QStringLiteral("ImportNotNumber"), QStringLiteral("“%s”不是数字"), {t});
+        return {};
+    }
+    }
+    return {};
+}
+
+ImportOutcome importWorkbook(RowSource& rows, ImportTarget& target, const Grid& grid, const QString& keyField,
+                             const Progress& progress)
+{
+    ImportOutcome out;
+    const QVector<Field> fields = target.fields();
+    const int n = grid.isEmpty() ? int(fields.size()) : int(grid.size());
+
+    // Rows 1 and 2 decide where the headings are.
+    QVector<SheetRow> pending;
+    SheetRow row;
+    bool more = rows.next(row);
+    while (more && row.number <= 2) {
+        pending << row;
+        more = rows.next(row);
+    }
+    if (more)
+        pending << row;
+    if (!rows.error().isEmpty() && !more) {
+        out.message = TranFormat(QStringLiteral("ImportSheetUnreadable"),
+                                 QStringLiteral("工作表无法读取：%s。没有导入任何数据。"), {rows.error()});
+        return out;
+    }
+    auto rowNumbered = [&pending](int number) {
+        for (const SheetRow& r : pending)
+            if (r.number == number)
+                return r;
+        return SheetRow{number, {}};
+    };
+    const int headingRow = headingRowOf(rowNumbered(1), n);
+    const SheetRow headings = rowNumbered(headingRow);
+    QStringList headingTexts;
+    for (int c = 1; c <= 2 * n; ++c)
+        headingTexts << headings.cell(c).displayText();
+    QVector<MappingEntry> mapping = matchHeadings(headingTexts, grid, fields, n);
+    int dataRow = headingRow + 1;
+    if (mapping.isEmpty()) {
+        const QStringList names = defaultFields(grid, fields);
+        for (int i = 0; i < names.size(); ++i)
+            mapping.append({names[i], i + 1, 0, -1});
+        dataRow = headingRow;
+    }
+    // Only fields the table has are written.
+    QVector<QPair<MappingEntry, Field>> used;
+    for (const MappingEntry& m : mapping)
+        if (const Field* f = fieldNamed(fields, m.field))
+            used.append({m, *f});
+    int keyColumn = 0;
+    QString key;
+    for (const auto& [m, f] : used)
+        if (!keyField.isEmpty() && f.name.compare(keyField, Qt::CaseInsensitive) == 0) {
+            keyColumn = m.column;
+            key = f.name;
+        }
+
+    Batch batch(target, out);
+    int expected = dataRow;
+    int index = 0;
+    qint64 done = 0;
+    for (;;) {
+        SheetRow current;
+        if (index < pending.size()) {
+            current = pending[index++];
+            if (current.number < dataRow)
+                continue;
+        } else if (more && rows.next(row)) {
+            current = row;
+        } else {
+            if (!rows.error().isEmpty()) {
+                batch.commit();
+                out.message = stoppedAt(out, expected, QString(), QString(), rows.error());
+                return out;
+            }
+            break;
+        }
+        // An empty row ends the data; rows the file leaves out are empty.
+        if (current.number != expected)
+            break;
+        bool blank = true;
+        for (const auto& [m, f] : used)
+            blank = blank && current.cell(m.column).isBlank();
+        if (blank)
+            break;
+
+        QVector<QPair<QString, QVariant>> values;
+        for (const auto& [m, f] : used) {
+            const Cell& cell = current.cell(m.column);
+            if (cell.isBlank())
+                continue;
+            QString problem;
+            const QVariant v = convertCell(cell, f, &problem);
+            if (!problem.isEmpty()) {
+                batch.commit();
+                out.message = stoppedAt(out, current.number, columnName(m.column), f.name, problem);
+                return out;
+            }
+            values.append({f.name, v});
+        }
+        const QString keyText = keyColumn ? current.cell(keyColumn).displayText().trimmed() : QString();
+        if (!batch.store(values, key, keyText)) {
+            out.message = storeFailed(out, current.number, target.error());
+            return out;
+        }
+        ++expected;
+        if (++done % 200 == 0 && !tick(progress, done)) {
+            if (!batch.commit())
+                out.message = storeFailed(out, current.number, target.error());
+            else
+                out.cancelled = true;
+            return out;
+        }
+    }
+    if (!batch.commit()) {
+        out.message = storeFailed(out, expected, target.error());
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+ImportOutcome importFile(const QString& path, ImportTarget& target, const Grid& grid, const QString& keyField,
+                         const Progress& progress)
+{
+    ImportOutcome out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        out.message = unreadable(path, file.errorString());
+        return out;
+    }
+    const QByteArray magic = file.peek(8);
+    const bool zip = magic.startsWith("PK\x03\x04");
+    const bool compound = magic.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+    ImportOutcome result;
+    if (zip) {
+        file.close();
+        XlsxReader reader;
+        if (!reader.open(path)) {
+            out.message = unreadable(path, reader.error());
+            return out;
+        }
+        result = importWorkbook(reader, target, grid, keyField, progress);
+    } else if (compound) {
+        file.close();
+        XlsReader reader;
+        if (!reader.open(path)) {
+            out.message = unreadable(path, reader.error());
+            return out;
+        }
+        result = importWorkbook(reader, target, grid, keyField, progress);
+    } else if (formatOfPath(path) == FileFormat::Workbook) {
+        out.message = unreadable(path, QStringLiteral("it is not a workbook (neither .xlsx nor .xls), or it is incomplete"));
+        return out;
+    } else {
+        if (file.size() > kMaxTextFileBytes) {
+            out.message = unreadable(path, QStringLiteral("it is larger than %1 MB").arg(kMaxTextFileBytes >> 20));
+            return out;
+        }
+        QString text, problem;
+        if (!decodeText(file.readAll(), &text, &problem)) {
+            out.message = unreadable(path, problem);
+            return out;
+        }
+        result = importText(text, target, grid, progress);
+    }
+    // Messages about a file's content name the file too.
+    if (!result.ok && !result.cancelled && !result.message.isEmpty())
+        result.message = QFileInfo(path).fileName() + QStringLiteral(": ") + result.message;
+    return result;
+}
+
+}  // namespace sheets

@@ -1,0 +1,202 @@
+// Contacts out to a workbook or a text file and back into an empty table, on the engine this program
+// was built for; the key-field update against stored contacts.
+#include "fixtures.h"
+#include "ringdesk/core/pagedquery.h"
+#include "ringdesk/core/schema.h"
+#include "ringdesk/features/spreadsheet/exportresult.h"
+#include "ringdesk/features/spreadsheet/importfile.h"
+#include "ringdesk/features/spreadsheet/sqltable.h"
+#include "testdatabase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace sheets;
+
+namespace {
+
+const QStringList kFields{"User", "Corp", "Addr", "Tele1", "Tele2", "Tele3", "Tele4", "Tele5", "Tele6",
+                          "Depa", "Rank", "Rema", "Mail", "Http", "PostCode", "Grp", "CDate"};
+const char* const kTitles[] = {"姓名", "公司名称", "联系地址", "常用电话", "移动电话", "办公电话", "家庭电话", "传真电话",
+                               "其它电话", "所属部门", "职位", "备注", "电子邮件", "主页", "邮政编码", "分组", "创建日期"};
+
+Grid contactGrid()
+{
+    Grid grid;
+    for (int i = 0; i < kFields.size(); ++i)
+        grid.append({kFields[i], QString::fromUtf8(kTitles[i]), 10});
+    return grid;
+}
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A row of contents(): the given fields by name, every other one empty.
+QString row(const QHash<QString, QString>& values)
+{
+    QStringList texts;
+    for (const QString& f : kFields)
+        texts << values.value(f);
+    return texts.join(u'|');
+}
+
+}  // namespace
+
+class SpreadsheetRoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<TestDatabase>(kTestEngine);
+        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
+        QSqlDatabase db = m_db->db();
+        QString error;
+        ASSERT_TRUE(schema::ensure(db, m_db->dialect(), &error)) << error.toStdString();
+    }
+    QString q(const QString& name) const { return m_db->dialect().quote(name); }
+    void exec(const QString& statement, const QVariantList& values = {})
+    {
+        QSqlQuery query(m_db->db());
+        ASSERT_TRUE(query.prepare(statement)) << query.lastError().text().toStdString();
+        for (const QVariant& v : values)
+            query.addBindValue(v);
+        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString() << statement.toStdString();
+    }
+    void addContact(const QVariantList& values)
+    {
+        QStringList columns, marks;
+        for (int i = 0; i < values.size(); ++i) {
+            columns << q(kFields[i]);
+            marks << (kFields[i] == QLatin1String("CDate") ? m_db->dialect().dateParam(QStringLiteral("?"))
+                                                           : QStringLiteral("?"));
+        }
+        exec("INSERT INTO " + q("Users") + " (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")", values);
+    }
+    // Every contact as texts, by name; an empty value and a missing one read alike in a file.
+    QStringList contents()
+    {
+        QStringList columns;
+        for (const QString& f : kFields)
+            columns << q(f);
+        QSqlQuery query(m_db->db());
+        EXPECT_TRUE(query.exec("SELECT " + columns.join(", ") + " FROM " + q("Users") + " ORDER BY " + q("User") +
+                               ", " + q("Corp")));
+        QStringList rows;
+        while (query.next()) {
+            QStringList texts;
+            for (int i = 0; i < kFields.size(); ++i)
+                texts << valueText(query.value(i), kFields[i] == QLatin1String("CDate") ? FieldKind::DateTime
+                                                                                         : FieldKind::Text);
+            rows << texts.join(u'|');
+        }
+        return rows;
+    }
+    ExportOutcome exportTo(const QString& path, const SqlDialect::Condition& condition = {})
+    {
+        PagedQuery query(m_db->connectionName(), m_db->dialect());
+        query.setSource(QStringLiteral("Users"));
+        query.setCondition(condition);
+        query.setOrder(QStringLiteral("User"), PagedQuery::Order::Ascending);
+        EXPECT_TRUE(query.open()) << query.lastError().toStdString();
+        QueryTableReader reader(query);
+        return exportFile(reader, contactGrid(), path);
+    }
+    ImportOutcome importFrom(const QString& path, const QString& key = QStringLiteral("User"))
+    {
+        TableImportTarget target(m_db->connectionName(), m_db->dialect(), QStringLiteral("Users"));
+        EXPECT_TRUE(target.open()) << target.error().toStdString();
+        return importFile(path, target, contactGrid(), key);
+    }
+    void fillContacts()
+    {
+        const QDateTime when(QDate(2024, 5, 1), QTime(8, 30, 15));
+        addContact({s("张三"), s("北京\"某某\"有限公司"), s("海淀区 中关村 1号"), s("13800138000"), s("010-62345678"),
+                    QString(), QVariant(), s("+86 10 1234"), s("0001234"), s("销售部"), s("O'Neil 经理"),
+                    s("备注：有引号 ' 和 \"，还有 100% 的 _下划线_"), s("zs@example.com"), s("http://example.com/a?b=c&d"),
+                    s("100080"), s("客户"), SqlDialect::dateText(when)});
+        addContact({s("李四"), QString(), QVariant(), s("1"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                    QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                    SqlDialect::dateText(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)))});
+        addContact({s("Smith, John"), s("Acme Ltd."), s("1 Main St."), s("555 0100")});
+        addContact({s("王小明"), s("一家名字比十五个字符还要长得多的公司，带着全角标点。"), s("上海")});
+    }
+
+    std::unique_ptr<TestDatabase> m_db;
+    QTemporaryDir m_dir;
+};
+
+TEST_F(SpreadsheetRoundTrip, EveryFieldComesBackFromWorkbookAndText)
+{
+    fillContacts();
+    const QStringList before = contents();
+    ASSERT_EQ(before.size(), 4);
+    for (const char* name : {"contacts.xlsx", "contacts.txt", "contacts"}) {
+        const QString path = m_dir.filePath(QLatin1String(name));
+        const ExportOutcome out = exportTo(path);
+        ASSERT_TRUE(out.ok) << name << out.message.toStdString();
+        EXPECT_EQ(out.rows, 4);
+        exec("DELETE FROM " + q("Users"));
+        const ImportOutcome in = importFrom(out.path);
+        ASSERT_TRUE(in.ok) << name << in.message.toStdString();
+        EXPECT_EQ(in.added, 4) << name;
+        EXPECT_EQ(contents(), before) << name;
+    }
+}
+
+TEST_F(SpreadsheetRoundTrip, ExportFollowsTheConditionAndOrderOfTheResult)
+{
+    fillContacts();
+    const QString path = m_dir.filePath(QStringLiteral("some.txt"));
+    SqlDialect::Condition condition{q("Tele1") + " LIKE :t", {{QStringLiteral(":t"), QStringLiteral("1%")}}};
+    const ExportOutcome out = exportTo(path, condition);
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(out.rows, 2);
+    exec("DELETE FROM " + q("Users"));
+    ASSERT_TRUE(importFrom(path).ok);
+    const QStringList rows = contents();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].startsWith(s("张三")));
+    EXPECT_TRUE(rows[1].startsWith(s("李四")));
+}
+
+TEST_F(SpreadsheetRoundTrip, ImportUpdatesContactsByNameAndEmptyCellsKeepStoredValues)
+{
+    addContact({s("张三"), s("旧公司"), s("旧地址"), s("111")});
+    addContact({s("张三"), s("同名的第二位")});
+    const QString path = m_dir.filePath(QStringLiteral("update.xlsx"));
+    ASSERT_TRUE(fixtures::writeWorkbook(path, {{s("通讯录")},
+                                               {s("姓名"), s("公司名称"), s("联系地址"), s("创建日期")},
+                                               {s("张三"), s("新公司"), QVariant(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))},
+                                               {s("赵六"), s("丁公司")}}));
+    const ImportOutcome in = importFrom(path);
+    ASSERT_TRUE(in.ok) << in.message.toStdString();
+    EXPECT_EQ(in.updated, 1);
+    EXPECT_EQ(in.added, 1);
+    const QStringList rows = contents();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows.contains(row({{"User", s("张三")}, {"Corp", s("同名的第二位")}})));
+    EXPECT_TRUE(rows.contains(row({{"User", s("张三")}, {"Corp", s("新公司")}, {"Addr", s("旧地址")}, {"Tele1", "111"},
+                                   {"CDate", "2024-01-02 03:04:05"}})))
+        << rows.join("\n").toStdString();
+    EXPECT_TRUE(rows.contains(row({{"User", s("赵六")}, {"Corp", s("丁公司")}})));
+}
+
+TEST_F(SpreadsheetRoundTrip, ABadCellStopsTheImportAndEarlierRowsAreStored)
+{
+    const QString path = m_dir.filePath(QStringLiteral("bad.xlsx"));
+    QVector<QVariantList> rows{{s("姓名"), s("创建日期")}};
+    for (int i = 0; i < kRowsPerCommit + 5; ++i)
+        rows.append({QStringLiteral("c%1").arg(i, 5, 10, QLatin1Char('0')), s("2024-05-01")});
+    rows.append({s("坏日期"), s("not a date")});
+    rows.append({s("之后"), s("2024-05-01")});
+    ASSERT_TRUE(fixtures::writeWorkbook(path, rows));
+    const ImportOutcome in = importFrom(path);
+    EXPECT_FALSE(in.ok);
+    EXPECT_EQ(in.added, kRowsPerCommit + 5);
+    EXPECT_EQ(contents().size(), kRowsPerCommit + 5);
+    EXPECT_TRUE(in.message.contains(QString::number(kRowsPerCommit + 7))) << in.message.toStdString();
+}

@@ -1,0 +1,307 @@
+// The live link against a real LibreOffice started by the test (headless), and the contact book's
+// spreadsheet commands when LibreOffice is missing.
+#include "common/tranlang.h"
+#include "ringdesk/core/datamodule.h"
+#include "ringdesk/core/pagedquery.h"
+#include "ringdesk/core/schema.h"
+#include "ringdesk/features/contacts/ui/frmusersetup.h"
+#include "fixtures.h"
+#include "memorytable.h"
+#include "ringdesk/features/spreadsheet/importfile.h"
+#include "ringdesk/features/spreadsheet/spreadsheetlink.h"
+#include "ringdesk/features/spreadsheet/sqltable.h"
+#include "ringdesk/features/spreadsheet/ui/sheetlinkcommands.h"
+#include "testdatabase.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <deque>
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+using namespace sheets;
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+bool officeInstalled()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty() &&
+           QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable();
+}
+
+class SheetLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<TestDatabase>(SqlEngine::Sqlite);
+        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
+        QSqlDatabase db = m_db->db();
+        QString error;
+        ASSERT_TRUE(schema::ensure(db, m_db->dialect(), &error)) << error.toStdString();
+    }
+    QString q(const char* name) const { return m_db->dialect().quote(QLatin1String(name)); }
+    void exec(const QString& statement, const QVariantList& values = {})
+    {
+        QSqlQuery query(m_db->db());
+        ASSERT_TRUE(query.prepare(statement)) << query.lastError().text().toStdString();
+        for (const QVariant& v : values)
+            query.addBindValue(v);
+        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+    }
+    QStringList contents()
+    {
+        QSqlQuery query(m_db->db());
+        EXPECT_TRUE(query.exec("SELECT " + q("User") + ", " + q("Corp") + ", " + q("Tele1") + ", " + q("Rema") + ", " +
+                               q("CDate") + " FROM " + q("Users") + " ORDER BY " + q("User")));
+        QStringList rows;
+        while (query.next()) {
+            QStringList texts;
+            for (int i = 0; i < 5; ++i)
+                texts << valueText(query.value(i), i == 4 ? FieldKind::DateTime : FieldKind::Text);
+            rows << texts.join(u'|');
+        }
+        return rows;
+    }
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+}  // namespace
+
+TEST_F(SheetLinkTest, WritesTheContactsIntoCalcAndReadsThemBack)
+{
+    if (!officeInstalled())
+        GTEST_SKIP() << "LibreOffice (soffice) or /usr/bin/python3 is not installed; scripts/setup installs them";
+    const QString insert = "INSERT INTO " + q("Users") + " (" + q("User") + ", " + q("Corp") + ", " + q("Tele1") +
+                           ", " + q("Rema") + ", " + q("CDate") + ") VALUES (?, ?, ?, ?, ?)";
+    exec(insert, {s("张三"), s("北京\"某某\"公司"), s("01062345678"), s("O'Neil 的备注"), s("2024-05-01 08:30:15")});
+    exec(insert, {s("李四"), QVariant(), s("13800138000"), QVariant(), QVariant()});
+    exec(insert, {s("Smith"), s("Acme"), s("555 0100"), s("x"), s("1999-12-31 23:59:59")});
+    const QStringList before = contents();
+
+    PagedQuery rows(m_db->connectionName(), m_db->dialect());
+    rows.setSource(QStringLiteral("Users"));
+    ASSERT_TRUE(rows.open());
+    QueryTableReader reader(rows);
+    const Grid grid{{QStringLiteral("User"), s("姓名")}, {QStringLiteral("Corp"), s("公司名称")}};
+
+    SpreadsheetLink link({QString(), QString(), true});
+    ASSERT_TRUE(link.start(s("通讯录"))) << link.error().toStdString();
+    ASSERT_TRUE(link.writeTitle(s("通讯录"), reader.fields(), grid, 1)) << link.error().toStdString();
+    ASSERT_TRUE(link.writeAll(reader, 1)) << link.error().toStdString();
+
+    const QJsonObject a1 = link.inspect(1, 1);
+    EXPECT_EQ(a1.value("string").toString(), s("通讯录"));
+    EXPECT_EQ(a1.value("color").toInt(), SpreadsheetLink::kTitleColor);
+    EXPECT_EQ(a1.value("height").toDouble(), SpreadsheetLink::kTitleSize);
+    EXPECT_EQ(a1.value("vert").toInt(), 2);
+    EXPECT_EQ(link.inspect(2, 1).value("string").toString(), s("姓名"));  // the grid title of User
+    EXPECT_EQ(link.inspect(2, 3).value("string").toString(), QStringLiteral("Addr"));  // no grid column: the name
+    EXPECT_EQ(link.inspect(3, 1).value("format").toString(), QStringLiteral("@"));
+    // Fields from the second on: Tele1 is column 11 and CDate column 17 of the schema's order.
+    ASSERT_EQ(reader.fields()[11].name, QStringLiteral("Tele1"));
+    EXPECT_EQ(link.inspect(3, 11).value("string").toString(), QStringLiteral("01062345678"));
+    ASSERT_EQ(reader.fields()[17].name, QStringLiteral("CDate"));
+    const QJsonObject cdate = link.inspect(3, 17);
+    EXPECT_NEAR(cdate.value("value").toDouble(), 45413.35434, 1e-5);
+    EXPECT_EQ(cdate.value("format").toString(), QStringLiteral("YYYY-MM-DD HH:MM:SS"));
+
+    // Back into an empty table: every row from row 3 until column 1 is empty.
+    exec("DELETE FROM " + q("Users"));
+    TableImportTarget target(m_db->connectionName(), m_db->dialect(), QStringLiteral("Users"));
+    ASSERT_TRUE(target.open());
+    const ImportOutcome in = link.readAll(target, reader.fields(), 1);
+    ASSERT_TRUE(in.ok) << in.message.toStdString();
+    EXPECT_EQ(in.added, 3);
+    EXPECT_EQ(contents(), before);
+
+    const qint64 helper = link.helperPid();
+    ASSERT_GT(helper, 0);
+    link.close();
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_NE(::kill(pid_t(helper), 0), 0);  // the helper (and the office program it waited for) ended
+}
+
+TEST_F(SheetLinkTest, WithoutLibreOfficeOnlyTheMessageAppears)
+{
+    m_db->closeMain();
+    m_db->writeIniSettings();
+    QStringList messages;
+    SetMessagePresenter([&messages](const QString&, const QString& text, int) {
+        messages << text;
+        return int(IDOK);
+    });
+    {
+        TdmTele dm;
+        ASSERT_TRUE(dm.connected());
+        auto commands = std::make_shared<SheetLinkCommands>(dm, LinkOptions{QStringLiteral("/nonexistent/soffice")});
+        ContactBookHooks hooks;
+        hooks.spreadsheetLink = [commands](QWidget* owner, ContactBookHooks::SheetCommand, QAbstractItemModel* model,
+                                           QTableView* grid) {
+            return commands->run(owner, SheetLinkCommand::Start, model, grid);
+        };
+        TfrmUserSetup window(dm, hooks);
+        ASSERT_TRUE(window.action(QStringLiteral("miStartExcel"))->isEnabled());
+        EXPECT_FALSE(window.action(QStringLiteral("miWriteExcel"))->isEnabled());
+        window.action(QStringLiteral("miStartExcel"))->trigger();
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Excel Not Install!")});
+        EXPECT_TRUE(window.action(QStringLiteral("miStartExcel"))->isEnabled());
+        for (const char* name : {"miWriteExcel", "miSaveExcel", "miOverwriteExcel", "miCloseExcel"})
+            EXPECT_FALSE(window.action(QLatin1String(name))->isEnabled()) << name;
+        EXPECT_FALSE(commands->link().isOpen());
+    }
+    SetMessagePresenter({});
+}
+
+TEST(LegacyWorkbook, AnXlsFileMadeByLibreOfficeIsImported)
+{
+    if (!officeInstalled())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed; scripts/setup installs it";
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("legacy.xlsx"));
+    ASSERT_TRUE(fixtures::writeWorkbook(source, {{s("通讯录")},
+                                                 {s("姓名"), s("常用电话"), s("创建日期")},
+                                                 {s("张三"), 13800138000.0, QDateTime(QDate(2024, 5, 1), QTime(8, 30, 15))},
+                                                 {s("李四"), s("010-1")}}));
+    QProcess convert;
+    convert.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
+                  {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                   QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                   QStringLiteral("--convert-to"), QStringLiteral("xls"), QStringLiteral("--outdir"), dir.path(), source});
+    ASSERT_TRUE(convert.waitForFinished(120000));
+    const QString path = dir.filePath(QStringLiteral("legacy.xls"));
+    ASSERT_TRUE(QFileInfo::exists(path)) << convert.readAllStandardError().toStdString();
+
+    fixtures::MemoryTarget target({{QStringLiteral("User")}, {QStringLiteral("Tele1")},
+                                   {QStringLiteral("CDate"), FieldKind::DateTime}});
+    const Grid grid{{QStringLiteral("User"), s("姓名")}, {QStringLiteral("Tele1"), s("常用电话")},
+                    {QStringLiteral("CDate"), s("创建日期")}};
+    const ImportOutcome out = importFile(path, target, grid, QStringLiteral("User"));
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    ASSERT_EQ(target.records.size(), 2);
+    EXPECT_EQ(target.records[0].value(QStringLiteral("User")).toString(), s("张三"));
+    EXPECT_EQ(target.records[0].value(QStringLiteral("Tele1")).toString(), QStringLiteral("13800138000"));
+    EXPECT_EQ(target.records[0].value(QStringLiteral("CDate")).toDateTime(), QDateTime(QDate(2024, 5, 1), QTime(8, 30, 15)));
+    EXPECT_EQ(target.records[1].value(QStringLiteral("Tele1")).toString(), QStringLiteral("010-1"));
+}
+
+TEST_F(SheetLinkTest, ContactBookCommandsFollowTheLinkAndOverwriteAsksFirst)
+{
+    exec("INSERT INTO " + q("Users") + " (" + q("User") + ") VALUES (?)", {s("张三")});
+    m_db->closeMain();
+    m_db->writeIniSettings();
+    QStringList messages;
+    std::deque<int> answers;
+    SetMessagePresenter([&](const QString&, const QString& text, int) {
+        messages << text;
+        const int a = answers.empty() ? int(IDOK) : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return a;
+    });
+    {
+        TdmTele dm;
+        ASSERT_TRUE(dm.connected());
+        QList<ContactBookHooks::SheetCommand> commands;
+        ContactBookHooks hooks;
+        hooks.spreadsheetLink = [&commands](QWidget*, ContactBookHooks::SheetCommand c, QAbstractItemModel*,
+                                            QTableView*) {
+            commands << c;
+            return c != ContactBookHooks::SheetClose;
+        };
+        TfrmUserSetup window(dm, hooks);
+        auto enabled = [&window](const char* name) { return window.action(QLatin1String(name))->isEnabled(); };
+        window.action(QStringLiteral("miStartExcel"))->trigger();
+        EXPECT_FALSE(enabled("miStartExcel"));
+        for (const char* name : {"miWriteExcel", "miSaveExcel", "miOverwriteExcel", "miCloseExcel"})
+            EXPECT_TRUE(enabled(name)) << name;
+
+        // "No" to the question: nothing happens.
+        answers = {IDNO};
+        window.action(QStringLiteral("miOverwriteExcel"))->trigger();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(s("覆盖"))) << messages[0].toStdString();
+        EXPECT_EQ(commands, (QList<ContactBookHooks::SheetCommand>{ContactBookHooks::SheetStart}));
+
+        // "Yes", then both questions of the delete-all: the rows go and the sheet is appended.
+        messages.clear();
+        answers = {IDYES, IDYES, IDOK};
+        window.action(QStringLiteral("miOverwriteExcel"))->trigger();
+        EXPECT_EQ(messages.size(), 3);
+        EXPECT_EQ(commands.last(), ContactBookHooks::SheetAppend);
+        EXPECT_EQ(window.book().rows().count(), 0);
+
+        // Refusing the delete-all still appends the sheet.
+        messages.clear();
+        answers = {IDYES, IDNO};
+        const int before = int(commands.size());
+        window.action(QStringLiteral("miOverwriteExcel"))->trigger();
+        EXPECT_EQ(commands.size(), before + 1);
+        EXPECT_EQ(commands.last(), ContactBookHooks::SheetAppend);
+
+        window.action(QStringLiteral("miCloseExcel"))->trigger();
+        EXPECT_TRUE(enabled("miStartExcel"));
+        EXPECT_FALSE(enabled("miCloseExcel"));
+    }
+    SetMessagePresenter({});
+}
+
+TEST(SpreadsheetLinkStart, AMissingOrWindowlessOfficeCountsAsNotInstalled)
+{
+    QTemporaryDir dir;
+    const QString windowless = dir.filePath(QStringLiteral("soffice"));
+    QFile fake(windowless);
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("#!/bin/sh\nexit 1\n");
+    fake.close();
+    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString& soffice : {QStringLiteral("/nonexistent/soffice"), windowless}) {
+        SpreadsheetLink link({soffice});
+        EXPECT_FALSE(link.start(s("通讯录"))) << soffice.toStdString();
+        EXPECT_TRUE(link.notInstalled()) << soffice.toStdString();
+        EXPECT_FALSE(link.isOpen());
+        EXPECT_EQ(link.helperPid(), 0);
+    }
+}
+
+TEST_F(SheetLinkTest, WhenTheOfficeProgramGoesAwayTheLinkCloses)
+{
+    if (!officeInstalled())
+        GTEST_SKIP() << "LibreOffice (soffice) or /usr/bin/python3 is not installed; scripts/setup installs them";
+    PagedQuery rows(m_db->connectionName(), m_db->dialect());
+    rows.setSource(QStringLiteral("Users"));
+    ASSERT_TRUE(rows.open());
+    QueryTableReader reader(rows);
+    SpreadsheetLink link({QString(), QString(), true});
+    ASSERT_TRUE(link.start(s("通讯录"))) << link.error().toStdString();
+    const qint64 helper = link.helperPid();
+
+    // The office processes this link started carry its pipe name, which holds our process id.
+    const QByteArray mark = "ringdesk-calc-" + QByteArray::number(QCoreApplication::applicationPid()) + "-";
+    int killed = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const int pid = entry.toInt(&isPid);
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (isPid && pid != int(helper) && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(mark))
+            killed += ::kill(pid, SIGKILL) == 0;
+    }
+    ASSERT_GT(killed, 0);
+    EXPECT_FALSE(link.writeTitle(s("通讯录"), reader.fields(), {}, 1));
+    EXPECT_FALSE(link.isOpen()) << link.error().toStdString();
+    EXPECT_NE(::kill(pid_t(helper), 0), 0);
+}

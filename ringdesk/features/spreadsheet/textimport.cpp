@@ -1,0 +1,178 @@
+#include "ringdesk/features/spreadsheet/importfile.h"
+
+#include "common/tranlang.h"
+#include "platform/codepage.h"
+#include "ringdesk/features/spreadsheet/importbatch.h"
+
+#include <QStringDecoder>
+
+namespace sheets {
+
+using namespace detail;
+
+bool decodeText(const QByteArray& bytes, QString* text, QString* problem)
+{
+    auto bad = [problem](const QString& why) {
+        *problem = why;
+        return false;
+    };
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        *text = decoder.decode(bytes.mid(2));
+        if (decoder.hasError())
+            return bad(QStringLiteral("the UTF-16 text is damaged"));
+        return true;
+    }
+    if (bytes.contains('\0'))
+        return bad(QStringLiteral("it is not a text file"));
+    QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    const std::string_view view(body.constData(), size_t(body.size()));
+    if (platform::isValidUtf8(view)) {
+        *text = QString::fromUtf8(body);
+        return true;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return bad(QStringLiteral("the UTF-8 text is damaged"));
+    const std::string utf8 = platform::gb18030ToUtf8(view);
+    *text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    if (text->contains(QChar(0xFFFD)))
+        return bad(QStringLiteral("its text is neither UTF-8 nor GB18030"));
+    return true;
+}
+
+namespace {
+
+int leadingSpaces(const QString& line)
+{
+    int i = 0;
+    while (i < line.size() && line[i] == u' ')
+        ++i;
+    return i;
+}
+
+// Pieces of a line between display columns: piece i runs from starts[i] to starts[i + 1].
+QStringList cutAt(const QString& line, const QVector<int>& starts)
+{
+    QStringList pieces(starts.size());
+    int position = 0;
+    int piece = -1;
+    for (char32_t c : line.toUcs4()) {
+        while (piece + 1 < starts.size() && position >= starts[piece + 1])
+            ++piece;
+        if (piece >= 0)
+            pieces[piece] += QString::fromUcs4(&c, 1);
+        position += isWideCharacter(c) ? 2 : 1;
+    }
+    return pieces;
+}
+
+}  // namespace
+
+ImportOutcome importText(const QString& text, ImportTarget& target, const Grid& grid, const Progress& progress)
+{
+    ImportOutcome out;
+    const QVector<Field> fields = target.fields();
+    const int n = grid.isEmpty() ? int(fields.size()) : int(grid.size());
+    QStringList lines = text.split(u'\n');
+    for (QString& l : lines)
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    if (lines.isEmpty() || lines.first().trimmed().isEmpty()) {
+        out.message = TranFormat(QStringLiteral("ImportNoHeadings"),
+                                 QStringLiteral("文件的第一行是空的，没有标题。没有导入任何数据。"), {});
+        return out;
+    }
+    const int indent = leadingSpaces(lines.first());
+    const QString headingLine = lines.first().mid(indent);
+
+    // Headings and the display column where each begins.
+    QStringList headings;
+    QVector<int> starts;
+    int position = 0;
+    QString word;
+    int wordStart = 0;
+    for (char32_t c : headingLine.toUcs4()) {
+        if (c == U' ') {
+            if (!word.isEmpty()) {
+                headings << word;
+                starts << wordStart;
+                word.clear();
+            }
+        } else {
+            if (word.isEmpty())
+                wordStart = position;
+            word += QString::fromUcs4(&c, 1);
+        }
+        position += isWideCharacter(c) ? 2 : 1;
+    }
+    if (!word.isEmpty()) {
+        headings << word;
+        starts << wordStart;
+    }
+    const QVector<MappingEntry> matched = matchHeadings(headings, grid, fields, n);
+    QVector<QPair<int, Field>> used;  // heading index, field
+    for (const MappingEntry& m : matched)
+        if (const Field* f = fieldNamed(fields, m.field))
+            used.append({m.column - 1, *f});
+    QVector<Field> byOrder;
+    if (matched.isEmpty())
+        for (const QString& name : defaultFields(grid, fields))
+            if (const Field* f = fieldNamed(fields, name))
+                byOrder << *f;
+
+    Batch batch(target, out);
+    qint64 done = 0;
+    for (int i = matched.isEmpty() ? 0 : 1; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.trimmed().isEmpty())
+            continue;
+        QVector<QPair<QString, QVariant>> values;
+        auto convert = [&](const QString& piece, const Field& f, int column) -> bool {
+            if (piece.isEmpty()) {
+                values.append({f.name, f.kind == FieldKind::Text ? QVariant(QString()) : QVariant()});
+                return true;
+            }
+            QString problem;
+            const QVariant v = convertCell(Cell::fromText(piece), f, &problem);
+            if (!problem.isEmpty()) {
+                batch.commit();
+                out.message = stoppedAt(out, i + 1, QString::number(column), f.name, problem);
+                return false;
+            }
+            values.append({f.name, v});
+            return true;
+        };
+        if (!matched.isEmpty()) {
+            // Lines keep their own leading spaces beyond the headings' indent: an empty first field stays empty.
+            const QString body = line.mid(std::min(indent, leadingSpaces(line)));
+            const QStringList pieces = cutAt(body, starts);
+            for (const auto& [h, f] : used)
+                if (!convert(pieces[h].trimmed(), f, starts[h] + indent + 1))
+                    return out;
+        } else {
+            const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+            for (int w = 0; w < byOrder.size(); ++w)
+                if (!convert(w < words.size() ? words[w] : QString(), byOrder[w], w + 1))
+                    return out;
+        }
+        if (!batch.store(values, QString(), QString())) {
+            out.message = storeFailed(out, i + 1, target.error());
+            return out;
+        }
+        if (++done % 200 == 0 && !tick(progress, done)) {
+            if (!batch.commit())
+                out.message = storeFailed(out, i + 1, target.error());
+            else
+                out.cancelled = true;
+            return out;
+        }
+    }
+    if (!batch.commit()) {
+        out.message = storeFailed(out, lines.size(), target.error());
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+}  // namespace sheets
