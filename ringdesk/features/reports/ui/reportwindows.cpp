@@ -1,0 +1,55 @@
+#include "ringdesk/features/reports/ui/reportwindows.h"
+
+#include "common/tranlang.h"
+#include "ringdesk/features/reports/builtinlayouts.h"
+#include "ringdesk/features/reports/reportdataset.h"
+#include "ringdesk/features/reports/reportengine.h"
+#include "ringdesk/features/reports/ui/frmreportdesigner.h"
+#include "ringdesk/features/reports/ui/frmreportpreview.h"
+#include "ringdesk/features/reports/ui/reportprinting.h"
+
+namespace report {
+
+namespace {
+
+void tell(const QString& key, const QString& def, const QString& detail)
+{
+    TranMsgBoxData(key, def, detail, MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace
+
+void showReport(Report& report, QWidget* owner)
+{
+    if (!report.prepare()) {
+        tell(QStringLiteral("ReportPrepareFailed"), QStringLiteral("报表无法生成："), report.error());
+        return;
+    }
+    TfrmReportPreview preview(report, owner);
+    preview.openDesigner = [&preview](Report& r) { designReport(r, &preview); };
+    preview.showError = [](const QString& text) { tell(QStringLiteral("ReportError"), QString(), text); };
+    preview.exec();
+}
+
+void designReport(Report& report, QWidget* owner)
+{
+    QStringList fields;
+    if (ReportDataSet* data = report.dataSet(kDataSetName))
+        fields = data->fieldNames();
+    TfrmReportDesigner designer(report, fields, owner);
+    designer.showError = [](const QString& text) { tell(QStringLiteral("ReportError"), QString(), text); };
+    designer.exec();
+}
+
+void printReport(Report& report, QWidget*)
+{
+    if (report.prepared().isEmpty() && !report.prepare()) {
+        tell(QStringLiteral("ReportPrepareFailed"), QStringLiteral("报表无法生成："), report.error());
+        return;
+    }
+    QString error;
+    if (!printToDefaultPrinter(report, &error))
+        tell(QStringLiteral("PrintFailed"), QStringLiteral("打印失败："), error);
+}
+
+}  // namespace report
