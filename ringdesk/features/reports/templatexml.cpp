@@ -26,11 +26,15 @@ const char* const kFrame[] = {"left", "top", "right", "bottom"};
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& xml) : m_xml(xml) {}
+    explicit Reader(const QByteArray& xml) : m_xml(xml), m_empty(xml.trimmed().isEmpty()) {}
 
     TemplateReadResult read()
     {
         TemplateReadResult result;
+        if (m_empty) {
+            result.error = QStringLiteral("the file is empty");
+            return result;
+        }
         if (!m_xml.readNextStartElement()) {
             result.error = m_xml.hasError() ? xmlError() : QStringLiteral("the file is empty");
             return result;
@@ -200,6 +204,7 @@ private:
     }
 
     QXmlStreamReader m_xml;
+    bool m_empty;
     QString m_error;
 };
 

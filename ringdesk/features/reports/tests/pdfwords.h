@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <ostream>
+
 // The words of a PDF with their boxes, as poppler's text extraction finds them (pdftotext -bbox).
 struct PdfWord {
     QString text;
@@ -18,3 +20,9 @@ struct PdfPage {
 bool readPdfWords(const QString& pdfPath, QList<PdfPage>& pages, QString& error);
 
 inline constexpr double kPointsPerMm = 72.0 / 25.4;
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}

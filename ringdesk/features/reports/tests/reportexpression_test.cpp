@@ -71,7 +71,7 @@ TEST(ReportExpression, TextsExpandTheirBracketedExpressions)
         {"[Nobody]", "[Error: unknown name Nobody]"},
         {"[frxDBDataset1.\"Missing\"]", "[Error: unknown field frxDBDataset1.\"Missing\"]"},
         {"[Other.\"Tele\"]", "[Error: unknown field Other.\"Tele\"]"},
-        {"['unterminated]", "[Error: the text 'unterminated has no closing quote]"},
+        {"['unterminated] [Page]", "['unterminated] [Page]"},  // the quote runs past the bracket
         {"[Page +]", "[Error: a value is missing]"},
         {"[(Page]", "[Error: \")\" is missing]"},
         {"a [Nobody] b [Page]", "a [Error: unknown name Nobody] b 2"},
@@ -96,6 +96,13 @@ TEST(ReportExpression, QuotedLiteralsCarryAnyTextUnchanged)
         EXPECT_EQ(r.text, text);
         EXPECT_EQ(expandText(QStringLiteral("[QueryCondition]"), c), text);
     }
+}
+
+TEST(ReportExpression, AnUnterminatedTextIsAnError)
+{
+    const ExpressionResult r = evaluateExpression(QStringLiteral("'abc"), makeContext({}));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.text, QStringLiteral("the text 'abc has no closing quote"));
 }
 
 TEST(ReportExpression, AVariableThatNamesItselfIsAnErrorNotAHang)

@@ -33,7 +33,7 @@ QString lineAt(const PdfPage& page, const PdfWord& word)
 {
     QList<const PdfWord*> line;
     for (const PdfWord& w : page.words)
-        if (std::abs(w.yMax - word.yMax) < 0.5)
+        if (std::abs(w.yMin + w.yMax - word.yMin - word.yMax) < 2)  // same middle, within 1 pt
             line << &w;
     std::sort(line.begin(), line.end(), [](auto* a, auto* b) { return a->xMin < b->xMin; });
     QStringList texts;
@@ -123,7 +123,8 @@ TEST_F(ReportPdf, CallListShowsTitlesColumnsPagesChineseAndTheCondition)
         }
         bool found = false;
         for (const PdfWord& w : p1.words) {
-            if (w.text == QLatin1String(c.firstRow) && std::abs(w.yMax - firstRowWord->yMax) < 0.5) {
+            if (w.text == QLatin1String(c.firstRow) &&
+                std::abs(w.yMin + w.yMax - firstRowWord->yMin - firstRowWord->yMax) < 2) {
                 found = true;
                 EXPECT_NEAR(w.xMin, x, 0.8) << c.firstRow;
             }
