@@ -174,7 +174,7 @@ QWidget* TfrmReportDesigner::buildPanel()
     edText->setMaximumHeight(70);
     form->addRow(label("lblText", "文本"), edText);
     cbFont = new QFontComboBox(objectBox);
-    cbFont->setObjectName(QStringLiteral("cbFont"));
+    // Unnamed: the installed font families are not texts to translate.
     form->addRow(label("lblFont", "字体"), cbFont);
     sbSize = spin("sbSize", 1, 500);
     form->addRow(label("lblSize", "字号"), sbSize);
