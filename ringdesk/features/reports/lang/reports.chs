@@ -88,6 +88,7 @@ lblBottom.Caption=下邊界
 btnOK.Caption=確定
 btnCancel.Caption=取消
 [Messages]
+FindText=尋找
 PreviewPage=第 %1 頁，共 %2 頁
 TextNotFound=找不到「%1」
 PrintFailed=列印失敗：

@@ -29,6 +29,7 @@ DesignerCanvas::DesignerCanvas(TemplateEditor& editor, QWidget* parent) : QWidge
     setPalette(p);
     if (!m_editor.layout().bands.isEmpty())
         m_band = 0;
+    setMinimumSize(sizeHint());
 }
 
 double DesignerCanvas::scale() const
@@ -51,8 +52,7 @@ void DesignerCanvas::templateChanged()
         m_band = int(m_editor.layout().bands.size()) - 1;
     if (m_editor.selection().valid())
         m_band = m_editor.selection().band;
-    updateGeometry();
-    resize(sizeHint().expandedTo(parentWidget() ? parentWidget()->size() : QSize()));
+    setMinimumSize(sizeHint());
     update();
 }
 

@@ -13,6 +13,7 @@
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -45,13 +47,12 @@ TfrmReportDesigner::TfrmReportDesigner(Report& report, const QStringList& fields
     scroll->setObjectName(QStringLiteral("ScrollBox1"));
     m_canvas = new DesignerCanvas(m_editor);
     scroll->setWidget(m_canvas);
-    scroll->setWidgetResizable(false);
+    scroll->setWidgetResizable(true);
     splitter->addWidget(scroll);
     splitter->addWidget(buildPanel());
     splitter->setStretchFactor(0, 1);
-    splitter->setSizes({780, 320});
+    splitter->setSizes({800, 400});
     layout->addWidget(splitter, 1);
-    m_canvas->resize(m_canvas->sizeHint());
 
     connect(m_canvas, &DesignerCanvas::changed, this, [this] { edited(); });
     connect(m_canvas, &DesignerCanvas::selectionChanged, this, [this] { showSelection(); });
@@ -197,13 +198,13 @@ QWidget* TfrmReportDesigner::buildPanel()
     cbVAlign->setObjectName(QStringLiteral("cbVAlign"));
     cbVAlign->addItems({QStringLiteral("顶端"), QStringLiteral("居中"), QStringLiteral("底端")});
     form->addRow(label("lblVAlign", "垂直对齐"), cbVAlign);
-    auto* frames = new QHBoxLayout;
+    auto* frames = new QGridLayout;
     const char* frameNames[4] = {"chkFrameLeft", "chkFrameTop", "chkFrameRight", "chkFrameBottom"};
     const char* frameCaptions[4] = {"左", "上", "右", "下"};
     for (int i = 0; i < 4; ++i) {
         chkFrame[i] = new QCheckBox(QString::fromUtf8(frameCaptions[i]), objectBox);
         chkFrame[i]->setObjectName(QLatin1String(frameNames[i]));
-        frames->addWidget(chkFrame[i]);
+        frames->addWidget(chkFrame[i], i / 2, i % 2);
     }
     form->addRow(label("lblFrame", "边框"), frames);
     sbLineWidth = spin("sbLineWidth", 0, 10, 2);
@@ -253,6 +254,8 @@ QWidget* TfrmReportDesigner::buildPanel()
     connect(sbBandHeight, &QDoubleSpinBox::valueChanged, this, [this] { applyBand(); });
     connect(cbDataSet, &QComboBox::currentTextChanged, this, [this] { applyBand(); });
     scroll->setWidget(panel);
+    // Wide enough for the panel in any language, without a horizontal scroll bar.
+    scroll->setMinimumWidth(panel->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 4);
     return scroll;
 }
 

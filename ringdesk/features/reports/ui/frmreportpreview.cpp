@@ -43,8 +43,9 @@ TfrmReportPreview::TfrmReportPreview(report::Report& report, QWidget* parent)
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     layout->addWidget(ToolBar1);
 
-    const auto add = [this](const char* name, const char* caption, const QKeySequence& key, auto slot) {
-        QAction* a = ToolBar1->addAction(QString::fromUtf8(caption));
+    QToolBar* bar = ToolBar1;
+    const auto add = [this, &bar](const char* name, const char* caption, const QKeySequence& key, auto slot) {
+        QAction* a = bar->addAction(QString::fromUtf8(caption));
         a->setObjectName(QLatin1String(name));
         if (!key.isEmpty())
             a->setShortcut(key);
@@ -58,33 +59,39 @@ TfrmReportPreview::TfrmReportPreview(report::Report& report, QWidget* parent)
     add("actLoad", "打开", QKeySequence::Open, [this] { loadClick(); });
     add("actSave", "保存", QKeySequence::Save, [this] { saveClick(); });
     add("actDesign", "设计", {}, [this] { designClick(); });
-    ToolBar1->addSeparator();
+    ToolBar2 = new QToolBar(this);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    ToolBar2->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(ToolBar2);
+    bar = ToolBar2;
     add("actZoomFit", "适合页宽", {}, [this] { zoomToFit(); });
     add("actZoom100", "100%", {}, [this] { setZoom(1); });
     add("actZoomOut", "缩小", QKeySequence::ZoomOut, [this] { zoomOut(); });
     cbZoom = new QComboBox(this);
     cbZoom->setObjectName(QStringLiteral("cbZoom"));
+    cbZoom->setEditable(true);  // shows any zoom, and takes a typed one
+    cbZoom->setInsertPolicy(QComboBox::NoInsert);
     for (int step : kZoomSteps)
         cbZoom->addItem(QStringLiteral("%1%").arg(step), step);
-    ToolBar1->addWidget(cbZoom);
+    ToolBar2->addWidget(cbZoom);
     add("actZoomIn", "放大", QKeySequence::ZoomIn, [this] { zoomIn(); });
-    ToolBar1->addSeparator();
+    ToolBar2->addSeparator();
     add("actFirst", "|<", QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { goToPage(0); });
     add("actPrior", "<", QKeySequence(Qt::Key_PageUp), [this] { goToPage(pageIndex() - 1); });
     sePage = new QSpinBox(this);
     sePage->setObjectName(QStringLiteral("sePage"));
-    ToolBar1->addWidget(sePage);
+    ToolBar2->addWidget(sePage);
     lblPages = new QLabel(this);
     lblPages->setObjectName(QStringLiteral("lblPages"));
-    ToolBar1->addWidget(lblPages);
+    ToolBar2->addWidget(lblPages);
     add("actNext", ">", QKeySequence(Qt::Key_PageDown), [this] { goToPage(pageIndex() + 1); });
     add("actLast", ">|", QKeySequence(Qt::CTRL | Qt::Key_End), [this] { goToPage(pageCount() - 1); });
-    ToolBar1->addSeparator();
+    ToolBar2->addSeparator();
     edFind = new QLineEdit(this);
     edFind->setObjectName(QStringLiteral("edFind"));
-    edFind->setPlaceholderText(QStringLiteral("查找"));
+    edFind->setMaximumWidth(200);
     edFind->setMaximumWidth(160);
-    ToolBar1->addWidget(edFind);
+    ToolBar2->addWidget(edFind);
     add("actFind", "查找下一个", QKeySequence::FindNext, [this] { findNext(edFind->text()); });
     connect(edFind, &QLineEdit::returnPressed, this, [this] { findNext(edFind->text()); });
 
@@ -101,6 +108,14 @@ TfrmReportPreview::TfrmReportPreview(report::Report& report, QWidget* parent)
     layout->addWidget(lblStatus);
 
     connect(cbZoom, &QComboBox::activated, this, [this](int i) { setZoom(cbZoom->itemData(i).toInt() / 100.0); });
+    connect(cbZoom->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        bool ok = false;
+        const int percent = cbZoom->currentText().remove(u'%').trimmed().toInt(&ok);
+        if (ok && percent > 0)
+            setZoom(percent / 100.0);
+        else
+            refresh();
+    });
     connect(sePage, &QSpinBox::valueChanged, this, [this](int page) {
         if (page - 1 != m_view->page())
             goToPage(page - 1);
@@ -119,6 +134,7 @@ TfrmReportPreview::TfrmReportPreview(report::Report& report, QWidget* parent)
     showError = [this](const QString& t) { QMessageBox::warning(this, windowTitle(), t); };
 
     TL = new TTranslateLanguage(this);
+    edFind->setPlaceholderText(text(QStringLiteral("FindText"), QStringLiteral("查找")));
     m_view->setZoom(1);
     refresh();
 }
@@ -163,12 +179,11 @@ void TfrmReportPreview::refresh()
     sePage->setValue(page + 1);
     lblPages->setText(QStringLiteral(" / %1 ").arg(count));
     const int percent = qRound(zoom() * 100);
+    const QSignalBlocker blockZoom(cbZoom);
     const int index = cbZoom->findData(percent);
     if (index >= 0)
         cbZoom->setCurrentIndex(index);
-    else
-        cbZoom->setEditText(QString());
-    cbZoom->setToolTip(QStringLiteral("%1%").arg(percent));
+    cbZoom->setEditText(QStringLiteral("%1%").arg(percent));
     lblStatus->setText(text(QStringLiteral("PreviewPage"), QStringLiteral("第 %1 页，共 %2 页"))
                            .arg(count ? page + 1 : 0)
                            .arg(count) +

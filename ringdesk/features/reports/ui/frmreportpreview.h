@@ -69,6 +69,7 @@ private:
 
     report::Report& m_report;
     QToolBar* ToolBar1 = nullptr;
+    QToolBar* ToolBar2 = nullptr;
     QScrollArea* ScrollBox1 = nullptr;
     ReportPageView* m_view = nullptr;
     QComboBox* cbZoom = nullptr;
