@@ -3,6 +3,7 @@
 //
 //   bench_report_pdf                 both sizes, each in a fresh process (peak memory is per process)
 //   bench_report_pdf --rows N        one size
+// Runs on the offscreen platform when no display is set: QT_QPA_PLATFORM=offscreen bench_report_pdf
 #include "ringdesk/core/pagedquery.h"
 #include "ringdesk/core/sqldialect.h"
 #include "ringdesk/features/reports/builtinlayouts.h"
@@ -66,7 +67,9 @@ int runOne(int rows)
             "'客户' || i, '010-' || printf('%08d', i), CASE WHEN i % 7 = 0 THEN '回电' ELSE '' END, "
             "datetime('2026-01-01 08:00:00', '+' || i || ' minutes') FROM s")
                                  .arg(rows);
-        if (!q.exec(create) || !q.exec(fill))
+        // The call log's own index on the call time, as the program's schema has it.
+        const QString index = QStringLiteral("CREATE INDEX ix_Calls_CTime ON Calls (CTime)");
+        if (!q.exec(create) || !q.exec(fill) || !q.exec(index))
             die(q.lastError().text());
     }
     const double baseline = statusMiB("VmRSS:");
