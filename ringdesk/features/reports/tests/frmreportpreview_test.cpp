@@ -5,10 +5,14 @@
 #include "ringdesk/features/reports/reportdataset.h"
 #include "ringdesk/features/reports/reportengine.h"
 #include "ringdesk/features/reports/ui/frmreportpreview.h"
+#include "ringdesk/features/reports/ui/pagesetupdialog.h"
 #include "ringdesk/features/reports/ui/reportpageview.h"
 #include "testing/testenvironment.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
@@ -165,6 +169,42 @@ TEST_F(PreviewTest, TheDesignerOpensFromThePreviewAndItsChangesShowAtOnce)
     ASSERT_EQ(m_errors.size(), 1);
     EXPECT_TRUE(m_errors[0].contains(QStringLiteral("400 mm"))) << m_errors[0].toStdString();
     EXPECT_EQ(p.pageCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageSetup, PaperOrientationAndMarginsMakeThePage)
+{
+    TfrmPageSetup dialog(PageFormat{});
+    auto* paper = dialog.findChild<QComboBox*>(QStringLiteral("cbPaper"));
+    auto* orientation = dialog.findChild<QComboBox*>(QStringLiteral("cbOrientation"));
+    auto* width = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("sbWidth"));
+    auto* left = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("sbLeft"));
+    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btnOK"));
+    ASSERT_TRUE(paper && orientation && width && left && ok);
+    EXPECT_EQ(paper->currentText(), QStringLiteral("A4"));
+
+    paper->setCurrentText(QStringLiteral("A5"));
+    EXPECT_EQ(dialog.page(), (PageFormat{148, 210, 10, 10, 10, 10}));
+    orientation->setCurrentIndex(1);
+    EXPECT_EQ(dialog.page(), (PageFormat{210, 148, 10, 10, 10, 10}));
+    width->setValue(100);  // no named paper is 100 x 148
+    EXPECT_EQ(paper->currentIndex(), paper->count() - 1);
+    dialog.setPage(PageFormat{297, 210, 5, 5, 5, 5});
+    EXPECT_EQ(paper->currentText(), QStringLiteral("A4"));
+    EXPECT_EQ(orientation->currentIndex(), 1);
+
+    // Margins that leave no room are not accepted.
+    left->setValue(295);
+    dialog.show();
+    ok->click();
+    EXPECT_TRUE(dialog.isVisible());
+    left->setValue(20);
+    ok->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 }  // namespace

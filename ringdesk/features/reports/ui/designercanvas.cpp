@@ -214,6 +214,15 @@ void DesignerCanvas::mouseReleaseEvent(QMouseEvent*)
     m_drag = Drag::None;
 }
 
+void DesignerCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mousePressEvent(event);
+    m_drag = Drag::None;
+    const ReportObject* o = m_editor.object(m_editor.selection());
+    if (o && o->kind == ObjectKind::Text)
+        emit editText();
+}
+
 void DesignerCanvas::keyPressEvent(QKeyEvent* event)
 {
     const ObjectRef sel = m_editor.selection();

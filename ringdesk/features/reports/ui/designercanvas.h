@@ -27,12 +27,14 @@ public:
 signals:
     void changed();           // the template was edited here
     void selectionChanged();  // another object or band is current
+    void editText();          // a text object was double-clicked
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -56,6 +56,10 @@ TfrmReportDesigner::TfrmReportDesigner(Report& report, const QStringList& fields
 
     connect(m_canvas, &DesignerCanvas::changed, this, [this] { edited(); });
     connect(m_canvas, &DesignerCanvas::selectionChanged, this, [this] { showSelection(); });
+    connect(m_canvas, &DesignerCanvas::editText, this, [this] {
+        edText->setFocus();
+        edText->selectAll();
+    });
 
     askSave = [this] {
         return int(QMessageBox::question(this, windowTitle(), text(QStringLiteral("SaveChanges"), QStringLiteral("保存对报表的修改吗？")),
