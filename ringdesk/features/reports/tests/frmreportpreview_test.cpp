@@ -5,7 +5,7 @@
 #include "ringdesk/features/reports/reportdataset.h"
 #include "ringdesk/features/reports/reportengine.h"
 #include "ringdesk/features/reports/ui/frmreportpreview.h"
-#include "ringdesk/features/reports/ui/pagesetupdialog.h"
+#include "ringdesk/features/reports/ui/frmpagesetup.h"
 #include "ringdesk/features/reports/ui/reportpageview.h"
 #include "testing/testenvironment.h"
 

@@ -3,7 +3,7 @@
 #include "ringdesk/features/reports/reportengine.h"
 #include "ringdesk/features/reports/ui/frmreportdesigner.h"
 #include "ringdesk/features/reports/ui/frmreportpreview.h"
-#include "ringdesk/features/reports/ui/pagesetupdialog.h"
+#include "ringdesk/features/reports/ui/frmpagesetup.h"
 #include "testing/langfilecheck.h"
 
 #include <gtest/gtest.h>

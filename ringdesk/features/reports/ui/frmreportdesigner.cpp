@@ -4,7 +4,7 @@
 #include "ringdesk/features/reports/builtinlayouts.h"
 #include "ringdesk/features/reports/reportengine.h"
 #include "ringdesk/features/reports/ui/designercanvas.h"
-#include "ringdesk/features/reports/ui/pagesetupdialog.h"
+#include "ringdesk/features/reports/ui/frmpagesetup.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,13 +3,14 @@
 #include "common/translatelanguage.h"
 #include "ringdesk/features/reports/reportengine.h"
 #include "ringdesk/features/reports/reportpainter.h"
-#include "ringdesk/features/reports/ui/pagesetupdialog.h"
+#include "ringdesk/features/reports/ui/frmpagesetup.h"
 #include "ringdesk/features/reports/ui/reportpageview.h"
 #include "ringdesk/features/reports/ui/reportprinting.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -254,7 +255,11 @@ bool TfrmReportPreview::findNext(const QString& needle)
 {
     int page = m_view->page();
     int item = m_view->markedItem();
-    if (!m_report.findNext(needle, page, item)) {
+    // A long report is searched page by page; that may take a moment.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool found = m_report.findNext(needle, page, item);
+    QGuiApplication::restoreOverrideCursor();
+    if (!found) {
         lblStatus->setText(text(QStringLiteral("TextNotFound"), QStringLiteral("找不到“%1”")).arg(needle));
         return false;
     }

@@ -1,4 +1,4 @@
-#include "ringdesk/features/reports/ui/pagesetupdialog.h"
+#include "ringdesk/features/reports/ui/frmpagesetup.h"
 
 #include "common/translatelanguage.h"
 
