@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -229,6 +230,7 @@ TEST(ReportDesigner, PropertyPanelBandsAndInsertionsEditTheTemplate)
     const double oldHeight = e.layout().bands[added.band].height;
     bandHeight->setValue(12);
     const ReportObject& o = *e.object(added);
+    EXPECT_EQ(o.font.family, QStringLiteral("Arial"));  // not the installed substitute's name
     EXPECT_EQ(o.font.size, 14);
     EXPECT_TRUE(o.font.bold);
     EXPECT_EQ(o.hAlign, HAlign::Center);
@@ -241,6 +243,21 @@ TEST(ReportDesigner, PropertyPanelBandsAndInsertionsEditTheTemplate)
     e.undo();
     EXPECT_EQ(e.object(added)->frame, 0);
     EXPECT_EQ(e.object(added)->rect.width(), 80);
+
+    // An expression dragged from the list onto a band becomes a text where it is dropped.
+    QMimeData* dragged = designer.insertList()->model()->mimeData(
+        {designer.insertList()->model()->index(0, 0)});
+    ASSERT_TRUE(dragged->hasText());
+    DesignerCanvas* canvas = designer.canvas();
+    const int footer = e.bandIndex(BandKind::PageFooter);
+    const QPointF at = canvas->bandRect(footer).topLeft() + QPointF(20.2 * canvas->scale(), 1 * canvas->scale());
+    QDropEvent drop(at, Qt::CopyAction, dragged, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the canvas: the application routes drops only while a real drag is running.
+    static_cast<QObject*>(canvas)->event(&drop);
+    delete dragged;
+    ASSERT_EQ(e.layout().bands[footer].objects.size(), 1);
+    EXPECT_EQ(e.layout().bands[footer].objects[0].text, QStringLiteral("[frxDBDataset1.\"Tele1\"]"));
+    EXPECT_EQ(e.layout().bands[footer].objects[0].rect.topLeft(), QPointF(20, 1));
 
     // Saving where nothing can be written says so and keeps the edits.
     designer.editor().setModified(true);

@@ -1,6 +1,8 @@
 #include "ringdesk/features/reports/ui/designercanvas.h"
 
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -23,6 +25,7 @@ DesignerCanvas::DesignerCanvas(TemplateEditor& editor, QWidget* parent) : QWidge
 {
     setObjectName(QStringLiteral("DesignerCanvas"));
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(0xe8, 0xe8, 0xe8));
@@ -257,4 +260,38 @@ void DesignerCanvas::keyPressEvent(QKeyEvent* event)
     }
     update();
     emit changed();
+}
+
+int DesignerCanvas::bandBodyAt(QPointF at) const
+{
+    for (int i = 0; i < m_editor.layout().bands.size(); ++i)
+        if (bandRect(i).contains(at))
+            return i;
+    return -1;
+}
+
+void DesignerCanvas::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void DesignerCanvas::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasText() && bandBodyAt(event->position()) >= 0)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void DesignerCanvas::dropEvent(QDropEvent* event)
+{
+    const int band = bandBodyAt(event->position());
+    const QString text = event->mimeData()->text().trimmed();
+    if (band < 0 || text.isEmpty())
+        return;
+    const QPointF at = (event->position() - bandRect(band).topLeft()) / scale();
+    m_band = band;
+    event->acceptProposedAction();
+    emit dropped(band, QPointF(snap(at.x()), snap(at.y())), text);
 }

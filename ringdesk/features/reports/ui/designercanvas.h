@@ -28,6 +28,8 @@ signals:
     void changed();           // the template was edited here
     void selectionChanged();  // another object or band is current
     void editText();          // a text object was double-clicked
+    // A text dragged from elsewhere was dropped on a band, at a point in band millimetres.
+    void dropped(int band, QPointF at, const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,10 +38,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     enum class Drag { None, Move, Resize };
     QRectF handleRect(report::ObjectRef ref) const;
+    // The band whose body holds a widget point, or -1.
+    int bandBodyAt(QPointF at) const;
 
     report::TemplateEditor& m_editor;
     int m_band = -1;

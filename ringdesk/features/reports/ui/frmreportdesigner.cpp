@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -29,6 +30,28 @@
 #include <QVBoxLayout>
 
 using namespace report;
+
+namespace {
+
+// The list of insertable expressions, dragged as plain text.
+class ExpressionList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QStringList mimeTypes() const override { return {QStringLiteral("text/plain")}; }
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override
+    {
+        QStringList texts;
+        for (const QListWidgetItem* item : items)
+            texts << item->text();
+        auto* data = new QMimeData;
+        data->setText(texts.join(u' '));
+        return data;
+    }
+};
+
+}  // namespace
 
 TfrmReportDesigner::TfrmReportDesigner(Report& report, const QStringList& fields, QWidget* parent)
     : QDialog(parent), m_report(report), m_editor(report.layout()), m_fields(fields)
@@ -56,6 +79,10 @@ TfrmReportDesigner::TfrmReportDesigner(Report& report, const QStringList& fields
 
     connect(m_canvas, &DesignerCanvas::changed, this, [this] { edited(); });
     connect(m_canvas, &DesignerCanvas::selectionChanged, this, [this] { showSelection(); });
+    connect(m_canvas, &DesignerCanvas::dropped, this, [this](int band, QPointF at, const QString& t) {
+        m_editor.addText(band, at, t);
+        edited();
+    });
     connect(m_canvas, &DesignerCanvas::editText, this, [this] {
         edText->setFocus();
         edText->selectAll();
@@ -236,8 +263,9 @@ QWidget* TfrmReportDesigner::buildPanel()
     column->addWidget(bandBox);
 
     column->addWidget(label("lblInsert", "数据字段和变量（双击插入）"));
-    lbInsert = new QListWidget(panel);
+    lbInsert = new ExpressionList(panel);
     lbInsert->setObjectName(QStringLiteral("lbInsert"));
+    lbInsert->setDragEnabled(true);  // onto the canvas: a new text where it is dropped
     for (const QString& e : TemplateEditor::fieldExpressions(kDataSetName, m_fields))
         lbInsert->addItem(e);
     for (const QString& e : m_editor.variableExpressions())
@@ -279,6 +307,7 @@ void TfrmReportDesigner::showSelection()
     if (edText->toPlainText() != shown.text)
         edText->setPlainText(shown.text);
     cbFont->setCurrentFont(QFont(shown.font.family));
+    m_shownFamily = cbFont->currentFont().family();
     sbSize->setValue(shown.font.size);
     chkBold->setChecked(shown.font.bold);
     chkItalic->setChecked(shown.font.italic);
@@ -320,7 +349,11 @@ void TfrmReportDesigner::applyProperties()
         m_editor.setObjectRect(sel, rect);
     if (current()->kind == ObjectKind::Text) {
         m_editor.setText(sel, edText->toPlainText());
-        const FontSpec font{cbFont->currentFont().family(), sbSize->value(), chkBold->isChecked(),
+        // The box shows an installed substitute for a missing family: keep the template's name
+        // unless another family was chosen.
+        const QString family = cbFont->currentFont().family() == m_shownFamily ? current()->font.family
+                                                                               : cbFont->currentFont().family();
+        const FontSpec font{family, sbSize->value(), chkBold->isChecked(),
                             chkItalic->isChecked(), chkUnderline->isChecked()};
         if (!(font == current()->font))
             m_editor.setFont(sel, font);

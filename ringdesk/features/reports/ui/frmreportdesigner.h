@@ -69,6 +69,7 @@ private:
     report::TemplateEditor m_editor;
     QStringList m_fields;
     bool m_filling = false;
+    QString m_shownFamily;
     bool m_closing = false;
 
     QToolBar* ToolBar1 = nullptr;
