@@ -34,7 +34,7 @@ QString unquoted(const QString& literal)
 // A window's report, living as long as the window.
 class ReportHolder : public QObject {
 public:
-    explicit ReportHolder(QObject* owner) : QObject(owner) { setObjectName(QStringLiteral("ReportHolder")); }
+    explicit ReportHolder(QObject* owner) : QObject(owner) {}
     Report report;
     std::unique_ptr<ReportDataSet> data;
 };
@@ -42,8 +42,9 @@ public:
 // The holder of the owner window; created with the template loaded (or the built-in layout) on first use.
 ReportHolder* holderOf(QWidget* owner, TdmTele& dm, const QString& file, const ReportTemplate& builtin)
 {
-    if (auto* h = owner->findChild<ReportHolder*>(QStringLiteral("ReportHolder"), Qt::FindDirectChildrenOnly))
-        return h;
+    for (QObject* child : owner->children())
+        if (auto* h = dynamic_cast<ReportHolder*>(child))
+            return h;
     auto* h = new ReportHolder(owner);
     h->report.setLayout(builtin);
     h->report.setFileName(dm.appDir() + QStringLiteral("Report/") + file);

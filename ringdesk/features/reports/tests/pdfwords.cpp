@@ -34,3 +34,22 @@ bool readPdfWords(const QString& pdfPath, QList<PdfPage>& pages, QString& error)
     }
     return true;
 }
+
+bool readPdfFonts(const QString& pdfPath, QList<PdfFont>& fonts, QString& error)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdffonts"), {pdfPath});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        error = QStringLiteral("pdffonts failed: ") + p.errorString() + QString::fromUtf8(p.readAllStandardError());
+        return false;
+    }
+    // Two heading lines, then: name, type (may hold spaces), encoding, emb, sub, uni, object, ID.
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList cells = lines[i].split(u' ', Qt::SkipEmptyParts);
+        if (cells.size() < 7)
+            continue;
+        fonts.append({cells.first(), cells[cells.size() - 5] == QLatin1String("yes")});
+    }
+    return true;
+}

@@ -19,6 +19,13 @@ struct PdfPage {
 // False with the reason when pdftotext is missing or fails.
 bool readPdfWords(const QString& pdfPath, QList<PdfPage>& pages, QString& error);
 
+// The fonts a PDF uses, each with whether it is embedded (pdffonts); false with the reason on failure.
+struct PdfFont {
+    QString name;
+    bool embedded = false;
+};
+bool readPdfFonts(const QString& pdfPath, QList<PdfFont>& fonts, QString& error);
+
 inline constexpr double kPointsPerMm = 72.0 / 25.4;
 
 // Readable QStrings in test failures.

@@ -88,6 +88,12 @@ TEST_F(ReportPdf, CallListShowsTitlesColumnsPagesChineseAndTheCondition)
     QList<PdfPage> pages;
     ASSERT_TRUE(readPdfWords(pdf, pages, error)) << error.toStdString();
     ASSERT_EQ(pages.size(), 2);
+    // Every font is in the file, the Chinese one included: the PDF reads the same anywhere.
+    QList<PdfFont> fonts;
+    ASSERT_TRUE(readPdfFonts(pdf, fonts, error)) << error.toStdString();
+    ASSERT_FALSE(fonts.isEmpty());
+    for (const PdfFont& f : fonts)
+        EXPECT_TRUE(f.embedded) << f.name.toStdString();
     EXPECT_NEAR(pages[0].width, 210 * kPointsPerMm, 0.5);
     EXPECT_NEAR(pages[0].height, 297 * kPointsPerMm, 0.5);
 
