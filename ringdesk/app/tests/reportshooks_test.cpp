@@ -1,5 +1,5 @@
 // Report templates in the program: the query window's and the contact book's print and design
-// commands, and the main window's with the print way 1, on a real database.
+// commands, and the main window's with the print way 1, on the engine this program was built for.
 #include "common/tranlang.h"
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/reportshooks.h"
@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPrinterInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -78,7 +79,7 @@ protected:
     {
         qputenv("RINGSUITE_LANGID", "2052");
         QDir(QString::fromStdString(testenv::appDir()) + QStringLiteral("Report")).removeRecursively();
-        m_db = std::make_unique<TestDatabase>(SqlEngine::Sqlite);
+        m_db = std::make_unique<TestDatabase>(kTestEngine);
         ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
         m_db->closeMain();
         m_db->writeIniSettings();
@@ -95,10 +96,33 @@ protected:
         m_dm.reset();
         SetMessagePresenter({});
     }
-    void exec(const QString& statement)
+    void exec(const QString& statement, const QVariantList& values = {})
     {
         QSqlQuery q(m_dm->database());
-        ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
+        ASSERT_TRUE(q.prepare(statement)) << statement.toStdString();
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << statement.toStdString() << " " << q.lastError().text().toStdString();
+    }
+    QString q(const char* name) const { return m_dm->dialect().quote(QLatin1String(name)); }
+    void addContact(const QString& user, const QString& tele1, const QString& grp = {}, const QString& corp = {})
+    {
+        exec("INSERT INTO " + q("Users") + " (" + q("User") + ", " + q("Tele1") + ", " + q("Grp") + ", " +
+                 q("Corp") + ") VALUES (?, ?, ?, ?)",
+             {user, tele1, grp, corp});
+    }
+    void addCall(const QString& tele, const QString& time, const QVariant& userId)
+    {
+        exec("INSERT INTO " + q("Logs") + " (" + q("Tele") + ", " + q("CTime") + ", " + q("UserID") + ") VALUES (?, " +
+                 m_dm->dialect().dateParam("?") + ", ?)",
+             {tele, time, userId});
+    }
+    qlonglong contactId(const QString& user)
+    {
+        QSqlQuery query(m_dm->database());
+        query.prepare("SELECT " + q("ID") + " FROM " + q("Users") + " WHERE " + q("User") + " = ?");
+        query.addBindValue(user);
+        return query.exec() && query.next() ? query.value(0).toLongLong() : -1;
     }
     QString reportPath(const char* file) const
     {
@@ -115,12 +139,12 @@ protected:
 
 TEST_F(ReportsHooksTest, QueryWindowPreviewsItsResultAndTheDesignerSavesIntoANewReportFolder)
 {
-    exec(QStringLiteral("INSERT INTO Users ([User], Tele1) VALUES ('O''Brien 欧阳', '555')"));
+    addContact(QStringLiteral("O'Brien 欧阳"), QStringLiteral("555"));
+    const qlonglong obrien = contactId(QStringLiteral("O'Brien 欧阳"));
     for (int i = 0; i < 60; ++i)
-        exec(QStringLiteral("INSERT INTO Logs (Tele, CTime, UserID) VALUES ('%1', '2026-12-01 10:%2:00', %3)")
-                 .arg(i % 2 ? QStringLiteral("555") : QStringLiteral("666"))
-                 .arg(i, 2, 10, QLatin1Char('0'))
-                 .arg(i % 2 ? QStringLiteral("1") : QStringLiteral("NULL")));
+        addCall(i % 2 ? QStringLiteral("555") : QStringLiteral("666"),
+                QStringLiteral("2026-12-01 10:%1:00").arg(i, 2, 10, QLatin1Char('0')),
+                i % 2 ? QVariant(obrien) : QVariant(QMetaType(QMetaType::LongLong)));
     TfrmQueryTele window(*m_dm, m_queryHooks);
     window.show();
     window.btnClearClick();  // the boxes show the current call
@@ -137,6 +161,7 @@ TEST_F(ReportsHooksTest, QueryWindowPreviewsItsResultAndTheDesignerSavesIntoANew
         EXPECT_TRUE(texts.contains(QStringLiteral("来电查询")));
         EXPECT_TRUE(texts.contains(QStringLiteral("O'Brien 欧阳")));
         EXPECT_TRUE(texts.contains(QStringLiteral("1 / 1")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("2026-12-01 10:59:00")));  // the newest call first
         EXPECT_FALSE(texts.contains(QStringLiteral("666")));
         // The condition arrives whole, its quotes included.
         const QString condition = variableValue(r, QStringLiteral("QueryCondition"));
@@ -172,8 +197,8 @@ TEST_F(ReportsHooksTest, QueryWindowPreviewsItsResultAndTheDesignerSavesIntoANew
 
 TEST_F(ReportsHooksTest, ContactBookUsesItsTemplateFileAndRefusesAForeignOne)
 {
-    exec(QStringLiteral("INSERT INTO Users ([User], Tele1, Grp) VALUES ('张三', '123', '同事')"));
-    exec(QStringLiteral("INSERT INTO Users ([User], Tele1, Grp) VALUES ('李四', '456', '客户')"));
+    addContact(QStringLiteral("张三"), QStringLiteral("123"), QStringLiteral("同事"));
+    addContact(QStringLiteral("李四"), QStringLiteral("456"), QStringLiteral("客户"));
     ReportTemplate custom = contactListLayout();
     custom.band(BandKind::ReportTitle)->objects[0].text = QStringLiteral("我的通讯录 [查询条件]");
     ASSERT_TRUE(saveTemplateFile(custom, reportPath("Users.fr3")));
@@ -221,7 +246,7 @@ TEST_F(ReportsHooksTest, ContactBookUsesItsTemplateFileAndRefusesAForeignOne)
 TEST_F(ReportsHooksTest, MainWindowDesignsAnEmptyReportOverTheCallerAndPrintsIt)
 {
     m_dm->WriteSettingInt(QStringLiteral("BillPrintWay"), 1);
-    exec(QStringLiteral("INSERT INTO Users ([User], Corp, Tele1) VALUES ('张三', 'ACME', '13800138000')"));
+    addContact(QStringLiteral("张三"), QStringLiteral("13800138000"), QString(), QStringLiteral("ACME"));
     TfrmVeskMain window(*m_dm, false, m_hooks);
     window.countdownBox = [](const QString&, const QString&, int, int result) { return result; };
     window.playSound = [](const QString&) {};
