@@ -140,6 +140,12 @@ TfrmReportPreview::TfrmReportPreview(report::Report& report, QWidget* parent)
     refresh();
 }
 
+void TfrmReportPreview::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ScrollBox1->setFocus();  // the page takes the keys (scrolling, page up and down) from the start
+}
+
 QString TfrmReportPreview::text(const QString& key, const QString& def) const
 {
     return TL ? TL->GetText(key, def) : def;

@@ -60,6 +60,9 @@ public:
 
     static const QList<int> kZoomSteps;  // per cent
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QString text(const QString& key, const QString& def) const;
     void error(const QString& text);
