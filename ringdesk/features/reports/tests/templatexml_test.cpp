@@ -65,6 +65,15 @@ TEST(TemplateXml, WhatIsNotATemplateIsRefusedWithTheReason)
     }
 }
 
+TEST(TemplateXml, EveryTruncationIsRefused)
+{
+    const QByteArray good = writeTemplate(contactListLayout());
+    const qsizetype end = good.lastIndexOf("</ringreport>") + qsizetype(qstrlen("</ringreport>"));
+    for (qsizetype n = 0; n < end; n += 3)
+        EXPECT_FALSE(readTemplate(good.left(n)).ok) << n << " of " << end << " bytes";
+    EXPECT_TRUE(readTemplate(good.left(end)).ok);
+}
+
 TEST(TemplateXml, ElementsOfLaterVersionsAreSkipped)
 {
     const TemplateReadResult r = readTemplate(
