@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintDevice>
@@ -42,6 +44,8 @@ void paintItems(QPainter& painter, const QList<PlacedItem>& items, double pxPerM
         return QRectF(mm.left() * pxPerMm, mm.top() * pxPerMm, mm.width() * pxPerMm, mm.height() * pxPerMm);
     };
     const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+    // A page uses a handful of fonts: build each once.
+    QHash<QString, QFont> fonts;
     for (const PlacedItem& item : items) {
         const QRectF r = px(item.rect);
         QPen pen(Qt::black, std::max(item.lineWidth * pxPerMm, 1.0));
@@ -52,20 +56,38 @@ void paintItems(QPainter& painter, const QList<PlacedItem>& items, double pxPerM
             continue;
         }
         if (!item.text.isEmpty()) {
-            QFont font(item.font.family);
-            // Points are 1/72 inch whatever the device: scale through the device's own resolution.
-            font.setPointSizeF(item.font.size * pxPerMm * 25.4 / dpi);
-            font.setBold(item.font.bold);
-            font.setItalic(item.font.italic);
-            font.setUnderline(item.font.underline);
-            painter.setFont(font);
+            const QString key = QStringLiteral("%1|%2|%3%4%5")
+                                    .arg(item.font.family)
+                                    .arg(item.font.size)
+                                    .arg(int(item.font.bold))
+                                    .arg(int(item.font.italic))
+                                    .arg(int(item.font.underline));
+            auto it = fonts.find(key);
+            if (it == fonts.end()) {
+                QFont font(item.font.family);
+                // Points are 1/72 inch whatever the device: scale through the device's own resolution.
+                font.setPointSizeF(item.font.size * pxPerMm * 25.4 / dpi);
+                font.setBold(item.font.bold);
+                font.setItalic(item.font.italic);
+                font.setUnderline(item.font.underline);
+                it = fonts.insert(key, font);
+            }
+            painter.setFont(*it);
             painter.setPen(Qt::black);
             const QRectF inner = r.adjusted(kTextGapX * pxPerMm, kTextGapY * pxPerMm, -kTextGapX * pxPerMm,
                                             -kTextGapY * pxPerMm);
-            painter.save();
-            painter.setClipRect(r, Qt::IntersectClip);
-            painter.drawText(inner, alignmentFlags(item), item.text);
-            painter.restore();
+            // Most texts fit their box on one line: those need no clipping (which costs in a PDF).
+            const QFontMetricsF metrics(*it, painter.device());
+            const bool fits = !item.text.contains(u'\n') && metrics.horizontalAdvance(item.text) <= inner.width() &&
+                              metrics.height() <= r.height();
+            if (fits) {
+                painter.drawText(inner, alignmentFlags(item), item.text);
+            } else {
+                painter.save();
+                painter.setClipRect(r, Qt::IntersectClip);
+                painter.drawText(inner, alignmentFlags(item), item.text);
+                painter.restore();
+            }
         }
         if (item.frame) {
             painter.setPen(pen);
