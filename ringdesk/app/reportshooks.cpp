@@ -49,8 +49,8 @@ ReportHolder* holderOf(QWidget* owner, TdmTele& dm, const QString& file, const R
     h->report.setLayout(builtin);
     h->report.setFileName(dm.appDir() + QStringLiteral("Report/") + file);
     if (h->report.loadFromFile(h->report.fileName()) == Report::LoadResult::Refused)
-        TranMsgBoxData(QStringLiteral("ReportLoadFailed"), QStringLiteral("报表模板无法读取："), h->report.error(),
-                       MB_OK | MB_ICONWARNING);
+        TranMsgBoxFmt(QStringLiteral("ReportLoadFailed"), QStringLiteral("报表模板无法读取：%s"), {h->report.error()},
+                      MB_OK | MB_ICONWARNING);
     return h;
 }
 

@@ -239,7 +239,7 @@ TEST_F(ReportsHooksTest, ContactBookUsesItsTemplateFileAndRefusesAForeignOne)
     book->action(QStringLiteral("miPrint"))->trigger();
     EXPECT_TRUE(seen);
     ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Users.fr3 is not a report template"))) << m_messages[0].toStdString();
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Users.fr3 不是报表模板"))) << m_messages[0].toStdString();
     delete book;
 }
 
@@ -284,7 +284,7 @@ TEST_F(ReportsHooksTest, MainWindowDesignsAnEmptyReportOverTheCallerAndPrintsIt)
     window.runAction(window.ui->APrint);
     if (QPrinterInfo::defaultPrinter().isNull()) {
         ASSERT_EQ(m_messages.size(), 1);
-        EXPECT_TRUE(m_messages[0].contains(QStringLiteral("No printer"))) << m_messages[0].toStdString();
+        EXPECT_TRUE(m_messages[0].contains(QStringLiteral("没有设置打印机"))) << m_messages[0].toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ringdesk/features/reports/reportengine.h"
 
+#include "common/tranlang.h"
 #include "ringdesk/features/reports/reportdataset.h"
 #include "ringdesk/features/reports/reportexpression.h"
 #include "ringdesk/features/reports/templatexml.h"
@@ -18,6 +19,11 @@ constexpr double kSlack = 1e-6;
 double heightOf(const ReportBand* band)
 {
     return band ? band->height : 0;
+}
+
+QString mm(double value)
+{
+    return QString::number(value, 'g', 6);
 }
 
 QString describe(const ReportBand& band)
@@ -76,10 +82,9 @@ bool Report::prepare(const QDateTime& now)
     const double room = t.page.printableHeight();
     for (const ReportBand& band : t.bands) {
         if (band.height > room + kSlack) {
-            m_error = QStringLiteral("The band %1 is %2 mm high, but the page has room for %3 mm.")
-                          .arg(describe(band))
-                          .arg(band.height)
-                          .arg(room);
+            m_error = TranFormat(QStringLiteral("ReportBandTooTall"),
+                                 QStringLiteral("栏 %s 高 %s 毫米，但页面只有 %s 毫米的空间。"),
+                                 {describe(band), mm(band.height), mm(room)});
             return false;
         }
     }
@@ -89,17 +94,15 @@ bool Report::prepare(const QDateTime& now)
     const ReportBand* data = t.band(BandKind::MasterData);
     const double dataH = heightOf(data);
     if (titleH + headerH + footerH > room + kSlack) {
-        m_error = QStringLiteral("The report title, page header and page footer (%1 mm) do not fit "
-                                 "on a page with room for %2 mm.")
-                      .arg(titleH + headerH + footerH)
-                      .arg(room);
+        m_error = TranFormat(QStringLiteral("ReportFramesTooTall"),
+                             QStringLiteral("报表标题、页眉和页脚共 %s 毫米，但页面只有 %s 毫米的空间。"),
+                             {mm(titleH + headerH + footerH), mm(room)});
         return false;
     }
     if (data && headerH + dataH + footerH > room + kSlack) {
-        m_error = QStringLiteral("The page header, one row and the page footer (%1 mm) do not fit on "
-                                 "a page with room for %2 mm.")
-                      .arg(headerH + dataH + footerH)
-                      .arg(room);
+        m_error = TranFormat(QStringLiteral("ReportRowTooTall"),
+                             QStringLiteral("页眉、一行数据和页脚共 %s 毫米，但页面只有 %s 毫米的空间。"),
+                             {mm(headerH + dataH + footerH), mm(room)});
         return false;
     }
 

@@ -1,5 +1,7 @@
 #include "ringdesk/features/reports/reportexpression.h"
 
+#include "common/tranlang.h"
+
 namespace report {
 
 namespace {
@@ -28,7 +30,7 @@ public:
         Value v = expression();
         skipSpace();
         if (m_error.isEmpty() && !atEnd())
-            m_error = QStringLiteral("unexpected \"%1\"").arg(m_s.mid(m_pos));
+            m_error = unexpected();
         if (!m_error.isEmpty())
             return {false, m_error};
         return {true, v.text};
@@ -36,6 +38,10 @@ public:
 
 private:
     bool atEnd() const { return m_pos >= m_s.size(); }
+    QString unexpected() const
+    {
+        return TranFormat(QStringLiteral("ReportExprUnexpected"), QStringLiteral("多余的“%s”"), {m_s.mid(m_pos)});
+    }
     QChar peek() const { return atEnd() ? QChar() : m_s[m_pos]; }
     void skipSpace()
     {
@@ -66,7 +72,7 @@ private:
     {
         skipSpace();
         if (atEnd()) {
-            m_error = QStringLiteral("a value is missing");
+            m_error = TranText(QStringLiteral("ReportExprValueMissing"), QStringLiteral("缺少一个值"));
             return {};
         }
         const QChar c = peek();
@@ -77,7 +83,7 @@ private:
             Value v = expression();
             skipSpace();
             if (peek() != u')' && m_error.isEmpty())
-                m_error = QStringLiteral("\")\" is missing");
+                m_error = TranText(QStringLiteral("ReportExprParenMissing"), QStringLiteral("缺少“)”"));
             ++m_pos;
             return v;
         }
@@ -88,7 +94,8 @@ private:
             bool ok = false;
             const double d = m_s.mid(start, m_pos - start).toDouble(&ok);
             if (!ok)
-                m_error = QStringLiteral("bad number \"%1\"").arg(m_s.mid(start, m_pos - start));
+                m_error = TranFormat(QStringLiteral("ReportExprBadNumber"), QStringLiteral("无效的数字“%s”"),
+                                     {m_s.mid(start, m_pos - start)});
             return {formatNumber(d), true};
         }
         if (nameChar(c) || c == u'"') {
@@ -102,7 +109,7 @@ private:
             }
             return named(first);
         }
-        m_error = QStringLiteral("unexpected \"%1\"").arg(m_s.mid(m_pos));
+        m_error = unexpected();
         return {};
     }
 
@@ -112,7 +119,7 @@ private:
         while (!atEnd() && nameChar(m_s[m_pos]))
             ++m_pos;
         if (start == m_pos && m_error.isEmpty())
-            m_error = QStringLiteral("a name is missing");
+            m_error = TranText(QStringLiteral("ReportExprNameMissing"), QStringLiteral("缺少名称"));
         return m_s.mid(start, m_pos - start);
     }
 
@@ -133,7 +140,8 @@ private:
             }
         }
         if (m_error.isEmpty())
-            m_error = QStringLiteral("the text %1%2 has no closing quote").arg(quote).arg(out.left(20));
+            m_error = TranFormat(QStringLiteral("ReportExprUnclosed"), QStringLiteral("文本 %s 没有结束的引号"),
+                                 {quote + out.left(20)});
         return out;
     }
 
@@ -143,7 +151,8 @@ private:
             return {};
         QString text;
         if (!m_context.field || !m_context.field(dataSet, field, text)) {
-            m_error = QStringLiteral("unknown field %1").arg(fieldReference(dataSet, field));
+            m_error = TranFormat(QStringLiteral("ReportExprUnknownField"), QStringLiteral("未知的字段 %s"),
+                                 {fieldReference(dataSet, field)});
             return {};
         }
         return {text, false};
@@ -167,17 +176,17 @@ private:
         QString expression;
         if (m_context.variable && m_context.variable(n, expression)) {
             if (m_depth >= kMaxVariableDepth) {
-                m_error = QStringLiteral("the variable %1 refers to itself").arg(n);
+                m_error = TranFormat(QStringLiteral("ReportExprSelfReference"), QStringLiteral("变量 %s 引用了自己"), {n});
                 return {};
             }
             const ExpressionResult r = Evaluator(expression, m_context, m_depth + 1).run();
             if (!r.ok) {
-                m_error = QStringLiteral("variable %1: %2").arg(n, r.text);
+                m_error = TranFormat(QStringLiteral("ReportExprInVariable"), QStringLiteral("变量 %s：%s"), {n, r.text});
                 return {};
             }
             return {r.text, false};
         }
-        m_error = QStringLiteral("unknown name %1").arg(n);
+        m_error = TranFormat(QStringLiteral("ReportExprUnknownName"), QStringLiteral("未知的名称 %s"), {n});
         return {};
     }
 
@@ -243,7 +252,8 @@ QString expandText(const QString& text, const ExpressionContext& context)
         return text;
     return forEachExpression(text, [&context](const QString& expression) {
         const ExpressionResult r = evaluateExpression(expression, context);
-        return r.ok ? r.text : QStringLiteral("[Error: %1]").arg(r.text);
+        return r.ok ? r.text
+                    : TranFormat(QStringLiteral("ReportExprError"), QStringLiteral("[错误：%s]"), {r.text});
     });
 }
 

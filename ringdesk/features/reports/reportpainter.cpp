@@ -1,6 +1,8 @@
 #include "ringdesk/features/reports/reportpainter.h"
 
+#include "common/tranlang.h"
 #include "ringdesk/features/reports/reportengine.h"
+#include "ringdesk/features/reports/templatexml.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,10 +115,10 @@ bool writePdf(const Report& report, const QString& path, QString* error,
         return false;
     };
     if (prepared.isEmpty())
-        return fail(QStringLiteral("The report has not been prepared."));
+        return fail(TranText(QStringLiteral("ReportNotPrepared"), QStringLiteral("报表尚未生成。")));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        return fail(cannotWrite(path, file.errorString()));
     {
         const PageFormat& page = prepared.layout.page;
         QPdfWriter writer(&file);
@@ -130,7 +132,7 @@ bool writePdf(const Report& report, const QString& path, QString* error,
                                          QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
         QPainter painter;
         if (!painter.begin(&writer))
-            return fail(QStringLiteral("%1 cannot be written.").arg(QDir::toNativeSeparators(path)));
+            return fail(cannotWrite(path, QString()));
         const double pxPerMm = kPdfResolution / 25.4;
         const int total = prepared.pageCount();
         for (int i = 0; i < total; ++i) {
@@ -140,13 +142,13 @@ bool writePdf(const Report& report, const QString& path, QString* error,
             if (progress && !progress(i + 1, total)) {
                 painter.end();
                 file.cancelWriting();
-                return fail(QStringLiteral("The export was cancelled."));
+                return fail(TranText(QStringLiteral("ReportExportCancelled"), QStringLiteral("导出已取消。")));
             }
         }
         painter.end();
     }
     if (!file.commit())
-        return fail(QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        return fail(cannotWrite(path, file.errorString()));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "ringdesk/features/reports/templatexml.h"
 
+#include "common/tranlang.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,23 +34,24 @@ public:
     {
         TemplateReadResult result;
         if (m_empty) {
-            result.error = QStringLiteral("the file is empty");
+            result.error = TranText(QStringLiteral("ReportFileEmpty"), QStringLiteral("文件是空的"));
             return result;
         }
         if (!m_xml.readNextStartElement()) {
-            result.error = m_xml.hasError() ? xmlError() : QStringLiteral("the file is empty");
+            result.error = m_xml.hasError() ? xmlError()
+                                            : TranText(QStringLiteral("ReportFileEmpty"), QStringLiteral("文件是空的"));
             return result;
         }
         if (m_xml.name() != kRoot) {
-            result.error = QStringLiteral("the root element is <%1>, not <%2>")
-                               .arg(m_xml.name().toString(), kRoot);
+            result.error = TranFormat(QStringLiteral("ReportWrongRoot"), QStringLiteral("根元素是 <%s>，不是 <%s>"),
+                                      {m_xml.name().toString(), kRoot});
             return result;
         }
         bool okVersion = false;
         const int version = m_xml.attributes().value(QLatin1String("version")).toInt(&okVersion);
         if (!okVersion || version < 1 || version > kVersion) {
-            result.error = QStringLiteral("unsupported template version \"%1\"")
-                               .arg(m_xml.attributes().value(QLatin1String("version")).toString());
+            result.error = TranFormat(QStringLiteral("ReportBadVersion"), QStringLiteral("不支持的模板版本“%s”"),
+                                      {m_xml.attributes().value(QLatin1String("version")).toString()});
             return result;
         }
         result.report.bands.clear();
@@ -79,16 +82,16 @@ public:
 private:
     QString xmlError() const
     {
-        return QStringLiteral("%1 (line %2, column %3)")
-            .arg(m_xml.errorString())
-            .arg(m_xml.lineNumber())
-            .arg(m_xml.columnNumber());
+        return TranFormat(QStringLiteral("ReportXmlError"), QStringLiteral("%s（第 %s 行，第 %s 列）"),
+                          {m_xml.errorString(), QString::number(m_xml.lineNumber()),
+                           QString::number(m_xml.columnNumber())});
     }
 
     void fail(const QString& what)
     {
         if (m_error.isEmpty())
-            m_error = QStringLiteral("%1 (line %2)").arg(what).arg(m_xml.lineNumber());
+            m_error = TranFormat(QStringLiteral("ReportAtLine"), QStringLiteral("%s（第 %s 行）"),
+                                 {what, QString::number(m_xml.lineNumber())});
     }
 
     double number(const char* attribute, double def, double min = -1e6, double max = 1e6)
@@ -99,11 +102,16 @@ private:
         bool ok = false;
         const double v = text.toDouble(&ok);
         if (!ok || v < min || v > max) {
-            fail(QStringLiteral("<%1> has a bad %2 \"%3\"")
-                     .arg(m_xml.name().toString(), QLatin1String(attribute), text.toString()));
+            fail(badAttribute(QLatin1String(attribute), text.toString()));
             return def;
         }
         return v;
+    }
+
+    QString badAttribute(const QString& attribute, const QString& value) const
+    {
+        return TranFormat(QStringLiteral("ReportBadAttribute"), QStringLiteral("<%s> 的 %s 值“%s”无效"),
+                          {m_xml.name().toString(), attribute, value});
     }
 
     QString text(const char* attribute) const
@@ -120,8 +128,7 @@ private:
         for (size_t i = 0; i < N; ++i)
             if (value == QLatin1String(names[i]))
                 return E(i);
-        fail(QStringLiteral("<%1> has a bad %2 \"%3\"")
-                 .arg(m_xml.name().toString(), QLatin1String(attribute), value));
+        fail(badAttribute(QLatin1String(attribute), value));
         return def;
     }
 
@@ -134,7 +141,7 @@ private:
         page.right = number("right", page.right, 0, 1000);
         page.bottom = number("bottom", page.bottom, 0, 1000);
         if (page.printableWidth() <= 0 || page.printableHeight() <= 0)
-            fail(QStringLiteral("the margins leave no room on the page"));
+            fail(TranText(QStringLiteral("ReportNoRoom"), QStringLiteral("页边距占满了页面")));
         m_xml.skipCurrentElement();
     }
 
@@ -142,7 +149,7 @@ private:
     {
         const QString name = text("name");
         if (name.isEmpty())
-            fail(QStringLiteral("a variable has no name"));
+            fail(TranText(QStringLiteral("ReportVariableNoName"), QStringLiteral("变量没有名称")));
         else
             report.setVariable(name, text("value"));
         m_xml.skipCurrentElement();
@@ -152,7 +159,7 @@ private:
     {
         ReportBand band;
         if (!bandKindFromName(text("kind"), band.kind)) {
-            fail(QStringLiteral("unknown band kind \"%1\"").arg(text("kind")));
+            fail(TranFormat(QStringLiteral("ReportUnknownBand"), QStringLiteral("未知的栏类型“%s”"), {text("kind")}));
             return;
         }
         band.name = text("name");
@@ -192,7 +199,7 @@ private:
                     if (line == QLatin1String(kFrame[i]))
                         bit = i;
                 if (bit < 0)
-                    fail(QStringLiteral("unknown frame line \"%1\"").arg(line));
+                    fail(TranFormat(QStringLiteral("ReportUnknownFrame"), QStringLiteral("未知的边框“%s”"), {line}));
                 else
                     o.frame |= 1 << bit;
             }
@@ -209,6 +216,12 @@ private:
 };
 
 }  // namespace
+
+QString cannotWrite(const QString& path, const QString& reason)
+{
+    return TranFormat(QStringLiteral("ReportCannotWrite"), QStringLiteral("无法写入 %s：%s"),
+                      {QDir::toNativeSeparators(path), reason});
+}
 
 TemplateReadResult readTemplate(const QByteArray& xml)
 {
@@ -284,13 +297,14 @@ TemplateReadResult loadTemplateFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         TemplateReadResult result;
-        result.error = QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        result.error = TranFormat(QStringLiteral("ReportCannotRead"), QStringLiteral("无法读取 %s：%s"),
+                                  {QDir::toNativeSeparators(path), file.errorString()});
         return result;
     }
     TemplateReadResult result = readTemplate(file.readAll());
     if (!result.ok)
-        result.error = QStringLiteral("%1 is not a report template: %2")
-                           .arg(QDir::toNativeSeparators(path), result.error);
+        result.error = TranFormat(QStringLiteral("ReportNotATemplate"), QStringLiteral("%s 不是报表模板：%s"),
+                                  {QDir::toNativeSeparators(path), result.error});
     return result;
 }
 
@@ -299,13 +313,14 @@ bool saveTemplateFile(const ReportTemplate& report, const QString& path, QString
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
         if (error)
-            *error = QStringLiteral("The folder %1 cannot be created").arg(QDir::toNativeSeparators(info.absolutePath()));
+            *error = TranFormat(QStringLiteral("ReportCannotCreateFolder"), QStringLiteral("无法创建文件夹 %s"),
+                                {QDir::toNativeSeparators(info.absolutePath())});
         return false;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(writeTemplate(report)) < 0 || !file.commit()) {
         if (error)
-            *error = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+            *error = cannotWrite(path, file.errorString());
         return false;
     }
     return true;

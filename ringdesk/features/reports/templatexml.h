@@ -22,4 +22,7 @@ QByteArray writeTemplate(const ReportTemplate& report);
 TemplateReadResult loadTemplateFile(const QString& path);
 bool saveTemplateFile(const ReportTemplate& report, const QString& path, QString* error = nullptr);
 
+// The message for a file that cannot be written, naming it.
+QString cannotWrite(const QString& path, const QString& reason);
+
 }  // namespace report

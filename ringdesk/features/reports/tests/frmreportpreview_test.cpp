@@ -149,7 +149,7 @@ TEST_F(PreviewTest, PrintExportSaveAndLoad)
     p.chooseOpenFile = [&junk](const QString&, const QString&) { return junk.fileName(); };
     p.loadClick();
     ASSERT_EQ(m_errors.size(), 1);
-    EXPECT_TRUE(m_errors[0].contains(QStringLiteral("junk.fr3 is not a report template"))) << m_errors[0].toStdString();
+    EXPECT_TRUE(m_errors[0].contains(QStringLiteral("junk.fr3 不是报表模板"))) << m_errors[0].toStdString();
     EXPECT_EQ(m_report.composePage(0).first().text, QStringLiteral("Changed"));
 }
 
@@ -167,7 +167,7 @@ TEST_F(PreviewTest, TheDesignerOpensFromThePreviewAndItsChangesShowAtOnce)
     p.openDesigner = [](Report& r) { r.layout().band(BandKind::MasterData)->height = 400; };
     p.action(QStringLiteral("actDesign"))->trigger();
     ASSERT_EQ(m_errors.size(), 1);
-    EXPECT_TRUE(m_errors[0].contains(QStringLiteral("400 mm"))) << m_errors[0].toStdString();
+    EXPECT_TRUE(m_errors[0].contains(QStringLiteral("400 毫米"))) << m_errors[0].toStdString();
     EXPECT_EQ(p.pageCount(), 0);
 }
 

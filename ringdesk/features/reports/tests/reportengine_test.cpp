@@ -108,17 +108,17 @@ TEST(ReportEngine, LayoutsThatCannotFitAreRefusedWithTheReason)
         const char* reason;
     } cases[] = {
         {"band taller than the page", [](ReportTemplate& t) { t.band(BandKind::MasterData)->height = 300; },
-         "MasterData1 is 300 mm high"},
+         "栏 MasterData1 高 300 毫米"},
         {"header, row and footer", [](ReportTemplate& t) {
              t.band(BandKind::ReportTitle)->height = 1;
              t.band(BandKind::PageHeader)->height = 140;
              t.band(BandKind::PageFooter)->height = 135;
-         }, "one row"},
+         }, "一行数据"},
         {"title, header and footer", [](ReportTemplate& t) {
              t.band(BandKind::ReportTitle)->height = 200;
              t.band(BandKind::PageFooter)->height = 77;
              t.band(BandKind::PageHeader)->height = 6;
-         }, "title"},
+         }, "报表标题"},
     };
     for (const auto& c : cases) {
         Report r;
@@ -127,7 +127,7 @@ TEST(ReportEngine, LayoutsThatCannotFitAreRefusedWithTheReason)
         r.setLayout(t);
         r.setDataSet(kDataSetName, &data);
         EXPECT_FALSE(r.prepare()) << c.what;
-        EXPECT_TRUE(r.error().contains(QLatin1String(c.reason))) << c.what << ": " << r.error().toStdString();
+        EXPECT_TRUE(r.error().contains(QString::fromUtf8(c.reason))) << c.what << ": " << r.error().toStdString();
         EXPECT_TRUE(r.prepared().isEmpty());
     }
 }
@@ -176,7 +176,7 @@ TEST(ReportEngine, VariablesArriveAsGivenAndMissingFilesKeepTheBuiltIn)
     f.close();
     const ReportTemplate before = r.layout();
     EXPECT_EQ(r.loadFromFile(bad), Report::LoadResult::Refused);
-    EXPECT_TRUE(r.error().contains(QStringLiteral("is not a report template")));
+    EXPECT_TRUE(r.error().contains(QStringLiteral("不是报表模板")));
     EXPECT_EQ(r.layout(), before);
 }
 

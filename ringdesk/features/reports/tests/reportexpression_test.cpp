@@ -67,14 +67,14 @@ TEST(ReportExpression, TextsExpandTheirBracketedExpressions)
         {"[ ]", ""},
         {"[ 'a]b' ]", "a]b"},
         {"open [Page and never closed", "open [Page and never closed"},
-        {"[[Page]]", "[Error: unexpected \"[Page]\"]"},
-        {"[Nobody]", "[Error: unknown name Nobody]"},
-        {"[frxDBDataset1.\"Missing\"]", "[Error: unknown field frxDBDataset1.\"Missing\"]"},
-        {"[Other.\"Tele\"]", "[Error: unknown field Other.\"Tele\"]"},
+        {"[[Page]]", "[错误：多余的“[Page]”]"},
+        {"[Nobody]", "[错误：未知的名称 Nobody]"},
+        {"[frxDBDataset1.\"Missing\"]", "[错误：未知的字段 frxDBDataset1.\"Missing\"]"},
+        {"[Other.\"Tele\"]", "[错误：未知的字段 Other.\"Tele\"]"},
         {"['unterminated] [Page]", "['unterminated] [Page]"},  // the quote runs past the bracket
-        {"[Page +]", "[Error: a value is missing]"},
-        {"[(Page]", "[Error: \")\" is missing]"},
-        {"a [Nobody] b [Page]", "a [Error: unknown name Nobody] b 2"},
+        {"[Page +]", "[错误：缺少一个值]"},
+        {"[(Page]", "[错误：缺少“)”]"},
+        {"a [Nobody] b [Page]", "a [错误：未知的名称 Nobody] b 2"},
     };
     for (const auto& c2 : cases)
         EXPECT_EQ(expandText(QString::fromUtf8(c2.text), c).toStdString(), c2.expected) << c2.text;
@@ -102,7 +102,7 @@ TEST(ReportExpression, AnUnterminatedTextIsAnError)
 {
     const ExpressionResult r = evaluateExpression(QStringLiteral("'abc"), makeContext({}));
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.text, QStringLiteral("the text 'abc has no closing quote"));
+    EXPECT_EQ(r.text, QStringLiteral("文本 'abc 没有结束的引号"));
 }
 
 TEST(ReportExpression, AVariableThatNamesItselfIsAnErrorNotAHang)
@@ -111,7 +111,7 @@ TEST(ReportExpression, AVariableThatNamesItselfIsAnErrorNotAHang)
                                              {QStringLiteral("B"), QStringLiteral("'x' + A")}});
     const ExpressionResult r = evaluateExpression(QStringLiteral("A"), c);
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.text.contains(QStringLiteral("refers to itself"))) << r.text.toStdString();
+    EXPECT_TRUE(r.text.contains(QStringLiteral("引用了自己"))) << r.text.toStdString();
 }
 
 TEST(ReportExpression, ExpressionsAreListedInOrder)

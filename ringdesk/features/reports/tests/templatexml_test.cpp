@@ -46,22 +46,22 @@ TEST(TemplateXml, WhatIsNotATemplateIsRefusedWithTheReason)
         QByteArray data;
         const char* reason;  // a piece of the message
     } cases[] = {
-        {"empty file", QByteArray(), "empty"},
-        {"truncated", good.left(good.size() / 2), "line"},
-        {"cut after the last band", good.left(good.lastIndexOf("</ringreport>")), "line"},
-        {"not XML", "Tele;User;Tele1\n123;张三;456\n", "line"},
+        {"empty file", QByteArray(), "空"},
+        {"truncated", good.left(good.size() / 2), "行"},
+        {"cut after the last band", good.left(good.lastIndexOf("</ringreport>")), "行"},
+        {"not XML", "Tele;User;Tele1\n123;张三;456\n", "行"},
         {"XML of another kind", "<?xml version=\"1.0\"?><html><body/></html>", "<html>"},
-        {"newer version", "<ringreport version=\"9\"/>", "version"},
+        {"newer version", "<ringreport version=\"9\"/>", "版本“9”"},
         {"unknown band", "<ringreport version=\"1\"><band kind=\"Sideways\"/></ringreport>", "Sideways"},
         {"bad number",
          "<ringreport version=\"1\"><band kind=\"MasterData\" height=\"six\"/></ringreport>", "six"},
         {"margins eat the page",
-         "<ringreport version=\"1\"><page width=\"50\" left=\"30\" right=\"30\"/></ringreport>", "margins"},
+         "<ringreport version=\"1\"><page width=\"50\" left=\"30\" right=\"30\"/></ringreport>", "页边距"},
     };
     for (const auto& c : cases) {
         const TemplateReadResult r = readTemplate(c.data);
         EXPECT_FALSE(r.ok) << c.what;
-        EXPECT_TRUE(r.error.contains(QLatin1String(c.reason))) << c.what << ": " << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.reason))) << c.what << ": " << r.error.toStdString();
     }
 }
 
@@ -104,7 +104,7 @@ TEST(TemplateXml, FilesAreSavedIntoNewFoldersAndRefusalsNameTheFile)
     other.close();
     const TemplateReadResult refused = loadTemplateFile(other.fileName());
     EXPECT_FALSE(refused.ok);
-    EXPECT_TRUE(refused.error.contains(QStringLiteral("notes.fr3 is not a report template")))
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("notes.fr3 不是报表模板")))
         << refused.error.toStdString();
 
     // A folder in the way of the file: the save fails and says so.

@@ -89,7 +89,7 @@ TfrmReportDesigner::TfrmReportDesigner(Report& report, const QStringList& fields
     });
 
     askSave = [this] {
-        return int(QMessageBox::question(this, windowTitle(), text(QStringLiteral("SaveChanges"), QStringLiteral("保存对报表的修改吗？")),
+        return int(QMessageBox::question(this, windowTitle(), text(QStringLiteral("ReportSaveChanges"), QStringLiteral("保存对报表的修改吗？")),
                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
     };
     showError = [this](const QString& t) { QMessageBox::warning(this, windowTitle(), t); };
@@ -326,7 +326,7 @@ void TfrmReportDesigner::showSelection()
     m_bandBox->setEnabled(hasBand);
     if (hasBand) {
         const ReportBand& b = m_editor.layout().bands[band];
-        m_bandBox->setTitle(text(QStringLiteral("BandTitle"), QStringLiteral("栏")) + QStringLiteral(": ") + b.name);
+        m_bandBox->setTitle(text(QStringLiteral("ReportBandTitle"), QStringLiteral("栏")) + QStringLiteral(": ") + b.name);
         sbBandHeight->setValue(b.height);
         cbDataSet->setEnabled(b.kind == BandKind::MasterData);
         cbDataSet->setCurrentText(b.dataSet);
@@ -414,7 +414,7 @@ bool TfrmReportDesigner::saveClick()
     m_report.setLayout(m_editor.layout());
     if (m_report.fileName().isEmpty() || !m_report.saveToFile(m_report.fileName())) {
         if (showError)
-            showError(text(QStringLiteral("SaveFailed"), QStringLiteral("保存失败：")) + m_report.error());
+            showError(TL->FormatText(QStringLiteral("ReportSaveFailed"), QStringLiteral("保存失败：%s"), {m_report.error()}));
         return false;
     }
     m_editor.setModified(false);

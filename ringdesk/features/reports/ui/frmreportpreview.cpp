@@ -135,7 +135,7 @@ TfrmReportPreview::TfrmReportPreview(report::Report& report, QWidget* parent)
     showError = [this](const QString& t) { QMessageBox::warning(this, windowTitle(), t); };
 
     TL = new TTranslateLanguage(this);
-    edFind->setPlaceholderText(text(QStringLiteral("FindText"), QStringLiteral("查找")));
+    edFind->setPlaceholderText(text(QStringLiteral("ReportFindText"), QStringLiteral("查找")));
     m_view->setZoom(1);
     refresh();
 }
@@ -191,7 +191,7 @@ void TfrmReportPreview::refresh()
     if (index >= 0)
         cbZoom->setCurrentIndex(index);
     cbZoom->setEditText(QStringLiteral("%1%").arg(percent));
-    lblStatus->setText(text(QStringLiteral("PreviewPage"), QStringLiteral("第 %1 页，共 %2 页"))
+    lblStatus->setText(text(QStringLiteral("ReportPreviewPage"), QStringLiteral("第 %1 页，共 %2 页"))
                            .arg(count ? page + 1 : 0)
                            .arg(count) +
                        QStringLiteral("    %1%").arg(percent));
@@ -266,7 +266,7 @@ bool TfrmReportPreview::findNext(const QString& needle)
     const bool found = m_report.findNext(needle, page, item);
     QGuiApplication::restoreOverrideCursor();
     if (!found) {
-        lblStatus->setText(text(QStringLiteral("TextNotFound"), QStringLiteral("找不到“%1”")).arg(needle));
+        lblStatus->setText(text(QStringLiteral("ReportTextNotFound"), QStringLiteral("找不到“%1”")).arg(needle));
         return false;
     }
     if (page != m_view->page())
@@ -289,7 +289,7 @@ void TfrmReportPreview::printClick()
         return;
     QString why;
     if (!report::printPrepared(m_report, printer, &why))
-        error(text(QStringLiteral("PrintFailed"), QStringLiteral("打印失败：")) + why);
+        error(TL->FormatText(QStringLiteral("ReportPrintFailed"), QStringLiteral("打印失败：%s"), {why}));
 }
 
 void TfrmReportPreview::reprepare()
@@ -311,15 +311,15 @@ void TfrmReportPreview::pageSetupClick()
 
 bool TfrmReportPreview::exportPdfClick()
 {
-    QString path = chooseSaveFile(text(QStringLiteral("ExportPdf"), QStringLiteral("导出PDF")),
+    QString path = chooseSaveFile(text(QStringLiteral("ReportExportPdf"), QStringLiteral("导出PDF")),
                                   QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return false;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     // Long reports show their progress and can be stopped.
-    QProgressDialog progress(text(QStringLiteral("ExportingPdf"), QStringLiteral("正在导出PDF…")),
-                             text(QStringLiteral("Cancel"), QStringLiteral("取消")), 0, pageCount(), this);
+    QProgressDialog progress(text(QStringLiteral("ReportExportingPdf"), QStringLiteral("正在导出PDF…")),
+                             text(QStringLiteral("ReportCancel"), QStringLiteral("取消")), 0, pageCount(), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     QString why;
@@ -329,14 +329,14 @@ bool TfrmReportPreview::exportPdfClick()
     });
     progress.reset();
     if (!ok && !progress.wasCanceled())
-        error(text(QStringLiteral("ExportFailed"), QStringLiteral("导出失败：")) + why);
+        error(TL->FormatText(QStringLiteral("ReportExportFailed"), QStringLiteral("导出失败：%s"), {why}));
     return ok;
 }
 
 void TfrmReportPreview::loadClick()
 {
-    const QString path = chooseOpenFile(text(QStringLiteral("OpenTemplate"), QStringLiteral("打开报表模板")),
-                                        text(QStringLiteral("TemplateFilter"), QString::fromUtf8(kTemplateFilter)));
+    const QString path = chooseOpenFile(text(QStringLiteral("ReportOpenTemplate"), QStringLiteral("打开报表模板")),
+                                        text(QStringLiteral("ReportTemplateFilter"), QString::fromUtf8(kTemplateFilter)));
     if (path.isEmpty())
         return;
     if (m_report.loadFromFile(path) != report::Report::LoadResult::Loaded) {
@@ -348,8 +348,8 @@ void TfrmReportPreview::loadClick()
 
 void TfrmReportPreview::saveClick()
 {
-    const QString path = chooseSaveFile(text(QStringLiteral("SaveTemplate"), QStringLiteral("保存报表模板")),
-                                        text(QStringLiteral("TemplateFilter"), QString::fromUtf8(kTemplateFilter)));
+    const QString path = chooseSaveFile(text(QStringLiteral("ReportSaveTemplate"), QStringLiteral("保存报表模板")),
+                                        text(QStringLiteral("ReportTemplateFilter"), QString::fromUtf8(kTemplateFilter)));
     if (path.isEmpty())
         return;
     if (!m_report.saveToFile(path))

@@ -1,5 +1,6 @@
 #include "ringdesk/features/reports/ui/reportprinting.h"
 
+#include "common/tranlang.h"
 #include "ringdesk/features/reports/reportengine.h"
 #include "ringdesk/features/reports/reportpainter.h"
 
@@ -20,7 +21,7 @@ bool printPrepared(const Report& report, QPrinter& printer, QString* error)
     };
     const PreparedReport& prepared = report.prepared();
     if (prepared.isEmpty())
-        return fail(QStringLiteral("The report has not been prepared."));
+        return fail(TranText(QStringLiteral("ReportNotPrepared"), QStringLiteral("报表尚未生成。")));
     const PageFormat& page = prepared.layout.page;
     const QPageSize size(QSizeF(std::min(page.width, page.height), std::max(page.width, page.height)),
                          QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
@@ -29,7 +30,8 @@ bool printPrepared(const Report& report, QPrinter& printer, QString* error)
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     QPainter painter;
     if (!painter.begin(&printer))
-        return fail(QStringLiteral("The printer %1 cannot be used.").arg(printer.printerName()));
+        return fail(TranFormat(QStringLiteral("ReportPrinterUnusable"), QStringLiteral("无法使用打印机 %s。"),
+                               {printer.printerName()}));
     const double pxPerMm = printer.resolution() / 25.4;
     const int from = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
     const int to = printer.toPage() > 0 ? std::min(printer.toPage(), prepared.pageCount()) : prepared.pageCount();
@@ -38,7 +40,9 @@ bool printPrepared(const Report& report, QPrinter& printer, QString* error)
             printer.newPage();
         paintItems(painter, report.composePage(i), pxPerMm);
     }
-    return painter.end() ? true : fail(QStringLiteral("Printing on %1 failed.").arg(printer.printerName()));
+    return painter.end() ? true
+                         : fail(TranFormat(QStringLiteral("ReportPrintingFailed"), QStringLiteral("在打印机 %s 上打印失败。"),
+                                           {printer.printerName()}));
 }
 
 bool printToDefaultPrinter(const Report& report, QString* error)
@@ -46,7 +50,7 @@ bool printToDefaultPrinter(const Report& report, QString* error)
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
         if (error)
-            *error = QStringLiteral("No printer is set up on this computer.");
+            *error = TranText(QStringLiteral("ReportNoPrinter"), QStringLiteral("这台电脑没有设置打印机。"));
         return false;
     }
     QPrinter printer(info, QPrinter::HighResolution);

@@ -12,9 +12,9 @@ namespace report {
 
 namespace {
 
-void tell(const QString& key, const QString& def, const QString& detail)
+void tell(const QString& key, const QString& format, const QString& detail)
 {
-    TranMsgBoxData(key, def, detail, MB_OK | MB_ICONWARNING);
+    TranMsgBoxFmt(key, format, {detail}, MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace
@@ -22,12 +22,12 @@ void tell(const QString& key, const QString& def, const QString& detail)
 void showReport(Report& report, QWidget* owner)
 {
     if (!report.prepare()) {
-        tell(QStringLiteral("ReportPrepareFailed"), QStringLiteral("报表无法生成："), report.error());
+        tell(QStringLiteral("ReportPrepareFailed"), QStringLiteral("报表无法生成：%s"), report.error());
         return;
     }
     TfrmReportPreview preview(report, owner);
     preview.openDesigner = [&preview](Report& r) { designReport(r, &preview); };
-    preview.showError = [](const QString& text) { tell(QStringLiteral("ReportError"), QString(), text); };
+    preview.showError = [](const QString& text) { tell(QStringLiteral("ReportMessage"), QStringLiteral("%s"), text); };
     preview.exec();
 }
 
@@ -37,19 +37,19 @@ void designReport(Report& report, QWidget* owner)
     if (ReportDataSet* data = report.dataSet(kDataSetName))
         fields = data->fieldNames();
     TfrmReportDesigner designer(report, fields, owner);
-    designer.showError = [](const QString& text) { tell(QStringLiteral("ReportError"), QString(), text); };
+    designer.showError = [](const QString& text) { tell(QStringLiteral("ReportMessage"), QStringLiteral("%s"), text); };
     designer.exec();
 }
 
 void printReport(Report& report, QWidget*)
 {
     if (report.prepared().isEmpty() && !report.prepare()) {
-        tell(QStringLiteral("ReportPrepareFailed"), QStringLiteral("报表无法生成："), report.error());
+        tell(QStringLiteral("ReportPrepareFailed"), QStringLiteral("报表无法生成：%s"), report.error());
         return;
     }
     QString error;
     if (!printToDefaultPrinter(report, &error))
-        tell(QStringLiteral("PrintFailed"), QStringLiteral("打印失败："), error);
+        tell(QStringLiteral("ReportPrintFailed"), QStringLiteral("打印失败：%s"), error);
 }
 
 }  // namespace report
