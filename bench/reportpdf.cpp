@@ -59,14 +59,15 @@ int runOne(int rows)
         if (!db.open())
             die(db.lastError().text());
         QSqlQuery q(db);
-        const QString create = QStringLiteral(
-            "CREATE TABLE Calls (ID INTEGER PRIMARY KEY, Tele TEXT, [User] TEXT, Tele1 TEXT, Rema TEXT, CTime TEXT)");
-        const QString fill = QStringLiteral(
-            "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i + 1 < %1) "
-            "INSERT INTO Calls (Tele, [User], Tele1, Rema, CTime) SELECT '1390000' || printf('%06d', i), "
-            "'客户' || i, '010-' || printf('%08d', i), CASE WHEN i % 7 = 0 THEN '回电' ELSE '' END, "
-            "datetime('2026-01-01 08:00:00', '+' || i || ' minutes') FROM s")
-                                 .arg(rows);
+        const QString create = QStringLiteral("CREATE TABLE Calls (ID INTEGER PRIMARY KEY, Tele TEXT, [User] "
+                                              "TEXT, Tele1 TEXT, Rema TEXT, CTime TEXT)");
+        const QString fill =
+            QStringLiteral(
+                "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i + 1 < %1) "
+                "INSERT INTO Calls (Tele, [User], Tele1, Rema, CTime) SELECT '1390000' || printf('%06d', i), "
+                "'客户' || i, '010-' || printf('%08d', i), CASE WHEN i % 7 = 0 THEN '回电' ELSE '' END, "
+                "datetime('2026-01-01 08:00:00', '+' || i || ' minutes') FROM s")
+                .arg(rows);
         // The call log's own index on the call time, as the program's schema has it.
         const QString index = QStringLiteral("CREATE INDEX ix_Calls_CTime ON Calls (CTime)");
         if (!q.exec(create) || !q.exec(fill) || !q.exec(index))

@@ -49,8 +49,8 @@ ReportHolder* holderOf(QWidget* owner, TdmTele& dm, const QString& file, const R
     h->report.setLayout(builtin);
     h->report.setFileName(dm.appDir() + QStringLiteral("Report/") + file);
     if (h->report.loadFromFile(h->report.fileName()) == Report::LoadResult::Refused)
-        TranMsgBoxFmt(QStringLiteral("ReportLoadFailed"), QStringLiteral("报表模板无法读取：%s"), {h->report.error()},
-                      MB_OK | MB_ICONWARNING);
+        TranMsgBoxFmt(QStringLiteral("ReportLoadFailed"), QStringLiteral("报表模板无法读取：%s"),
+                      {h->report.error()}, MB_OK | MB_ICONWARNING);
     return h;
 }
 
@@ -88,7 +88,8 @@ void run(ReportHolder* h, QWidget* owner, bool design, bool preview)
 
 }  // namespace
 
-void installReportHooks(VeskMainHooks& hooks, CallQueryHooks& queryHooks, ContactBookHooks& bookHooks, TdmTele& dm)
+void installReportHooks(VeskMainHooks& hooks, CallQueryHooks& queryHooks, ContactBookHooks& bookHooks,
+                        TdmTele& dm)
 {
     hooks.printReport = [&dm](QWidget* owner, const QString& teleNo, const QString& teleTime, bool design) {
         ReportHolder* h = holderOf(owner, dm, QStringLiteral("Tele.fr3"), emptyLayout());

@@ -33,8 +33,7 @@ using namespace report;
 namespace {
 
 // Runs `check` on the modal window of type W once it is open (it must close the window).
-template <typename W>
-void whenModal(std::function<void(W*)> check, bool* seen)
+template <typename W> void whenModal(std::function<void(W*)> check, bool* seen)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
@@ -105,7 +104,8 @@ protected:
         ASSERT_TRUE(q.exec()) << statement.toStdString() << " " << q.lastError().text().toStdString();
     }
     QString q(const char* name) const { return m_dm->dialect().quote(QLatin1String(name)); }
-    void addContact(const QString& user, const QString& tele1, const QString& grp = {}, const QString& corp = {})
+    void addContact(const QString& user, const QString& tele1, const QString& grp = {},
+                    const QString& corp = {})
     {
         exec("INSERT INTO " + q("Users") + " (" + q("User") + ", " + q("Tele1") + ", " + q("Grp") + ", " +
                  q("Corp") + ") VALUES (?, ?, ?, ?)",
@@ -113,8 +113,8 @@ protected:
     }
     void addCall(const QString& tele, const QString& time, const QVariant& userId)
     {
-        exec("INSERT INTO " + q("Logs") + " (" + q("Tele") + ", " + q("CTime") + ", " + q("UserID") + ") VALUES (?, " +
-                 m_dm->dialect().dateParam("?") + ", ?)",
+        exec("INSERT INTO " + q("Logs") + " (" + q("Tele") + ", " + q("CTime") + ", " + q("UserID") +
+                 ") VALUES (?, " + m_dm->dialect().dateParam("?") + ", ?)",
              {tele, time, userId});
     }
     qlonglong contactId(const QString& user)
@@ -153,32 +153,36 @@ TEST_F(ReportsHooksTest, QueryWindowPreviewsItsResultAndTheDesignerSavesIntoANew
     ASSERT_EQ(window.result().count(), 30);
 
     bool seen = false;
-    whenModal<TfrmReportPreview>([](TfrmReportPreview* preview) {
-        const Report& r = preview->report();
-        EXPECT_EQ(preview->zoom(), 1.0);
-        EXPECT_EQ(r.prepared().pageCount(), 1);
-        const QStringList texts = pageTexts(r, 0);
-        EXPECT_TRUE(texts.contains(QStringLiteral("来电查询")));
-        EXPECT_TRUE(texts.contains(QStringLiteral("O'Brien 欧阳")));
-        EXPECT_TRUE(texts.contains(QStringLiteral("1 / 1")));
-        EXPECT_TRUE(texts.contains(QStringLiteral("2026-12-01 10:59:00")));  // the newest call first
-        EXPECT_FALSE(texts.contains(QStringLiteral("666")));
-        // The condition arrives whole, its quotes included.
-        const QString condition = variableValue(r, QStringLiteral("QueryCondition"));
-        EXPECT_TRUE(condition.startsWith(QStringLiteral("Where "))) << condition.toStdString();
-        EXPECT_TRUE(condition.contains(QStringLiteral("'O'Brien%'"))) << condition.toStdString();
-        preview->reject();
-    }, &seen);
+    whenModal<TfrmReportPreview>(
+        [](TfrmReportPreview* preview) {
+            const Report& r = preview->report();
+            EXPECT_EQ(preview->zoom(), 1.0);
+            EXPECT_EQ(r.prepared().pageCount(), 1);
+            const QStringList texts = pageTexts(r, 0);
+            EXPECT_TRUE(texts.contains(QStringLiteral("来电查询")));
+            EXPECT_TRUE(texts.contains(QStringLiteral("O'Brien 欧阳")));
+            EXPECT_TRUE(texts.contains(QStringLiteral("1 / 1")));
+            EXPECT_TRUE(texts.contains(QStringLiteral("2026-12-01 10:59:00")));  // the newest call first
+            EXPECT_FALSE(texts.contains(QStringLiteral("666")));
+            // The condition arrives whole, its quotes included.
+            const QString condition = variableValue(r, QStringLiteral("QueryCondition"));
+            EXPECT_TRUE(condition.startsWith(QStringLiteral("Where "))) << condition.toStdString();
+            EXPECT_TRUE(condition.contains(QStringLiteral("'O'Brien%'"))) << condition.toStdString();
+            preview->reject();
+        },
+        &seen);
     window.action(QStringLiteral("miPrint"))->trigger();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'\n').toStdString();
 
     seen = false;
-    whenModal<TfrmReportDesigner>([](TfrmReportDesigner* designer) {
-        designer->insertItem(QStringLiteral("[QueryCondition]"));
-        EXPECT_TRUE(designer->saveClick());
-        designer->reject();
-    }, &seen);
+    whenModal<TfrmReportDesigner>(
+        [](TfrmReportDesigner* designer) {
+            designer->insertItem(QStringLiteral("[QueryCondition]"));
+            EXPECT_TRUE(designer->saveClick());
+            designer->reject();
+        },
+        &seen);
     window.action(QStringLiteral("miDesign"))->trigger();
     EXPECT_TRUE(seen);
     const TemplateReadResult saved = loadTemplateFile(reportPath("TeleLogs.fr3"));
@@ -187,10 +191,12 @@ TEST_F(ReportsHooksTest, QueryWindowPreviewsItsResultAndTheDesignerSavesIntoANew
 
     // The window's report keeps the design: the next preview shows the condition in the rows.
     seen = false;
-    whenModal<TfrmReportPreview>([](TfrmReportPreview* preview) {
-        EXPECT_TRUE(pageTexts(preview->report(), 0).join(u'|').contains(QStringLiteral("'O'Brien%'")));
-        preview->reject();
-    }, &seen);
+    whenModal<TfrmReportPreview>(
+        [](TfrmReportPreview* preview) {
+            EXPECT_TRUE(pageTexts(preview->report(), 0).join(u'|').contains(QStringLiteral("'O'Brien%'")));
+            preview->reject();
+        },
+        &seen);
     window.action(QStringLiteral("miPrint"))->trigger();
     EXPECT_TRUE(seen);
 }
@@ -208,17 +214,19 @@ TEST_F(ReportsHooksTest, ContactBookUsesItsTemplateFileAndRefusesAForeignOne)
         book->show();
         book->surnameBox()->setCurrentText(QStringLiteral("张"));
         bool seen = false;
-        whenModal<TfrmReportPreview>([](TfrmReportPreview* preview) {
-            const QStringList texts = pageTexts(preview->report(), 0);
-            const QString title = texts.value(0);
-            EXPECT_TRUE(title.startsWith(QStringLiteral("我的通讯录  Where "))) << title.toStdString();
-            EXPECT_TRUE(title.contains(QStringLiteral("'")) && title.contains(QStringLiteral("张")))
-                << title.toStdString();
-            EXPECT_TRUE(texts.contains(QStringLiteral("张三")));
-            EXPECT_FALSE(texts.contains(QStringLiteral("李四")));
-            EXPECT_TRUE(texts.contains(QStringLiteral("1")));  // [Line#]
-            preview->reject();
-        }, &seen);
+        whenModal<TfrmReportPreview>(
+            [](TfrmReportPreview* preview) {
+                const QStringList texts = pageTexts(preview->report(), 0);
+                const QString title = texts.value(0);
+                EXPECT_TRUE(title.startsWith(QStringLiteral("我的通讯录  Where "))) << title.toStdString();
+                EXPECT_TRUE(title.contains(QStringLiteral("'")) && title.contains(QStringLiteral("张")))
+                    << title.toStdString();
+                EXPECT_TRUE(texts.contains(QStringLiteral("张三")));
+                EXPECT_FALSE(texts.contains(QStringLiteral("李四")));
+                EXPECT_TRUE(texts.contains(QStringLiteral("1")));  // [Line#]
+                preview->reject();
+            },
+            &seen);
         book->action(QStringLiteral("miPrint"))->trigger();
         EXPECT_TRUE(seen);
         delete book;
@@ -232,14 +240,17 @@ TEST_F(ReportsHooksTest, ContactBookUsesItsTemplateFileAndRefusesAForeignOne)
     book->setAttribute(Qt::WA_DeleteOnClose, false);
     book->show();
     bool seen = false;
-    whenModal<TfrmReportPreview>([](TfrmReportPreview* preview) {
-        EXPECT_TRUE(pageTexts(preview->report(), 0).contains(QStringLiteral("通讯录")));  // the built-in
-        preview->reject();
-    }, &seen);
+    whenModal<TfrmReportPreview>(
+        [](TfrmReportPreview* preview) {
+            EXPECT_TRUE(pageTexts(preview->report(), 0).contains(QStringLiteral("通讯录")));  // the built-in
+            preview->reject();
+        },
+        &seen);
     book->action(QStringLiteral("miPrint"))->trigger();
     EXPECT_TRUE(seen);
     ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Users.fr3 不是报表模板"))) << m_messages[0].toStdString();
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Users.fr3 不是报表模板")))
+        << m_messages[0].toStdString();
     delete book;
 }
 
@@ -256,27 +267,33 @@ TEST_F(ReportsHooksTest, MainWindowDesignsAnEmptyReportOverTheCallerAndPrintsIt)
     EXPECT_TRUE(window.ui->APrintDesign->isVisible());
 
     bool seen = false;
-    whenModal<TfrmReportDesigner>([](TfrmReportDesigner* designer) {
-        EXPECT_TRUE(designer->editor().layout().bands.isEmpty());  // the empty report
-        EXPECT_EQ(variableValue(designer->report(), QStringLiteral("TeleNo")), QStringLiteral("13800138000"));
-        designer->addBand(BandKind::MasterData);
-        designer->insertItem(QStringLiteral("[frxDBDataset1.\"User\"] [TeleNo] [TeleTime]"));
-        designer->editor().setObjectRect(designer->editor().selection(), QRectF(0, 0, 150, 6));
-        EXPECT_TRUE(designer->saveClick());
-        designer->reject();
-    }, &seen);
+    whenModal<TfrmReportDesigner>(
+        [](TfrmReportDesigner* designer) {
+            EXPECT_TRUE(designer->editor().layout().bands.isEmpty());  // the empty report
+            EXPECT_EQ(variableValue(designer->report(), QStringLiteral("TeleNo")),
+                      QStringLiteral("13800138000"));
+            designer->addBand(BandKind::MasterData);
+            designer->insertItem(QStringLiteral("[frxDBDataset1.\"User\"] [TeleNo] [TeleTime]"));
+            designer->editor().setObjectRect(designer->editor().selection(), QRectF(0, 0, 150, 6));
+            EXPECT_TRUE(designer->saveClick());
+            designer->reject();
+        },
+        &seen);
     window.runAction(window.ui->APrintDesign);
     ASSERT_TRUE(seen);
     ASSERT_TRUE(QFile::exists(reportPath("Tele.fr3")));
 
     // Designing again shows the design over the caller's contact.
     seen = false;
-    whenModal<TfrmReportDesigner>([&window](TfrmReportDesigner* designer) {
-        Report& r = designer->report();
-        ASSERT_TRUE(r.prepare());
-        EXPECT_EQ(pageTexts(r, 0), QStringList{QStringLiteral("张三 13800138000 ") + window.ui->LabelCTime->text()});
-        designer->reject();
-    }, &seen);
+    whenModal<TfrmReportDesigner>(
+        [&window](TfrmReportDesigner* designer) {
+            Report& r = designer->report();
+            ASSERT_TRUE(r.prepare());
+            EXPECT_EQ(pageTexts(r, 0),
+                      QStringList{QStringLiteral("张三 13800138000 ") + window.ui->LabelCTime->text()});
+            designer->reject();
+        },
+        &seen);
     window.runAction(window.ui->APrintDesign);
     ASSERT_TRUE(seen);
 

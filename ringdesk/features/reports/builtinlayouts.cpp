@@ -55,15 +55,14 @@ ReportTemplate listLayout(const QString& title, const Column* columns, int count
     for (int i = 0; i < count; ++i) {
         const Column& c = columns[i];
         if (c.caption) {
-            ReportObject caption =
-                text(next(), QRectF(c.left, 0, c.width, 6), QString::fromUtf8(c.caption));
+            ReportObject caption = text(next(), QRectF(c.left, 0, c.width, 6), QString::fromUtf8(c.caption));
             caption.font.bold = true;
             header.objects << caption;
         }
         const QString content = QString::fromUtf8(c.content);
-        ReportObject cell = text(next(), QRectF(c.left, 0, c.width, 6),
-                                 content.startsWith(u'[') ? content
-                                                          : u'[' + fieldReference(kDataSetName, content) + u']');
+        ReportObject cell =
+            text(next(), QRectF(c.left, 0, c.width, 6),
+                 content.startsWith(u'[') ? content : u'[' + fieldReference(kDataSetName, content) + u']');
         // A whole date-time ("yyyy-mm-dd hh:nn:ss") fits the 30 mm column on one line at 8 points.
         if (content == QLatin1String("CTime"))
             cell.font.size = 8;
@@ -86,8 +85,8 @@ ReportTemplate listLayout(const QString& title, const Column* columns, int count
 ReportTemplate callListLayout()
 {
     static const Column columns[] = {
-        {0.2, 8, nullptr, "[Line]"},      {9.9, 25, "来电号码", "Tele"},  {37, 25, "名称", "User"},
-        {64, 50, "电话号码", "Tele1"},    {116, 40, "备注", "Rema"},      {158, 30, "来电日期", "CTime"},
+        {0.2, 8, nullptr, "[Line]"},   {9.9, 25, "来电号码", "Tele"}, {37, 25, "名称", "User"},
+        {64, 50, "电话号码", "Tele1"}, {116, 40, "备注", "Rema"},     {158, 30, "来电日期", "CTime"},
     };
     ReportTemplate t = listLayout(QStringLiteral("来电查询"), columns, int(std::size(columns)));
     t.setVariable(QStringLiteral("QueryCondition"), QString());

@@ -40,7 +40,8 @@ private:
     bool atEnd() const { return m_pos >= m_s.size(); }
     QString unexpected() const
     {
-        return TranFormat(QStringLiteral("ReportExprUnexpected"), QStringLiteral("多余的“%s”"), {m_s.mid(m_pos)});
+        return TranFormat(QStringLiteral("ReportExprUnexpected"), QStringLiteral("多余的“%s”"),
+                          {m_s.mid(m_pos)});
     }
     QChar peek() const { return atEnd() ? QChar() : m_s[m_pos]; }
     void skipSpace()
@@ -140,8 +141,8 @@ private:
             }
         }
         if (m_error.isEmpty())
-            m_error = TranFormat(QStringLiteral("ReportExprUnclosed"), QStringLiteral("文本 %s 没有结束的引号"),
-                                 {quote + out.left(20)});
+            m_error = TranFormat(QStringLiteral("ReportExprUnclosed"),
+                                 QStringLiteral("文本 %s 没有结束的引号"), {quote + out.left(20)});
         return out;
     }
 
@@ -176,12 +177,14 @@ private:
         QString expression;
         if (m_context.variable && m_context.variable(n, expression)) {
             if (m_depth >= kMaxVariableDepth) {
-                m_error = TranFormat(QStringLiteral("ReportExprSelfReference"), QStringLiteral("变量 %s 引用了自己"), {n});
+                m_error = TranFormat(QStringLiteral("ReportExprSelfReference"),
+                                     QStringLiteral("变量 %s 引用了自己"), {n});
                 return {};
             }
             const ExpressionResult r = Evaluator(expression, m_context, m_depth + 1).run();
             if (!r.ok) {
-                m_error = TranFormat(QStringLiteral("ReportExprInVariable"), QStringLiteral("变量 %s：%s"), {n, r.text});
+                m_error = TranFormat(QStringLiteral("ReportExprInVariable"), QStringLiteral("变量 %s：%s"),
+                                     {n, r.text});
                 return {};
             }
             return {r.text, false};
@@ -219,8 +222,7 @@ qsizetype closingBracket(const QString& text, qsizetype open)
     return -1;
 }
 
-template <typename F>
-QString forEachExpression(const QString& text, F onExpression)
+template <typename F> QString forEachExpression(const QString& text, F onExpression)
 {
     QString out;
     qsizetype pos = 0;

@@ -19,14 +19,14 @@ struct ExpressionContext {
     // A variable's expression; false when there is no such variable.
     std::function<bool(const QString& name, QString& expression)> variable;
     QDateTime printedAt;
-    int page = 0;        // from 1
+    int page = 0;  // from 1
     int totalPages = 0;
-    int line = 0;        // the row of the master data band, from 1
+    int line = 0;  // the row of the master data band, from 1
 };
 
 struct ExpressionResult {
     bool ok = true;
-    QString text;   // the value, or the reason when !ok
+    QString text;  // the value, or the reason when !ok
 };
 
 ExpressionResult evaluateExpression(const QString& expression, const ExpressionContext& context);

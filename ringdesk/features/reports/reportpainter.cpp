@@ -26,14 +26,26 @@ int alignmentFlags(const PlacedItem& item)
 {
     int flags = 0;
     switch (item.hAlign) {
-    case HAlign::Left: flags |= Qt::AlignLeft; break;
-    case HAlign::Center: flags |= Qt::AlignHCenter; break;
-    case HAlign::Right: flags |= Qt::AlignRight; break;
+    case HAlign::Left:
+        flags |= Qt::AlignLeft;
+        break;
+    case HAlign::Center:
+        flags |= Qt::AlignHCenter;
+        break;
+    case HAlign::Right:
+        flags |= Qt::AlignRight;
+        break;
     }
     switch (item.vAlign) {
-    case VAlign::Top: flags |= Qt::AlignTop; break;
-    case VAlign::Center: flags |= Qt::AlignVCenter; break;
-    case VAlign::Bottom: flags |= Qt::AlignBottom; break;
+    case VAlign::Top:
+        flags |= Qt::AlignTop;
+        break;
+    case VAlign::Center:
+        flags |= Qt::AlignVCenter;
+        break;
+    case VAlign::Bottom:
+        flags |= Qt::AlignBottom;
+        break;
     }
     return flags | Qt::TextWordWrap;
 }
@@ -80,7 +92,8 @@ void paintItems(QPainter& painter, const QList<PlacedItem>& items, double pxPerM
                                             -kTextGapY * pxPerMm);
             // Most texts fit their box on one line: those need no clipping (which costs in a PDF).
             const QFontMetricsF metrics(*it, painter.device());
-            const bool fits = !item.text.contains(u'\n') && metrics.horizontalAdvance(item.text) <= inner.width() &&
+            const bool fits = !item.text.contains(u'\n') &&
+                              metrics.horizontalAdvance(item.text) <= inner.width() &&
                               metrics.height() <= r.height();
             if (fits) {
                 painter.drawText(inner, alignmentFlags(item), item.text);
@@ -125,11 +138,11 @@ bool writePdf(const Report& report, const QString& path, QString* error,
         writer.setResolution(kPdfResolution);
         writer.setCreator(QStringLiteral("ringdesk"));
         // A page size is portrait; the orientation turns it.
-        const QPageSize size(QSizeF(std::min(page.width, page.height), std::max(page.width, page.height)), QPageSize::Millimeter, QString(),
-                             QPageSize::ExactMatch);
-        writer.setPageLayout(QPageLayout(size, page.width > page.height ? QPageLayout::Landscape
-                                                                         : QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        const QPageSize size(QSizeF(std::min(page.width, page.height), std::max(page.width, page.height)),
+                             QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        writer.setPageLayout(
+            QPageLayout(size, page.width > page.height ? QPageLayout::Landscape : QPageLayout::Portrait,
+                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
         QPainter painter;
         if (!painter.begin(&writer))
             return fail(cannotWrite(path, QString()));
@@ -142,7 +155,8 @@ bool writePdf(const Report& report, const QString& path, QString* error,
             if (progress && !progress(i + 1, total)) {
                 painter.end();
                 file.cancelWriting();
-                return fail(TranText(QStringLiteral("ReportExportCancelled"), QStringLiteral("导出已取消。")));
+                return fail(
+                    TranText(QStringLiteral("ReportExportCancelled"), QStringLiteral("导出已取消。")));
             }
         }
         painter.end();

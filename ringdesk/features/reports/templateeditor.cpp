@@ -296,7 +296,7 @@ QStringList TemplateEditor::variableExpressions() const
 
 QStringList TemplateEditor::systemExpressions()
 {
-    return {QStringLiteral("[Date]"), QStringLiteral("[Time]"), QStringLiteral("[Page]"),
+    return {QStringLiteral("[Date]"),        QStringLiteral("[Time]"), QStringLiteral("[Page]"),
             QStringLiteral("[TotalPages#]"), QStringLiteral("[Line]"), QStringLiteral("[Line#]")};
 }
 

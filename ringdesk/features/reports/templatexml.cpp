@@ -38,20 +38,23 @@ public:
             return result;
         }
         if (!m_xml.readNextStartElement()) {
-            result.error = m_xml.hasError() ? xmlError()
-                                            : TranText(QStringLiteral("ReportFileEmpty"), QStringLiteral("文件是空的"));
+            result.error = m_xml.hasError()
+                               ? xmlError()
+                               : TranText(QStringLiteral("ReportFileEmpty"), QStringLiteral("文件是空的"));
             return result;
         }
         if (m_xml.name() != kRoot) {
-            result.error = TranFormat(QStringLiteral("ReportWrongRoot"), QStringLiteral("根元素是 <%s>，不是 <%s>"),
-                                      {m_xml.name().toString(), kRoot});
+            result.error =
+                TranFormat(QStringLiteral("ReportWrongRoot"), QStringLiteral("根元素是 <%s>，不是 <%s>"),
+                           {m_xml.name().toString(), kRoot});
             return result;
         }
         bool okVersion = false;
         const int version = m_xml.attributes().value(QLatin1String("version")).toInt(&okVersion);
         if (!okVersion || version < 1 || version > kVersion) {
-            result.error = TranFormat(QStringLiteral("ReportBadVersion"), QStringLiteral("不支持的模板版本“%s”"),
-                                      {m_xml.attributes().value(QLatin1String("version")).toString()});
+            result.error =
+                TranFormat(QStringLiteral("ReportBadVersion"), QStringLiteral("不支持的模板版本“%s”"),
+                           {m_xml.attributes().value(QLatin1String("version")).toString()});
             return result;
         }
         result.report.bands.clear();
@@ -119,8 +122,7 @@ private:
         return m_xml.attributes().value(QLatin1String(attribute)).toString();
     }
 
-    template <typename E, size_t N>
-    E choice(const char* attribute, const char* const (&names)[N], E def)
+    template <typename E, size_t N> E choice(const char* attribute, const char* const (&names)[N], E def)
     {
         const QString value = text(attribute);
         if (value.isEmpty())
@@ -159,7 +161,8 @@ private:
     {
         ReportBand band;
         if (!bandKindFromName(text("kind"), band.kind)) {
-            fail(TranFormat(QStringLiteral("ReportUnknownBand"), QStringLiteral("未知的栏类型“%s”"), {text("kind")}));
+            fail(TranFormat(QStringLiteral("ReportUnknownBand"), QStringLiteral("未知的栏类型“%s”"),
+                            {text("kind")}));
             return;
         }
         band.name = text("name");
@@ -184,8 +187,8 @@ private:
         o.rect = QRectF(number("left", 0), number("top", 0), number("width", 0, 0), number("height", 0, 0));
         o.lineWidth = number("linewidth", o.lineWidth, 0, 50);
         if (kind == ObjectKind::Text) {
-            o.font.family = m_xml.attributes().hasAttribute(QLatin1String("font")) ? text("font")
-                                                                                  : o.font.family;
+            o.font.family =
+                m_xml.attributes().hasAttribute(QLatin1String("font")) ? text("font") : o.font.family;
             o.font.size = number("size", o.font.size, 1, 500);
             o.font.bold = text("bold") == QLatin1String("1");
             o.font.italic = text("italic") == QLatin1String("1");
@@ -199,7 +202,8 @@ private:
                     if (line == QLatin1String(kFrame[i]))
                         bit = i;
                 if (bit < 0)
-                    fail(TranFormat(QStringLiteral("ReportUnknownFrame"), QStringLiteral("未知的边框“%s”"), {line}));
+                    fail(TranFormat(QStringLiteral("ReportUnknownFrame"), QStringLiteral("未知的边框“%s”"),
+                                    {line}));
                 else
                     o.frame |= 1 << bit;
             }
@@ -313,8 +317,9 @@ bool saveTemplateFile(const ReportTemplate& report, const QString& path, QString
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
         if (error)
-            *error = TranFormat(QStringLiteral("ReportCannotCreateFolder"), QStringLiteral("无法创建文件夹 %s"),
-                                {QDir::toNativeSeparators(info.absolutePath())});
+            *error =
+                TranFormat(QStringLiteral("ReportCannotCreateFolder"), QStringLiteral("无法创建文件夹 %s"),
+                           {QDir::toNativeSeparators(info.absolutePath())});
         return false;
     }
     QSaveFile file(path);

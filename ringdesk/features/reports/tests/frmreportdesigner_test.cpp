@@ -35,9 +35,10 @@ QString appPath(const QString& name)
 
 TableDataSet contacts()
 {
-    return TableDataSet({QStringLiteral("User"), QStringLiteral("Tele1"), QStringLiteral("Rema"), QStringLiteral("Grp")},
-                        {{QStringLiteral("李四"), QStringLiteral("021-5555"), QStringLiteral("VIP"), QStringLiteral("客户")},
-                         {QStringLiteral("Wang's Shop"), QStringLiteral("0755-1"), QString(), QStringLiteral("供应商")}});
+    return TableDataSet(
+        {QStringLiteral("User"), QStringLiteral("Tele1"), QStringLiteral("Rema"), QStringLiteral("Grp")},
+        {{QStringLiteral("李四"), QStringLiteral("021-5555"), QStringLiteral("VIP"), QStringLiteral("客户")},
+         {QStringLiteral("Wang's Shop"), QStringLiteral("0755-1"), QString(), QStringLiteral("供应商")}});
 }
 
 QList<PdfWord> renderedWords(Report& report, const QString& pdf)
@@ -104,8 +105,10 @@ TEST(ReportDesigner, SavedDesignLoadsBackAndRendersTheSameTextBoxes)
     loaded.setDataSet(kDataSetName, &data);
     loaded.setVariable(QStringLiteral("查询条件"), QStringLiteral(" Where [User] Like '李%'"));
 
-    const QList<PdfWord> before = renderedWords(report, QString::fromStdString(testenv::root()) + "/designed.pdf");
-    const QList<PdfWord> after = renderedWords(loaded, QString::fromStdString(testenv::root()) + "/loaded.pdf");
+    const QList<PdfWord> before =
+        renderedWords(report, QString::fromStdString(testenv::root()) + "/designed.pdf");
+    const QList<PdfWord> after =
+        renderedWords(loaded, QString::fromStdString(testenv::root()) + "/loaded.pdf");
     ASSERT_EQ(before.size(), after.size());
     for (qsizetype i = 0; i < before.size(); ++i) {
         EXPECT_EQ(before[i].text, after[i].text);
@@ -141,8 +144,8 @@ TEST(ReportDesigner, MouseAndKeysMoveResizeAndDeleteObjects)
     const QRectF start = e.object(caption)->rect;
 
     const auto send = [canvas](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-        QMouseEvent ev(type, at, canvas->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                       buttons, Qt::NoModifier);
+        QMouseEvent ev(type, at, canvas->mapToGlobal(at),
+                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(canvas, &ev);
     };
     const QPointF grab = canvas->objectRect(caption).center();
@@ -245,12 +248,13 @@ TEST(ReportDesigner, PropertyPanelBandsAndInsertionsEditTheTemplate)
     EXPECT_EQ(e.object(added)->rect.width(), 80);
 
     // An expression dragged from the list onto a band becomes a text where it is dropped.
-    QMimeData* dragged = designer.insertList()->model()->mimeData(
-        {designer.insertList()->model()->index(0, 0)});
+    QMimeData* dragged =
+        designer.insertList()->model()->mimeData({designer.insertList()->model()->index(0, 0)});
     ASSERT_TRUE(dragged->hasText());
     DesignerCanvas* canvas = designer.canvas();
     const int footer = e.bandIndex(BandKind::PageFooter);
-    const QPointF at = canvas->bandRect(footer).topLeft() + QPointF(20.2 * canvas->scale(), 1 * canvas->scale());
+    const QPointF at =
+        canvas->bandRect(footer).topLeft() + QPointF(20.2 * canvas->scale(), 1 * canvas->scale());
     QDropEvent drop(at, Qt::CopyAction, dragged, Qt::LeftButton, Qt::NoModifier);
     // Straight to the canvas: the application routes drops only while a real drag is running.
     static_cast<QObject*>(canvas)->event(&drop);

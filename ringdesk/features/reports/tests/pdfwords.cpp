@@ -8,7 +8,8 @@ bool readPdfWords(const QString& pdfPath, QList<PdfPage>& pages, QString& error)
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")});
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        error = QStringLiteral("pdftotext failed: ") + p.errorString() + QString::fromUtf8(p.readAllStandardError());
+        error = QStringLiteral("pdftotext failed: ") + p.errorString() +
+                QString::fromUtf8(p.readAllStandardError());
         return false;
     }
     QXmlStreamReader xml(p.readAllStandardOutput());
@@ -17,7 +18,9 @@ bool readPdfWords(const QString& pdfPath, QList<PdfPage>& pages, QString& error)
             continue;
         const auto a = xml.attributes();
         if (xml.name() == QLatin1String("page")) {
-            pages.append({a.value(QLatin1String("width")).toDouble(), a.value(QLatin1String("height")).toDouble(), {}});
+            pages.append({a.value(QLatin1String("width")).toDouble(),
+                          a.value(QLatin1String("height")).toDouble(),
+                          {}});
         } else if (xml.name() == QLatin1String("word") && !pages.isEmpty()) {
             PdfWord w;
             w.xMin = a.value(QLatin1String("xMin")).toDouble();
@@ -40,7 +43,8 @@ bool readPdfFonts(const QString& pdfPath, QList<PdfFont>& fonts, QString& error)
     QProcess p;
     p.start(QStringLiteral("pdffonts"), {pdfPath});
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        error = QStringLiteral("pdffonts failed: ") + p.errorString() + QString::fromUtf8(p.readAllStandardError());
+        error = QStringLiteral("pdffonts failed: ") + p.errorString() +
+                QString::fromUtf8(p.readAllStandardError());
         return false;
     }
     // Two heading lines, then: name, type (may hold spaces), encoding, emb, sub, uni, object, ID.

@@ -18,8 +18,9 @@ TableDataSet calls(int rows)
     TableDataSet set({QStringLiteral("Tele"), QStringLiteral("User"), QStringLiteral("Tele1"),
                       QStringLiteral("Rema"), QStringLiteral("CTime")});
     for (int i = 1; i <= rows; ++i)
-        set.appendRow({QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("用户%1").arg(i),
-                       QString(), QString(), QStringLiteral("2026-12-01 10:00:00")});
+        set.appendRow({QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0')),
+                       QStringLiteral("用户%1").arg(i), QString(), QString(),
+                       QStringLiteral("2026-12-01 10:00:00")});
     return set;
 }
 
@@ -109,16 +110,20 @@ TEST(ReportEngine, LayoutsThatCannotFitAreRefusedWithTheReason)
     } cases[] = {
         {"band taller than the page", [](ReportTemplate& t) { t.band(BandKind::MasterData)->height = 300; },
          "栏 MasterData1 高 300 毫米"},
-        {"header, row and footer", [](ReportTemplate& t) {
+        {"header, row and footer",
+         [](ReportTemplate& t) {
              t.band(BandKind::ReportTitle)->height = 1;
              t.band(BandKind::PageHeader)->height = 140;
              t.band(BandKind::PageFooter)->height = 135;
-         }, "一行数据"},
-        {"title, header and footer", [](ReportTemplate& t) {
+         },
+         "一行数据"},
+        {"title, header and footer",
+         [](ReportTemplate& t) {
              t.band(BandKind::ReportTitle)->height = 200;
              t.band(BandKind::PageFooter)->height = 77;
              t.band(BandKind::PageHeader)->height = 6;
-         }, "报表标题"},
+         },
+         "报表标题"},
     };
     for (const auto& c : cases) {
         Report r;
@@ -127,7 +132,8 @@ TEST(ReportEngine, LayoutsThatCannotFitAreRefusedWithTheReason)
         r.setLayout(t);
         r.setDataSet(kDataSetName, &data);
         EXPECT_FALSE(r.prepare()) << c.what;
-        EXPECT_TRUE(r.error().contains(QString::fromUtf8(c.reason))) << c.what << ": " << r.error().toStdString();
+        EXPECT_TRUE(r.error().contains(QString::fromUtf8(c.reason)))
+            << c.what << ": " << r.error().toStdString();
         EXPECT_TRUE(r.prepared().isEmpty());
     }
 }

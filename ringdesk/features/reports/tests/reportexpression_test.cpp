@@ -107,8 +107,8 @@ TEST(ReportExpression, AnUnterminatedTextIsAnError)
 
 TEST(ReportExpression, AVariableThatNamesItselfIsAnErrorNotAHang)
 {
-    const ExpressionContext c = makeContext({{QStringLiteral("A"), QStringLiteral("B")},
-                                             {QStringLiteral("B"), QStringLiteral("'x' + A")}});
+    const ExpressionContext c = makeContext(
+        {{QStringLiteral("A"), QStringLiteral("B")}, {QStringLiteral("B"), QStringLiteral("'x' + A")}});
     const ExpressionResult r = evaluateExpression(QStringLiteral("A"), c);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.text.contains(QStringLiteral("引用了自己"))) << r.text.toStdString();

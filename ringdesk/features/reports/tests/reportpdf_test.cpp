@@ -46,15 +46,16 @@ class ReportPdf : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_data = std::make_unique<TableDataSet>(
-            QStringList{QStringLiteral("Tele"), QStringLiteral("User"), QStringLiteral("Tele1"),
-                        QStringLiteral("Rema"), QStringLiteral("CTime")});
+        m_data = std::make_unique<TableDataSet>(QStringList{QStringLiteral("Tele"), QStringLiteral("User"),
+                                                            QStringLiteral("Tele1"), QStringLiteral("Rema"),
+                                                            QStringLiteral("CTime")});
         for (int i = 1; i <= 50; ++i)
-            m_data->appendRow({QStringLiteral("1390000%1").arg(i, 4, 10, QLatin1Char('0')),
-                               i == 3 ? QStringLiteral("张三丰") : QStringLiteral("Caller%1").arg(i),
-                               QStringLiteral("010-6%1").arg(i, 6, 10, QLatin1Char('0')),
-                               i == 3 ? QStringLiteral("老客户") : QString(),
-                               QStringLiteral("2026-12-%1 08:30:00").arg(i % 28 + 1, 2, 10, QLatin1Char('0'))});
+            m_data->appendRow(
+                {QStringLiteral("1390000%1").arg(i, 4, 10, QLatin1Char('0')),
+                 i == 3 ? QStringLiteral("张三丰") : QStringLiteral("Caller%1").arg(i),
+                 QStringLiteral("010-6%1").arg(i, 6, 10, QLatin1Char('0')),
+                 i == 3 ? QStringLiteral("老客户") : QString(),
+                 QStringLiteral("2026-12-%1 08:30:00").arg(i % 28 + 1, 2, 10, QLatin1Char('0'))});
     }
 
     std::unique_ptr<TableDataSet> m_data;
@@ -114,8 +115,11 @@ TEST_F(ReportPdf, CallListShowsTitlesColumnsPagesChineseAndTheCondition)
         const char* firstRow;
         double left;
     } columns[] = {
-        {nullptr, "1", 0.2},          {"来电号码", "13900000001", 9.9}, {"名称", "Caller1", 37},
-        {"电话号码", "010-6000001", 64}, {"来电日期", "2026-12-02", 158},
+        {nullptr, "1", 0.2},
+        {"来电号码", "13900000001", 9.9},
+        {"名称", "Caller1", 37},
+        {"电话号码", "010-6000001", 64},
+        {"来电日期", "2026-12-02", 158},
     };
     const PdfWord* firstRowWord = find(p1, QStringLiteral("13900000001"));
     ASSERT_NE(firstRowWord, nullptr);
@@ -145,7 +149,8 @@ TEST_F(ReportPdf, CallListShowsTitlesColumnsPagesChineseAndTheCondition)
     const PdfWord* chinese = find(p1, QStringLiteral("张三丰"));
     ASSERT_NE(chinese, nullptr);
     EXPECT_NEAR(chinese->xMin, (10 + 37 + kTextGapX) * kPointsPerMm, 0.8);
-    EXPECT_EQ(lineAt(p1, *chinese), QStringLiteral("3 13900000003 张三丰 010-6000003 老客户 2026-12-04 08:30:00"));
+    EXPECT_EQ(lineAt(p1, *chinese),
+              QStringLiteral("3 13900000003 张三丰 010-6000003 老客户 2026-12-04 08:30:00"));
 
     const PdfWord* where = find(p1, QStringLiteral("Where"));
     ASSERT_NE(where, nullptr);

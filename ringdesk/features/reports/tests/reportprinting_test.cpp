@@ -24,9 +24,11 @@ TEST(ReportPrinting, TheDefaultPrinterReceivesEveryPage)
     ASSERT_TRUE(cupsd.ok()) << cupsd.error().toStdString();
     ASSERT_EQ(QPrinterInfo::defaultPrinterName(), cupsd.queue());
 
-    TableDataSet data({QStringLiteral("User"), QStringLiteral("Tele1"), QStringLiteral("Rema"), QStringLiteral("Grp")});
+    TableDataSet data(
+        {QStringLiteral("User"), QStringLiteral("Tele1"), QStringLiteral("Rema"), QStringLiteral("Grp")});
     for (int i = 1; i <= 50; ++i)
-        data.appendRow({QStringLiteral("联系人%1").arg(i), QStringLiteral("555-%1").arg(i), QString(), QString()});
+        data.appendRow(
+            {QStringLiteral("联系人%1").arg(i), QStringLiteral("555-%1").arg(i), QString(), QString()});
     Report r;
     r.setLayout(contactListLayout());
     r.setDataSet(kDataSetName, &data);

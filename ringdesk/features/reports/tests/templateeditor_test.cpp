@@ -69,7 +69,7 @@ TEST(TemplateEditor, BandsKeepPageOrderAndObjectsStayInTheirBand)
     e.setObjectRect(t, QRectF(-5, -3, 400, 0));
     EXPECT_EQ(e.object(t)->rect, QRectF(0, 0, 190, 1));
     const ObjectRef l = e.addLine(2, QPointF(10, 2));
-    EXPECT_EQ(e.object(l)->rect.height(), 0);  // a line may be flat
+    EXPECT_EQ(e.object(l)->rect.height(), 0);       // a line may be flat
     EXPECT_EQ(e.objectAt(2, QPointF(30, 2.5)), l);  // grabbed within a millimetre
     EXPECT_NE(e.layout().bands[2].objects[0].name, e.layout().bands[2].objects[1].name);
 

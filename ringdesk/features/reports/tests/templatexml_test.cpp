@@ -53,8 +53,8 @@ TEST(TemplateXml, WhatIsNotATemplateIsRefusedWithTheReason)
         {"XML of another kind", "<?xml version=\"1.0\"?><html><body/></html>", "<html>"},
         {"newer version", "<ringreport version=\"9\"/>", "版本“9”"},
         {"unknown band", "<ringreport version=\"1\"><band kind=\"Sideways\"/></ringreport>", "Sideways"},
-        {"bad number",
-         "<ringreport version=\"1\"><band kind=\"MasterData\" height=\"six\"/></ringreport>", "six"},
+        {"bad number", "<ringreport version=\"1\"><band kind=\"MasterData\" height=\"six\"/></ringreport>",
+         "six"},
         {"margins eat the page",
          "<ringreport version=\"1\"><page width=\"50\" left=\"30\" right=\"30\"/></ringreport>", "页边距"},
     };

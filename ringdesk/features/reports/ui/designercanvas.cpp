@@ -11,9 +11,9 @@
 using namespace report;
 
 namespace {
-constexpr int kPad = 16;      // px around the bands
-constexpr int kCaption = 18;  // px of each band's caption strip
-constexpr double kSnap = 0.5; // mm: mouse positions snap to this grid
+constexpr int kPad = 16;       // px around the bands
+constexpr int kCaption = 18;   // px of each band's caption strip
+constexpr double kSnap = 0.5;  // mm: mouse positions snap to this grid
 
 double snap(double mm)
 {
@@ -134,8 +134,12 @@ void DesignerCanvas::paintEvent(QPaintEvent*)
             font.setUnderline(o.font.underline);
             p.setFont(font);
             p.setPen(Qt::black);
-            const int h = o.hAlign == HAlign::Left ? Qt::AlignLeft : o.hAlign == HAlign::Center ? Qt::AlignHCenter : Qt::AlignRight;
-            const int v = o.vAlign == VAlign::Top ? Qt::AlignTop : o.vAlign == VAlign::Center ? Qt::AlignVCenter : Qt::AlignBottom;
+            const int h = o.hAlign == HAlign::Left     ? Qt::AlignLeft
+                          : o.hAlign == HAlign::Center ? Qt::AlignHCenter
+                                                       : Qt::AlignRight;
+            const int v = o.vAlign == VAlign::Top      ? Qt::AlignTop
+                          : o.vAlign == VAlign::Center ? Qt::AlignVCenter
+                                                       : Qt::AlignBottom;
             p.drawText(r.adjusted(2, 1, -2, -1), h | v | Qt::TextWordWrap, o.text);
             p.setPen(QPen(Qt::black, std::max(o.lineWidth * s, 1.0)));
             if (o.frame & FrameLeft)
@@ -181,7 +185,8 @@ void DesignerCanvas::mousePressEvent(QMouseEvent* event)
         if (!withCaption.contains(at))
             continue;
         m_band = i;
-        const ObjectRef hit = body.contains(at) ? m_editor.objectAt(i, (at - body.topLeft()) / scale()) : ObjectRef();
+        const ObjectRef hit =
+            body.contains(at) ? m_editor.objectAt(i, (at - body.topLeft()) / scale()) : ObjectRef();
         m_editor.select(hit);
         if (hit.valid()) {
             m_drag = Drag::Move;
@@ -204,7 +209,8 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent* event)
     if (m_drag == Drag::Move)
         r.moveTopLeft(QPointF(snap(r.left() + delta.x()), snap(r.top() + delta.y())));
     else
-        r.setSize(QSizeF(std::max(0.0, snap(r.width() + delta.x())), std::max(0.0, snap(r.height() + delta.y()))));
+        r.setSize(
+            QSizeF(std::max(0.0, snap(r.width() + delta.x())), std::max(0.0, snap(r.height() + delta.y()))));
     if (r != m_editor.object(sel)->rect) {
         m_editor.setObjectRect(sel, r);
         update();
@@ -236,10 +242,18 @@ void DesignerCanvas::keyPressEvent(QKeyEvent* event)
     const double step = event->modifiers() & Qt::ControlModifier ? 0.1 : 1.0;
     double dx = 0, dy = 0;
     switch (event->key()) {
-    case Qt::Key_Left: dx = -step; break;
-    case Qt::Key_Right: dx = step; break;
-    case Qt::Key_Up: dy = -step; break;
-    case Qt::Key_Down: dy = step; break;
+    case Qt::Key_Left:
+        dx = -step;
+        break;
+    case Qt::Key_Right:
+        dx = step;
+        break;
+    case Qt::Key_Up:
+        dy = -step;
+        break;
+    case Qt::Key_Down:
+        dy = step;
+        break;
     case Qt::Key_Delete:
         m_editor.deleteObject(sel);
         update();

@@ -51,6 +51,6 @@ private:
     report::TemplateEditor& m_editor;
     int m_band = -1;
     Drag m_drag = Drag::None;
-    QPointF m_pressMm;    // where the drag started, band millimetres
-    QRectF m_startRect;   // the object's rectangle then
+    QPointF m_pressMm;   // where the drag started, band millimetres
+    QRectF m_startRect;  // the object's rectangle then
 };

@@ -15,8 +15,8 @@ struct Paper {
     const char* name;
     double width, height;  // portrait, mm
 };
-constexpr Paper kPapers[] = {{"A4", 210, 297}, {"A5", 148, 210}, {"B5", 176, 250},
-                             {"Letter", 215.9, 279.4}, {"Legal", 215.9, 355.6}};
+constexpr Paper kPapers[] = {
+    {"A4", 210, 297}, {"A5", 148, 210}, {"B5", 176, 250}, {"Letter", 215.9, 279.4}, {"Legal", 215.9, 355.6}};
 
 }  // namespace
 
@@ -86,8 +86,8 @@ TfrmPageSetup::TfrmPageSetup(const report::PageFormat& page, QWidget* parent) : 
 
 report::PageFormat TfrmPageSetup::page() const
 {
-    return {sbWidth->value(), sbHeight->value(), sbMargins[0]->value(), sbMargins[1]->value(),
-            sbMargins[2]->value(), sbMargins[3]->value()};
+    return {sbWidth->value(),      sbHeight->value(),     sbMargins[0]->value(),
+            sbMargins[1]->value(), sbMargins[2]->value(), sbMargins[3]->value()};
 }
 
 void TfrmPageSetup::setPage(const report::PageFormat& page)

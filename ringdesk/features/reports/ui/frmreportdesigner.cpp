@@ -89,8 +89,10 @@ TfrmReportDesigner::TfrmReportDesigner(Report& report, const QStringList& fields
     });
 
     askSave = [this] {
-        return int(QMessageBox::question(this, windowTitle(), text(QStringLiteral("ReportSaveChanges"), QStringLiteral("保存对报表的修改吗？")),
-                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
+        return int(QMessageBox::question(
+            this, windowTitle(),
+            text(QStringLiteral("ReportSaveChanges"), QStringLiteral("保存对报表的修改吗？")),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
     };
     showError = [this](const QString& t) { QMessageBox::warning(this, windowTitle(), t); };
     TL = new TTranslateLanguage(this);
@@ -112,7 +114,8 @@ void TfrmReportDesigner::buildToolBar()
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto add = [this](QWidget* to, const char* name, const char* caption, const QKeySequence& key, auto slot) {
+    const auto add = [this](QWidget* to, const char* name, const char* caption, const QKeySequence& key,
+                            auto slot) {
         auto* a = new QAction(QString::fromUtf8(caption), this);
         a->setObjectName(QLatin1String(name));
         if (!key.isEmpty())
@@ -273,13 +276,15 @@ QWidget* TfrmReportDesigner::buildPanel()
     for (const QString& e : TemplateEditor::systemExpressions())
         lbInsert->addItem(e);
     column->addWidget(lbInsert, 1);
-    connect(lbInsert, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { insertItem(item->text()); });
+    connect(lbInsert, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { insertItem(item->text()); });
 
     connect(edText, &QPlainTextEdit::textChanged, this, [this] { applyProperties(); });
     connect(cbFont, &QFontComboBox::currentFontChanged, this, [this] { applyProperties(); });
     for (QDoubleSpinBox* s : {sbSize, sbLineWidth, sbRect[0], sbRect[1], sbRect[2], sbRect[3]})
         connect(s, &QDoubleSpinBox::valueChanged, this, [this] { applyProperties(); });
-    for (QCheckBox* c : {chkBold, chkItalic, chkUnderline, chkFrame[0], chkFrame[1], chkFrame[2], chkFrame[3]})
+    for (QCheckBox* c :
+         {chkBold, chkItalic, chkUnderline, chkFrame[0], chkFrame[1], chkFrame[2], chkFrame[3]})
         connect(c, &QCheckBox::toggled, this, [this] { applyProperties(); });
     for (QComboBox* c : {cbHAlign, cbVAlign})
         connect(c, &QComboBox::currentIndexChanged, this, [this] { applyProperties(); });
@@ -298,9 +303,9 @@ void TfrmReportDesigner::showSelection()
     const ReportObject* o = m_editor.object(sel);
     m_objectBox->setEnabled(o != nullptr);
     const bool isText = o && o->kind == ObjectKind::Text;
-    for (QWidget* w : std::initializer_list<QWidget*>{edText, cbFont, sbSize, chkBold, chkItalic, chkUnderline,
-                                                      cbHAlign, cbVAlign, chkFrame[0], chkFrame[1], chkFrame[2],
-                                                      chkFrame[3]})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{edText, cbFont, sbSize, chkBold, chkItalic, chkUnderline, cbHAlign,
+                                         cbVAlign, chkFrame[0], chkFrame[1], chkFrame[2], chkFrame[3]})
         w->setEnabled(isText);
     const ReportObject blank;
     const ReportObject& shown = o ? *o : blank;
@@ -326,7 +331,8 @@ void TfrmReportDesigner::showSelection()
     m_bandBox->setEnabled(hasBand);
     if (hasBand) {
         const ReportBand& b = m_editor.layout().bands[band];
-        m_bandBox->setTitle(text(QStringLiteral("ReportBandTitle"), QStringLiteral("栏")) + QStringLiteral(": ") + b.name);
+        m_bandBox->setTitle(text(QStringLiteral("ReportBandTitle"), QStringLiteral("栏")) +
+                            QStringLiteral(": ") + b.name);
         sbBandHeight->setValue(b.height);
         cbDataSet->setEnabled(b.kind == BandKind::MasterData);
         cbDataSet->setCurrentText(b.dataSet);
@@ -351,10 +357,11 @@ void TfrmReportDesigner::applyProperties()
         m_editor.setText(sel, edText->toPlainText());
         // The box shows an installed substitute for a missing family: keep the template's name
         // unless another family was chosen.
-        const QString family = cbFont->currentFont().family() == m_shownFamily ? current()->font.family
-                                                                               : cbFont->currentFont().family();
-        const FontSpec font{family, sbSize->value(), chkBold->isChecked(),
-                            chkItalic->isChecked(), chkUnderline->isChecked()};
+        const QString family = cbFont->currentFont().family() == m_shownFamily
+                                   ? current()->font.family
+                                   : cbFont->currentFont().family();
+        const FontSpec font{family, sbSize->value(), chkBold->isChecked(), chkItalic->isChecked(),
+                            chkUnderline->isChecked()};
         if (!(font == current()->font))
             m_editor.setFont(sel, font);
         const HAlign h = HAlign(cbHAlign->currentIndex());
@@ -414,7 +421,8 @@ bool TfrmReportDesigner::saveClick()
     m_report.setLayout(m_editor.layout());
     if (m_report.fileName().isEmpty() || !m_report.saveToFile(m_report.fileName())) {
         if (showError)
-            showError(TL->FormatText(QStringLiteral("ReportSaveFailed"), QStringLiteral("保存失败：%s"), {m_report.error()}));
+            showError(TL->FormatText(QStringLiteral("ReportSaveFailed"), QStringLiteral("保存失败：%s"),
+                                     {m_report.error()}));
         return false;
     }
     m_editor.setModified(false);

@@ -108,7 +108,8 @@ TfrmReportPreview::TfrmReportPreview(report::Report& report, QWidget* parent)
     lblStatus->setContentsMargins(6, 2, 6, 2);
     layout->addWidget(lblStatus);
 
-    connect(cbZoom, &QComboBox::activated, this, [this](int i) { setZoom(cbZoom->itemData(i).toInt() / 100.0); });
+    connect(cbZoom, &QComboBox::activated, this,
+            [this](int i) { setZoom(cbZoom->itemData(i).toInt() / 100.0); });
     connect(cbZoom->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         bool ok = false;
         const int percent = cbZoom->currentText().remove(u'%').trimmed().toInt(&ok);
@@ -226,7 +227,8 @@ void TfrmReportPreview::setZoom(double zoom)
 void TfrmReportPreview::zoomToFit()
 {
     // The page's width fills the view, leaving room for the vertical scroll bar.
-    const double available = ScrollBox1->viewport()->width() - 24 - ScrollBox1->verticalScrollBar()->sizeHint().width();
+    const double available =
+        ScrollBox1->viewport()->width() - 24 - ScrollBox1->verticalScrollBar()->sizeHint().width();
     const double pageWidth = m_view->pageRect().width() / m_view->zoom();
     if (pageWidth > 0)
         setZoom(available / pageWidth);
@@ -266,7 +268,8 @@ bool TfrmReportPreview::findNext(const QString& needle)
     const bool found = m_report.findNext(needle, page, item);
     QGuiApplication::restoreOverrideCursor();
     if (!found) {
-        lblStatus->setText(text(QStringLiteral("ReportTextNotFound"), QStringLiteral("找不到“%1”")).arg(needle));
+        lblStatus->setText(
+            text(QStringLiteral("ReportTextNotFound"), QStringLiteral("找不到“%1”")).arg(needle));
         return false;
     }
     if (page != m_view->page())
@@ -275,8 +278,8 @@ bool TfrmReportPreview::findNext(const QString& needle)
     // Bring the marked object into view.
     const QList<report::PlacedItem> items = m_report.composePage(page);
     const double scale = m_view->pixelsPerMm() * m_view->zoom();
-    const QPoint at = m_view->pageRect().topLeft() +
-                      QPoint(qRound(items[item].rect.center().x() * scale), qRound(items[item].rect.center().y() * scale));
+    const QPoint at = m_view->pageRect().topLeft() + QPoint(qRound(items[item].rect.center().x() * scale),
+                                                            qRound(items[item].rect.center().y() * scale));
     ScrollBox1->ensureVisible(at.x(), at.y(), 50, 50);
     return true;
 }
@@ -319,7 +322,8 @@ bool TfrmReportPreview::exportPdfClick()
         path += QStringLiteral(".pdf");
     // Long reports show their progress and can be stopped.
     QProgressDialog progress(text(QStringLiteral("ReportExportingPdf"), QStringLiteral("正在导出PDF…")),
-                             text(QStringLiteral("ReportCancel"), QStringLiteral("取消")), 0, pageCount(), this);
+                             text(QStringLiteral("ReportCancel"), QStringLiteral("取消")), 0, pageCount(),
+                             this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     QString why;
@@ -335,8 +339,9 @@ bool TfrmReportPreview::exportPdfClick()
 
 void TfrmReportPreview::loadClick()
 {
-    const QString path = chooseOpenFile(text(QStringLiteral("ReportOpenTemplate"), QStringLiteral("打开报表模板")),
-                                        text(QStringLiteral("ReportTemplateFilter"), QString::fromUtf8(kTemplateFilter)));
+    const QString path =
+        chooseOpenFile(text(QStringLiteral("ReportOpenTemplate"), QStringLiteral("打开报表模板")),
+                       text(QStringLiteral("ReportTemplateFilter"), QString::fromUtf8(kTemplateFilter)));
     if (path.isEmpty())
         return;
     if (m_report.loadFromFile(path) != report::Report::LoadResult::Loaded) {
@@ -348,8 +353,9 @@ void TfrmReportPreview::loadClick()
 
 void TfrmReportPreview::saveClick()
 {
-    const QString path = chooseSaveFile(text(QStringLiteral("ReportSaveTemplate"), QStringLiteral("保存报表模板")),
-                                        text(QStringLiteral("ReportTemplateFilter"), QString::fromUtf8(kTemplateFilter)));
+    const QString path =
+        chooseSaveFile(text(QStringLiteral("ReportSaveTemplate"), QStringLiteral("保存报表模板")),
+                       text(QStringLiteral("ReportTemplateFilter"), QString::fromUtf8(kTemplateFilter)));
     if (path.isEmpty())
         return;
     if (!m_report.saveToFile(path))

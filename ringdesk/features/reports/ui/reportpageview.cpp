@@ -9,7 +9,8 @@ namespace {
 constexpr int kBorder = 12;  // grey around the page, px
 }
 
-ReportPageView::ReportPageView(const report::Report& report, QWidget* parent) : QWidget(parent), m_report(report)
+ReportPageView::ReportPageView(const report::Report& report, QWidget* parent)
+    : QWidget(parent), m_report(report)
 {
     setObjectName(QStringLiteral("PageView"));
     setAutoFillBackground(true);
@@ -46,8 +47,8 @@ double ReportPageView::pixelsPerMm() const
 
 QRect ReportPageView::pageRect() const
 {
-    const report::PageFormat& page = m_report.prepared().isEmpty() ? m_report.layout().page
-                                                                   : m_report.prepared().layout.page;
+    const report::PageFormat& page =
+        m_report.prepared().isEmpty() ? m_report.layout().page : m_report.prepared().layout.page;
     const double scale = pixelsPerMm() * m_zoom;
     const QSize size(qRound(page.width * scale), qRound(page.height * scale));
     const int x = std::max(kBorder, (width() - size.width()) / 2);
@@ -56,8 +57,8 @@ QRect ReportPageView::pageRect() const
 
 QSize ReportPageView::sizeHint() const
 {
-    const report::PageFormat& page = m_report.prepared().isEmpty() ? m_report.layout().page
-                                                                   : m_report.prepared().layout.page;
+    const report::PageFormat& page =
+        m_report.prepared().isEmpty() ? m_report.layout().page : m_report.prepared().layout.page;
     const double scale = pixelsPerMm() * m_zoom;
     return QSize(qRound(page.width * scale) + 2 * kBorder, qRound(page.height * scale) + 2 * kBorder);
 }

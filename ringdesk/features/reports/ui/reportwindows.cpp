@@ -27,7 +27,9 @@ void showReport(Report& report, QWidget* owner)
     }
     TfrmReportPreview preview(report, owner);
     preview.openDesigner = [&preview](Report& r) { designReport(r, &preview); };
-    preview.showError = [](const QString& text) { tell(QStringLiteral("ReportMessage"), QStringLiteral("%s"), text); };
+    preview.showError = [](const QString& text) {
+        tell(QStringLiteral("ReportMessage"), QStringLiteral("%s"), text);
+    };
     preview.exec();
 }
 
@@ -37,7 +39,9 @@ void designReport(Report& report, QWidget* owner)
     if (ReportDataSet* data = report.dataSet(kDataSetName))
         fields = data->fieldNames();
     TfrmReportDesigner designer(report, fields, owner);
-    designer.showError = [](const QString& text) { tell(QStringLiteral("ReportMessage"), QStringLiteral("%s"), text); };
+    designer.showError = [](const QString& text) {
+        tell(QStringLiteral("ReportMessage"), QStringLiteral("%s"), text);
+    };
     designer.exec();
 }
 
