@@ -156,7 +156,8 @@ TEST(ReportEngine, ObjectsOutsideThePageAndEmptyReportsDoNoHarm)
     r.setLayout(t);  // no data set attached: no rows, one page
     ASSERT_TRUE(r.prepare());
     ASSERT_EQ(r.prepared().pageCount(), 1);
-    const PlacedItem* placed = itemWithText(r.composePage(0), QStringLiteral("far"));
+    const QList<PlacedItem> items = r.composePage(0);
+    const PlacedItem* placed = itemWithText(items, QStringLiteral("far"));
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->rect.left(), 510);
 }
