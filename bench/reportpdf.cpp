@@ -78,15 +78,17 @@ int runOne(int rows)
     PagedQuery query(QStringLiteral("bench"), dialectFor(SqlEngine::Sqlite));
     query.setSource(QStringLiteral("Calls"));
     query.setOrder(QStringLiteral("CTime"), PagedQuery::Order::Descending);
+    auto start = Clock::now();
     if (!query.open())
         die(query.lastError());
+    const double open = seconds(start);
     report::PagedQueryDataSet data(query);
     report::Report r;
     r.setLayout(report::callListLayout());
     r.setDataSet(report::kDataSetName, &data);
     r.setVariable(QStringLiteral("QueryCondition"), QString());
 
-    auto start = Clock::now();
+    start = Clock::now();
     if (!r.prepare())
         die(r.error());
     const double prepare = seconds(start);
@@ -97,10 +99,11 @@ int runOne(int rows)
         die(error);
     const double write = seconds(start);
 
-    std::printf("%7d rows  %5d pages  prepare %7.3f s  write PDF %7.2f s (%6.0f rows/s)  PDF %6.1f MiB  "
-                "memory before %5.1f MiB, peak %6.1f MiB\n",
-                rows, r.prepared().pageCount(), prepare, write, rows / write,
-                QFileInfo(pdf).size() / 1048576.0, baseline, statusMiB("VmHWM:"));
+    std::printf(
+        "%7d rows  %5d pages  open (count) %6.3f s  prepare %6.3f s  write PDF %6.2f s (%6.0f rows/s)  "
+        "PDF %5.1f MiB  memory before %5.1f MiB, peak %5.1f MiB\n",
+        rows, r.prepared().pageCount(), open, prepare, write, rows / write, QFileInfo(pdf).size() / 1048576.0,
+        baseline, statusMiB("VmHWM:"));
     std::fflush(stdout);
     return 0;
 }
