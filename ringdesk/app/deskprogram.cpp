@@ -22,6 +22,7 @@
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
 #include "ringdesk/app/contactshooks.h"
 #include "ringdesk/app/phraseshooks.h"
+#include "ringdesk/app/reportshooks.h"
 #include "ringdesk/app/statewordshooks.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/stateportsettingsstore.h"
@@ -78,6 +79,7 @@ void DeskProgram::start(VeskMainHooks hooks)
     if (useSocket)
         m_network = installNetworkHooks(hooks, *m_dm);
     installSpreadsheetHooks(hooks, queryHooks, bookHooks, *m_dm);
+    installReportHooks(hooks, queryHooks, bookHooks, *m_dm);
     installCallLogHooks(hooks, *m_dm, queryHooks);
     installContactsHooks(hooks, *m_dm, bookHooks);
     installPhrasesHooks(hooks, *m_dm);

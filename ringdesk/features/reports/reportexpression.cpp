@@ -1,0 +1,286 @@
+#include "ringdesk/features/reports/reportexpression.h"
+
+#include "common/tranlang.h"
+
+namespace report {
+
+namespace {
+
+constexpr int kMaxVariableDepth = 16;
+
+struct Value {
+    QString text;
+    bool number = false;
+};
+
+// A small recursive-descent reader: expr := operand ('+' operand)*;
+// operand := text | number | '(' expr ')' | name ['.' (name | "quoted")].
+class Evaluator {
+public:
+    Evaluator(const QString& source, const ExpressionContext& context, int depth)
+        : m_s(source), m_context(context), m_depth(depth)
+    {
+    }
+
+    ExpressionResult run()
+    {
+        skipSpace();
+        if (atEnd())
+            return {true, QString()};
+        Value v = expression();
+        skipSpace();
+        if (m_error.isEmpty() && !atEnd())
+            m_error = unexpected();
+        if (!m_error.isEmpty())
+            return {false, m_error};
+        return {true, v.text};
+    }
+
+private:
+    bool atEnd() const { return m_pos >= m_s.size(); }
+    QString unexpected() const
+    {
+        return TranFormat(QStringLiteral("ReportExprUnexpected"), QStringLiteral("多余的“%s”"),
+                          {m_s.mid(m_pos)});
+    }
+    QChar peek() const { return atEnd() ? QChar() : m_s[m_pos]; }
+    void skipSpace()
+    {
+        while (!atEnd() && m_s[m_pos].isSpace())
+            ++m_pos;
+    }
+    static bool nameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'#'; }
+
+    Value expression()
+    {
+        Value v = operand();
+        skipSpace();
+        while (m_error.isEmpty() && peek() == u'+') {
+            ++m_pos;
+            const Value right = operand();
+            if (v.number && right.number)
+                v.text = formatNumber(v.text.toDouble() + right.text.toDouble());
+            else
+                v = {v.text + right.text, false};
+            skipSpace();
+        }
+        return v;
+    }
+
+    static QString formatNumber(double d) { return QString::number(d, 'g', 15); }
+
+    Value operand()
+    {
+        skipSpace();
+        if (atEnd()) {
+            m_error = TranText(QStringLiteral("ReportExprValueMissing"), QStringLiteral("缺少一个值"));
+            return {};
+        }
+        const QChar c = peek();
+        if (c == u'\'')
+            return {quoted(u'\''), false};
+        if (c == u'(') {
+            ++m_pos;
+            Value v = expression();
+            skipSpace();
+            if (peek() != u')' && m_error.isEmpty())
+                m_error = TranText(QStringLiteral("ReportExprParenMissing"), QStringLiteral("缺少“)”"));
+            ++m_pos;
+            return v;
+        }
+        if (c.isDigit()) {
+            const qsizetype start = m_pos;
+            while (!atEnd() && (m_s[m_pos].isDigit() || m_s[m_pos] == u'.'))
+                ++m_pos;
+            bool ok = false;
+            const double d = m_s.mid(start, m_pos - start).toDouble(&ok);
+            if (!ok)
+                m_error = TranFormat(QStringLiteral("ReportExprBadNumber"), QStringLiteral("无效的数字“%s”"),
+                                     {m_s.mid(start, m_pos - start)});
+            return {formatNumber(d), true};
+        }
+        if (nameChar(c) || c == u'"') {
+            const QString first = c == u'"' ? quoted(u'"') : name();
+            skipSpace();
+            if (peek() == u'.') {
+                ++m_pos;
+                skipSpace();
+                const QString field = peek() == u'"' ? quoted(u'"') : name();
+                return dataField(first, field);
+            }
+            return named(first);
+        }
+        m_error = unexpected();
+        return {};
+    }
+
+    QString name()
+    {
+        const qsizetype start = m_pos;
+        while (!atEnd() && nameChar(m_s[m_pos]))
+            ++m_pos;
+        if (start == m_pos && m_error.isEmpty())
+            m_error = TranText(QStringLiteral("ReportExprNameMissing"), QStringLiteral("缺少名称"));
+        return m_s.mid(start, m_pos - start);
+    }
+
+    // A text between quotes; the quote doubled stands for itself.
+    QString quoted(QChar quote)
+    {
+        QString out;
+        ++m_pos;
+        while (!atEnd()) {
+            const QChar c = m_s[m_pos++];
+            if (c != quote) {
+                out += c;
+            } else if (peek() == quote) {
+                out += quote;
+                ++m_pos;
+            } else {
+                return out;
+            }
+        }
+        if (m_error.isEmpty())
+            m_error = TranFormat(QStringLiteral("ReportExprUnclosed"),
+                                 QStringLiteral("文本 %s 没有结束的引号"), {quote + out.left(20)});
+        return out;
+    }
+
+    Value dataField(const QString& dataSet, const QString& field)
+    {
+        if (!m_error.isEmpty())
+            return {};
+        QString text;
+        if (!m_context.field || !m_context.field(dataSet, field, text)) {
+            m_error = TranFormat(QStringLiteral("ReportExprUnknownField"), QStringLiteral("未知的字段 %s"),
+                                 {fieldReference(dataSet, field)});
+            return {};
+        }
+        return {text, false};
+    }
+
+    Value named(const QString& n)
+    {
+        if (!m_error.isEmpty())
+            return {};
+        const auto is = [&n](const char* s) { return n.compare(QLatin1String(s), Qt::CaseInsensitive) == 0; };
+        if (is("Date"))
+            return {m_context.printedAt.toString(QStringLiteral("yyyy-MM-dd")), false};
+        if (is("Time"))
+            return {m_context.printedAt.toString(QStringLiteral("hh:mm:ss")), false};
+        if (is("Page") || is("Page#"))
+            return {QString::number(m_context.page), true};
+        if (is("TotalPages") || is("TotalPages#"))
+            return {QString::number(m_context.totalPages), true};
+        if (is("Line") || is("Line#"))
+            return {QString::number(m_context.line), true};
+        QString expression;
+        if (m_context.variable && m_context.variable(n, expression)) {
+            if (m_depth >= kMaxVariableDepth) {
+                m_error = TranFormat(QStringLiteral("ReportExprSelfReference"),
+                                     QStringLiteral("变量 %s 引用了自己"), {n});
+                return {};
+            }
+            const ExpressionResult r = Evaluator(expression, m_context, m_depth + 1).run();
+            if (!r.ok) {
+                m_error = TranFormat(QStringLiteral("ReportExprInVariable"), QStringLiteral("变量 %s：%s"),
+                                     {n, r.text});
+                return {};
+            }
+            return {r.text, false};
+        }
+        m_error = TranFormat(QStringLiteral("ReportExprUnknownName"), QStringLiteral("未知的名称 %s"), {n});
+        return {};
+    }
+
+    const QString& m_s;
+    const ExpressionContext& m_context;
+    int m_depth;
+    qsizetype m_pos = 0;
+    QString m_error;
+};
+
+// Finds the bracket that closes the one at `open`, skipping quoted texts and nested brackets; -1 when
+// there is none.
+qsizetype closingBracket(const QString& text, qsizetype open)
+{
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'[') {
+            ++depth;
+        } else if (c == u']' && --depth == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+template <typename F> QString forEachExpression(const QString& text, F onExpression)
+{
+    QString out;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype open = text.indexOf(u'[', pos);
+        if (open < 0)
+            break;
+        const qsizetype close = closingBracket(text, open);
+        if (close < 0)
+            break;
+        out += QStringView(text).mid(pos, open - pos);
+        out += onExpression(text.mid(open + 1, close - open - 1));
+        pos = close + 1;
+    }
+    out += QStringView(text).mid(pos);
+    return out;
+}
+
+}  // namespace
+
+ExpressionResult evaluateExpression(const QString& expression, const ExpressionContext& context)
+{
+    return Evaluator(expression, context, 0).run();
+}
+
+QString expandText(const QString& text, const ExpressionContext& context)
+{
+    if (!text.contains(u'['))
+        return text;
+    return forEachExpression(text, [&context](const QString& expression) {
+        const ExpressionResult r = evaluateExpression(expression, context);
+        return r.ok ? r.text
+                    : TranFormat(QStringLiteral("ReportExprError"), QStringLiteral("[错误：%s]"), {r.text});
+    });
+}
+
+QStringList expressionsIn(const QString& text)
+{
+    QStringList found;
+    forEachExpression(text, [&found](const QString& expression) {
+        found << expression;
+        return QString();
+    });
+    return found;
+}
+
+QString quoteLiteral(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + quoted + u'\'';
+}
+
+QString fieldReference(const QString& dataSet, const QString& field)
+{
+    QString f = field;
+    f.replace(u'"', QStringLiteral("\"\""));
+    return dataSet + QStringLiteral(".\"") + f + u'"';
+}
+
+}  // namespace report

@@ -1,0 +1,124 @@
+// Expressions in report texts: values, fields, variables, system values, and errors in place.
+#include "ringdesk/features/reports/reportexpression.h"
+
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+using namespace report;
+
+namespace {
+
+ExpressionContext makeContext(const QHash<QString, QString>& variables)
+{
+    ExpressionContext c;
+    c.printedAt = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7));
+    c.page = 2;
+    c.totalPages = 7;
+    c.line = 45;
+    c.field = [](const QString& set, const QString& field, QString& text) {
+        if (set != QLatin1String("frxDBDataset1"))
+            return false;
+        if (field.compare(QLatin1String("Tele"), Qt::CaseInsensitive) == 0)
+            text = QStringLiteral("13800138000");
+        else if (field == QLatin1String("User"))
+            text = QStringLiteral("张三");
+        else if (field == QLatin1String("Odd\"Name"))
+            text = QStringLiteral("odd");
+        else
+            return false;
+        return true;
+    };
+    c.variable = [variables](const QString& name, QString& expression) {
+        if (!variables.contains(name))
+            return false;
+        expression = variables.value(name);
+        return true;
+    };
+    return c;
+}
+
+TEST(ReportExpression, TextsExpandTheirBracketedExpressions)
+{
+    const ExpressionContext c = makeContext({
+        {QStringLiteral("TeleNo"), QStringLiteral("'8001'")},
+        {QStringLiteral("查询条件"), QStringLiteral("''")},
+        {QStringLiteral("Empty"), QString()},
+        {QStringLiteral("Twice"), QStringLiteral("TeleNo + '-' + TeleNo")},
+    });
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"no brackets", "no brackets"},
+        {"[frxDBDataset1.\"Tele\"]", "13800138000"},
+        {"[frxDBDataset1.Tele] / [frxDBDataset1.\"tele\"]", "13800138000 / 13800138000"},
+        {"名称: [frxDBDataset1.\"User\"]", "名称: 张三"},
+        {"[frxDBDataset1.\"Odd\"\"Name\"]", "odd"},
+        {"[Page] / [TotalPages#]", "2 / 7"},
+        {"[Page#] of [TotalPages]", "2 of 7"},
+        {"[Date]  [Time]", "2026-03-04  05:06:07"},
+        {"[Line].[Line#]", "45.45"},
+        {"No. [TeleNo]", "No. 8001"},
+        {"[查询条件]|[Empty]|", "||"},
+        {"[Twice]", "8001-8001"},
+        {"['it''s']", "it's"},
+        {"[Page + 1] [1 + 2.5] ['a' + 1]", "3 3.5 a1"},
+        {"[ ]", ""},
+        {"[ 'a]b' ]", "a]b"},
+        {"open [Page and never closed", "open [Page and never closed"},
+        {"[[Page]]", "[错误：多余的“[Page]”]"},
+        {"[Nobody]", "[错误：未知的名称 Nobody]"},
+        {"[frxDBDataset1.\"Missing\"]", "[错误：未知的字段 frxDBDataset1.\"Missing\"]"},
+        {"[Other.\"Tele\"]", "[错误：未知的字段 Other.\"Tele\"]"},
+        {"['unterminated] [Page]", "['unterminated] [Page]"},  // the quote runs past the bracket
+        {"[Page +]", "[错误：缺少一个值]"},
+        {"[(Page]", "[错误：缺少“)”]"},
+        {"a [Nobody] b [Page]", "a [错误：未知的名称 Nobody] b 2"},
+    };
+    for (const auto& c2 : cases)
+        EXPECT_EQ(expandText(QString::fromUtf8(c2.text), c).toStdString(), c2.expected) << c2.text;
+}
+
+TEST(ReportExpression, QuotedLiteralsCarryAnyTextUnchanged)
+{
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("Where [User] Like '张%'"),
+        QStringLiteral("''''"),
+        QStringLiteral("[Page] ' + Nobody + '"),
+        QStringLiteral("line\nbreak\t\"dq\""),
+    };
+    for (const QString& text : texts) {
+        const ExpressionContext c = makeContext({{QStringLiteral("QueryCondition"), quoteLiteral(text)}});
+        const ExpressionResult r = evaluateExpression(QStringLiteral("QueryCondition"), c);
+        EXPECT_TRUE(r.ok) << text.toStdString();
+        EXPECT_EQ(r.text, text);
+        EXPECT_EQ(expandText(QStringLiteral("[QueryCondition]"), c), text);
+    }
+}
+
+TEST(ReportExpression, AnUnterminatedTextIsAnError)
+{
+    const ExpressionResult r = evaluateExpression(QStringLiteral("'abc"), makeContext({}));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.text, QStringLiteral("文本 'abc 没有结束的引号"));
+}
+
+TEST(ReportExpression, AVariableThatNamesItselfIsAnErrorNotAHang)
+{
+    const ExpressionContext c = makeContext(
+        {{QStringLiteral("A"), QStringLiteral("B")}, {QStringLiteral("B"), QStringLiteral("'x' + A")}});
+    const ExpressionResult r = evaluateExpression(QStringLiteral("A"), c);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.text.contains(QStringLiteral("引用了自己"))) << r.text.toStdString();
+}
+
+TEST(ReportExpression, ExpressionsAreListedInOrder)
+{
+    EXPECT_EQ(expressionsIn(QStringLiteral("[Date] x ['a]'] [frxDBDataset1.\"Tele\"] [open")),
+              (QStringList{QStringLiteral("Date"), QStringLiteral("'a]'"),
+                           QStringLiteral("frxDBDataset1.\"Tele\"")}));
+}
+
+}  // namespace
