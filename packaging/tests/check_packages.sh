@@ -34,7 +34,8 @@ declare -A expected=(
     ./usr/share/icons/hicolor/scalable/apps/ringwatch.svg ./usr/share/man/man1/ringwatch.1.gz
     ./usr/share/man/man1/boxsim.1.gz ./usr/share/doc/ringwatch/copyright ./usr/share/doc/ringwatch/changelog.gz"
   [ringdesk]="./usr/bin/ringdesk ./usr/share/ringsuite/ringdesk/ringdesk.eng
-    ./usr/share/ringsuite/ringdesk/ringdesk.chs ./usr/share/applications/ringdesk.desktop
+    ./usr/share/ringsuite/ringdesk/ringdesk.chs ./usr/share/ringsuite/ringdesk/Report/TeleLogs.fr3
+    ./usr/share/applications/ringdesk.desktop
     ./usr/share/icons/hicolor/scalable/apps/ringdesk.svg ./usr/share/man/man1/ringdesk.1.gz
     ./usr/share/doc/ringdesk/copyright"
   [libringshare1]="./usr/lib/$multiarch/libringshare.so.1 ./usr/share/doc/libringshare1/copyright"
