@@ -287,6 +287,9 @@ QWidget* VeskMainLayout::floating(QWidget* control)
     if (control->property("ringdeskFloating").toBool())
         return control;
     control->setProperty("ringdeskFloating", true);
+    // Out of the layout, only the user's keys decide its size.
+    control->setMinimumSize(0, 0);
+    control->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     QWidget* parent = control->parentWidget();
     if (!parent || !parent->layout())
         return control;

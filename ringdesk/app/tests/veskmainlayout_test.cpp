@@ -126,12 +126,12 @@ TEST_F(LayoutTest, SavedSizesFontsAndColoursComeBackInTheNextWindow)
     EXPECT_EQ(ini("frmVeskMain", "DBEdit2.Color"), std::to_string(0x563412));
     EXPECT_NE(ini("frmVeskMain", "Label1.Font"), "<none>");
 
-    w.resize(900, 640);
+    w.resize(1000, 660);
     w.move(30, 40);
     QCoreApplication::processEvents();
     const WindowLayout saved = VeskMainLayout::of(w).currentLayout();
     w.ui->ASaveLayout->trigger();
-    EXPECT_EQ(ini("frmVeskMain.Window", "Width"), "900");
+    EXPECT_EQ(ini("frmVeskMain.Window", "Width"), "1000");
     EXPECT_EQ(ini("frmVeskMain.Window", "Left"), "30");
     EXPECT_EQ(ini("frmVeskMain.Window", "Panel3.Width"), std::to_string(saved.panel3Width));
     EXPECT_TRUE(ReadIniBool("frmVeskMain", "LayoutSaved", false));
@@ -139,7 +139,7 @@ TEST_F(LayoutTest, SavedSizesFontsAndColoursComeBackInTheNextWindow)
     WriteIniInteger("frmVeskMain.Window", "Panel2.Height", 280);
 
     TfrmVeskMain& again = openWindow();
-    EXPECT_EQ(again.size(), QSize(900, 640));
+    EXPECT_EQ(again.size(), QSize(1000, 660));
     EXPECT_EQ(again.pos(), QPoint(30, 40));
     EXPECT_EQ(again.ui->Panel2->height(), 280);
     for (const char* name : {"Label1", "DBGrid1"}) {

@@ -180,8 +180,10 @@ TEST_F(MaintenanceTest, EmbeddedBackupIsConsistentWhileACallIsBeingLogged)
 {
     if (kTestEngine != SqlEngine::Sqlite)
         GTEST_SKIP() << "embedded engine only";
+    m_dm->database().transaction();
     for (int i = 0; i < 2000; ++i)
         addCall(QString::number(i), "2024-01-01 00:00:00");
+    m_dm->database().commit();
     // Another connection logs calls the whole time the backup runs.
     QAtomicInt stop;
     QAtomicInt written;
@@ -296,8 +298,10 @@ TEST_F(MaintenanceTest, CompactionWorksOnTheConfiguredFileAndReconnects)
     // The configured file is not "Tele.db" in the program folder.
     const QString file = m_db->settings().file;
     ASSERT_FALSE(file.startsWith(m_dm->appDir()));
+    m_dm->database().transaction();
     for (int i = 0; i < 3000; ++i)
         addCall(QString(200, u'x'), "2024-01-01 00:00:00");
+    m_dm->database().commit();
     QSqlQuery(m_dm->database()).exec("DELETE FROM [Logs]");
     addCall("kept", "2024-03-01 00:00:00");
     QSqlQuery(m_dm->database()).exec("PRAGMA wal_checkpoint(TRUNCATE)");

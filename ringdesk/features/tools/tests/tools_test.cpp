@@ -47,7 +47,7 @@ protected:
         const QString script = folder + "/record args.sh";
         QFile f(script);
         f.open(QIODevice::WriteOnly);
-        f.write("#!/bin/sh\nout=\"$RECORD_TO\"\npwd > \"$out.tmp\"\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> "
+        f.write("#!/bin/sh\nout=\"$RECORD_TO\"\npwd -P > \"$out.tmp\"\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> "
                 "\"$out.tmp\"; done\nmv \"$out.tmp\" \"$out\"\n");
         f.close();
         f.setPermissions(f.permissions() | QFile::ExeOwner);
@@ -252,7 +252,7 @@ TEST_F(ToolsTest, WithoutParametersTheProgramRunsInItsOwnFolder)
     ASSERT_TRUE(waitFor([&] { return QFile::exists(record); }, 10000));
     QFile f(record);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromLocal8Bit(f.readAll()).trimmed(), dir.filePath("my tools"));
+    EXPECT_EQ(QString::fromLocal8Bit(f.readAll()).trimmed(), QDir(dir.filePath("my tools")).canonicalPath());
 }
 
 TEST_F(ToolsTest, AddDialogStoresANewToolThatAppearsAtOnce)
