@@ -242,10 +242,12 @@ TEST_F(LayoutTest, EachChordActsOnlyWithItsExactKeysAndControls)
             EXPECT_EQ(static_cast<QLabel*>(w)->text(), "新名称");
             EXPECT_TRUE(m_prompts.last().startsWith("请输入修改的名称|"));
         }
-        if (effect == "font")
+        if (effect == "font") {
             EXPECT_EQ(w->font().family(), "DejaVu Serif");
-        if (effect == "colour")
+        }
+        if (effect == "colour") {
             EXPECT_EQ(VeskMainLayout::colorOf(w), QColor(Qt::green));
+        }
     }
 }
 
