@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boxlink/clientsessionpolicy.h"
+#include "platform/keysender.h"
 
 #include <QString>
 
@@ -9,9 +10,6 @@
 
 class KeyboardSending;
 class TdmTele;
-namespace platform {
-class KeySender;
-}
 
 // The client's keyboard sending: digits keyed on the telephone (SendDTMFByKeyboard, optionally
 // encoded) and, when SendTeleNoByKeyboard is on, the number of each incoming call of the box, typed
