@@ -50,10 +50,8 @@ DeskKeySending::DeskKeySending(TdmTele& dm, std::function<void(const QString&)> 
         s.suffix = m_dm.SendPassword_Suf;
         m_digits = std::make_unique<KeyboardSending>(s, [this](const QString& text) { TypeText(text); });
     }
-    if (!m_sender->available() && m_notice) {
+    if (!m_sender->available() && m_notice)
         m_notice(QString::fromStdString(m_sender->unavailableReason()));
-        m_told = true;
-    }
 }
 
 DeskKeySending::~DeskKeySending() = default;

@@ -36,5 +36,4 @@ private:
     std::function<void(const QString&)> m_notice;
     std::unique_ptr<platform::KeySender> m_sender;
     std::unique_ptr<KeyboardSending> m_digits;
-    bool m_told = false;
 };
