@@ -2,13 +2,13 @@
 
 #include "ringdesk/features/tools/toollaunch.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
-class QAction;
-class QMenu;
 class QWidget;
 
 // The user's tools in the main window's "工具 (&T)" menu: one item per stored tool above the
