@@ -286,7 +286,7 @@ TEST_F(LayoutTest, KeyboardNudgesMoveAndSizeFieldsWithTheirCaptions)
     const QRect window0 = w.geometry();
     QTest::keyClick(control("edRecorder"), Qt::Key_Left, shiftCtrl);
     QTest::keyClick(control("edOperater"), Qt::Key_Down, shiftAltCtrl);
-    EXPECT_EQ(w.pos(), window0.topLeft() + QPoint(-1, 0));
+    EXPECT_EQ(w.geometry().topLeft(), window0.topLeft() + QPoint(-1, 0));
     EXPECT_EQ(w.height(), window0.height() + 1);
 }
 
