@@ -157,6 +157,7 @@ TEST(DefaultPurgeDay, IsTheLastDayOfThePreviousMonth)
         EXPECT_EQ(maintenance::defaultPurgeDay(today), expected) << today.toString().toStdString();
 }
 
+#if !RINGDESK_TEST_ENGINE_POSTGRES
 // Backup of the embedded database -----------------------------------------------------------------
 
 QString integrityOf(const QString& file)
@@ -178,8 +179,6 @@ QString integrityOf(const QString& file)
 
 TEST_F(MaintenanceTest, EmbeddedBackupIsConsistentWhileACallIsBeingLogged)
 {
-    if (kTestEngine != SqlEngine::Sqlite)
-        GTEST_SKIP() << "embedded engine only";
     m_dm->database().transaction();
     for (int i = 0; i < 2000; ++i)
         addCall(QString::number(i), "2024-01-01 00:00:00");
@@ -226,8 +225,6 @@ TEST_F(MaintenanceTest, EmbeddedBackupIsConsistentWhileACallIsBeingLogged)
 
 TEST_F(MaintenanceTest, ASecondBackupOnTheSameDayAsksBeforeReplacingTheFirst)
 {
-    if (kTestEngine != SqlEngine::Sqlite)
-        GTEST_SKIP() << "embedded engine only";
     addCall("first", "2024-03-15 09:00:00");
     ASSERT_TRUE(m_commands->BackupDatabase(nullptr));
     const QString file = QDir(m_dm->appDir()).filePath("Backup/20240315.db");
@@ -262,8 +259,6 @@ TEST_F(MaintenanceTest, ASecondBackupOnTheSameDayAsksBeforeReplacingTheFirst)
 
 TEST_F(MaintenanceTest, ABackupFolderThatCannotBeMadeIsReported)
 {
-    if (kTestEngine != SqlEngine::Sqlite)
-        GTEST_SKIP() << "embedded engine only";
     const QString blocker = QDir(m_dm->appDir()).filePath("Backup");
     QFile f(blocker);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));  // a file where the folder should be
@@ -276,8 +271,6 @@ TEST_F(MaintenanceTest, ABackupFolderThatCannotBeMadeIsReported)
 
 TEST_F(MaintenanceTest, AFailedCopyIsReported)
 {
-    if (kTestEngine != SqlEngine::Sqlite)
-        GTEST_SKIP() << "embedded engine only";
     // The day's file is a folder with something inside: it can be neither removed nor replaced.
     const QString target = QDir(m_dm->appDir()).filePath("Backup/20240315.db");
     ASSERT_TRUE(QDir().mkpath(target + "/inside"));
@@ -293,8 +286,6 @@ TEST_F(MaintenanceTest, AFailedCopyIsReported)
 
 TEST_F(MaintenanceTest, CompactionWorksOnTheConfiguredFileAndReconnects)
 {
-    if (kTestEngine != SqlEngine::Sqlite)
-        GTEST_SKIP() << "embedded engine only";
     // The configured file is not "Tele.db" in the program folder.
     const QString file = m_db->settings().file;
     ASSERT_FALSE(file.startsWith(m_dm->appDir()));
@@ -319,6 +310,7 @@ TEST_F(MaintenanceTest, CompactionWorksOnTheConfiguredFileAndReconnects)
     EXPECT_EQ(m_messages, (QStringList{"现在进行压缩与修复数据库？", "现在进行压缩与修复数据库？"}));
 }
 
+#else
 // Backup of the server database --------------------------------------------------------------------
 
 QString findPgTool(const QString& name)
@@ -334,8 +326,6 @@ QString findPgTool(const QString& name)
 
 TEST_F(MaintenanceTest, ServerDumpRestoresIntoAFreshDatabase)
 {
-    if (kTestEngine != SqlEngine::Postgres)
-        GTEST_SKIP() << "server engine only";
     addCall("13800000000", "2024-03-15 09:00:00");
     addCall("O'Brien", "2024-03-15 09:01:00");
     QTemporaryDir folder(m_dm->appDir() + "dump folder XXXXXX");  // a blank in the path
@@ -366,8 +356,6 @@ TEST_F(MaintenanceTest, ServerDumpRestoresIntoAFreshDatabase)
 
 TEST_F(MaintenanceTest, AFailedServerDumpIsReportedAndLeavesNoFile)
 {
-    if (kTestEngine != SqlEngine::Postgres)
-        GTEST_SKIP() << "server engine only";
     QTemporaryDir folder;
     m_folder = folder.filePath("missing/sub");  // pg_dump cannot create the file there
     EXPECT_FALSE(m_commands->BackupDatabase(nullptr));
@@ -380,5 +368,7 @@ TEST_F(MaintenanceTest, AFailedServerDumpIsReportedAndLeavesNoFile)
     EXPECT_FALSE(m_commands->BackupDatabase(nullptr));
     EXPECT_EQ(m_messages, QStringList{"现在开始备份数据库？"});
 }
+
+#endif
 
 }  // namespace
