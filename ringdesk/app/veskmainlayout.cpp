@@ -63,6 +63,9 @@ VeskMainLayout::VeskMainLayout(TfrmVeskMain& window) : QObject(&window), m_windo
             color = chosen;
         return chosen.isValid();
     };
+    // Fields taken out of their panel's layout still follow the panel's width (Panel3Resize).
+    m_window.ui->Panel3->installEventFilter(this);
+    m_window.ui->Panel9->installEventFilter(this);
     for (QWidget* control : customisable()) {
         control->installEventFilter(this);
         if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
@@ -186,8 +189,28 @@ void VeskMainLayout::applyFontsAndColors()
 
 // Chords and nudging -----------------------------------------------------------------------------------
 
+void VeskMainLayout::Panel3Resize(QWidget* panel)
+{
+    // Controls still in the layout get the same from the layout itself.
+    for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->property("ringdeskFloating").toBool())
+            continue;
+        const bool edit = qobject_cast<QLineEdit*>(w) != nullptr;
+        const bool memo = w->objectName() == QLatin1String("DBMemo1");
+        if (memo && panel == m_window.ui->Panel3)
+            w->resize(w->width(), qMax(0, panel->height() - w->y() - 8));
+        if (edit || memo)
+            w->resize(qMax(0, panel->width() - w->x() - 10), w->height());
+    }
+}
+
 bool VeskMainLayout::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize &&
+        (watched == m_window.ui->Panel3 || watched == m_window.ui->Panel9)) {
+        Panel3Resize(static_cast<QWidget*>(watched));
+        return false;
+    }
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::KeyPress)
         return false;
     auto* control = qobject_cast<QWidget*>(watched);

@@ -45,6 +45,7 @@ protected:
 private:
     bool Panel1MouseDown(QWidget* control, const QMouseEvent* event);
     void DBEdit1KeyDown(QWidget* control, const QKeyEvent* event);
+    void Panel3Resize(QWidget* panel);
     void applyLayout(const WindowLayout& layout);
     void applyFontsAndColors();
     QWidget* floating(QWidget* control);

@@ -5,6 +5,7 @@
 #include "common/tranlang.h"
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/layouthooks.h"
+#include "ringdesk/app/statuspanels.h"
 #include "ringdesk/app/veskmainlayout.h"
 #include "ringdesk/core/datamodule.h"
 #include "testdatabase.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QTableView>
 #include <QTest>
 
@@ -58,6 +60,7 @@ protected:
         installLayoutHooks(hooks);
         m_window = std::make_unique<TfrmVeskMain>(*m_dm, false, std::move(hooks));
         m_window->isActiveForm = [] { return false; };
+        m_window->now = [this] { return m_now; };
         m_window->exitProgram = [this] { ++m_exits; };
         m_window->inputText = [this](QString& text, const QString& prompt, const QString&) {
             m_prompts << prompt + u'|' + text;
@@ -108,6 +111,7 @@ protected:
     int m_fontAsked = 0;
     int m_colorAsked = 0;
     int m_exits = 0;
+    QDateTime m_now{QDate(2026, 12, 13), QTime(8, 0, 0)};
 };
 
 TEST_F(LayoutTest, SavedSizesFontsAndColoursComeBackInTheNextWindow)
@@ -288,6 +292,37 @@ TEST_F(LayoutTest, KeyboardNudgesMoveAndSizeFieldsWithTheirCaptions)
     QTest::keyClick(control("edOperater"), Qt::Key_Down, shiftAltCtrl);
     EXPECT_EQ(w.geometry().topLeft(), window0.topLeft() + QPoint(-1, 0));
     EXPECT_EQ(w.height(), window0.height() + 1);
+
+    // A moved field still ends 10 pixels before its panel's right edge when the panel is resized.
+    w.ui->Panel3->setFixedWidth(w.ui->Panel3->width() + 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->x() + edit->width(), w.ui->Panel3->width() - 10);
+    EXPECT_EQ(memo->x() + memo->width(), w.ui->Panel3->width() - 10);
+    EXPECT_EQ(memo->y() + memo->height(), w.ui->Panel3->height() - 8);
+}
+
+TEST_F(LayoutTest, RunningTimeWrapsAfterADayAndTheMemoButtonShowsTheLog)
+{
+    TfrmVeskMain& w = openWindow();  // started at 08:00:00
+    const struct {
+        QDateTime at;
+        int panel;
+        QString shown;
+    } clicks[] = {
+        {m_now.addSecs(3723), 1, "已连续运行时间 01:02:03"},
+        {m_now.addDays(1).addSecs(65), 2, "已连续运行时间 00:01:05"},  // hours wrap after a day
+        {m_now.addSecs(10), 4, ""},                                     // further right: empties it
+    };
+    for (const auto& c : clicks) {
+        m_now = c.at;
+        emit w.StatusBar1->panelClicked(c.panel);
+        EXPECT_EQ(w.StatusBar1->text(5), c.shown);
+    }
+    EXPECT_FALSE(w.ui->Memo1->isVisible());
+    w.ui->btnMemo->click();
+    EXPECT_TRUE(w.ui->Memo1->isVisible());
+    w.ui->btnMemo->click();
+    EXPECT_FALSE(w.ui->Memo1->isVisible());
 }
 
 }  // namespace
