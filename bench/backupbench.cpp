@@ -41,7 +41,9 @@ void fill(QSqlDatabase& db, int calls)
     q.prepare(QStringLiteral("INSERT INTO Logs (Tele, CTime, Note) VALUES (?, ?, ?)"));
     for (int i = 0; i < calls; ++i) {
         q.addBindValue(QStringLiteral("1380013%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
-        q.addBindValue(QStringLiteral("2026-%1-%2 10:00:00").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("2026-%1-%2 10:00:00")
+                           .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                           .arg(1 + i % 28, 2, 10, QLatin1Char('0')));
         q.addBindValue(QStringLiteral("customer asked for the price list"));
         q.exec();
     }
@@ -77,7 +79,8 @@ int main(int argc, char** argv)
                 while (!stop.loadRelaxed()) {
                     QElapsedTimer t;
                     t.start();
-                    q.exec(QStringLiteral("INSERT INTO Logs (Tele, CTime) VALUES ('13900000000', '2026-12-13 10:00:00')"));
+                    q.exec(QStringLiteral(
+                        "INSERT INTO Logs (Tele, CTime) VALUES ('13900000000', '2026-12-13 10:00:00')"));
                     slowest = std::max(slowest, t.elapsed());
                     writes.fetchAndAddRelaxed(1);
                     QThread::msleep(5);
@@ -110,8 +113,8 @@ int main(int argc, char** argv)
             c.start();
             CompactAccessFile(file);
             std::printf("%10d %10.1f %12lld %16lld %16d %14lld\n", calls,
-                        QFileInfo(dir.filePath(QStringLiteral("copy.db"))).size() / 1e6, backupMs, slowestMs, during,
-                        c.elapsed());
+                        QFileInfo(dir.filePath(QStringLiteral("copy.db"))).size() / 1e6, backupMs, slowestMs,
+                        during, c.elapsed());
         }
     }
     return 0;

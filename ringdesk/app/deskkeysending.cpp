@@ -76,7 +76,8 @@ QString DeskKeySending::callerNumberText(const QString& number) const
     return m_dm.SendTeleNo_Pre + number + m_dm.SendTeleNo_Suf;
 }
 
-std::unique_ptr<boxlink::ClientSessionPolicy> DeskKeySending::makePolicy(boxlink::ClientSessionOptions options)
+std::unique_ptr<boxlink::ClientSessionPolicy>
+DeskKeySending::makePolicy(boxlink::ClientSessionOptions options)
 {
     options.digitSender = m_digits.get();
     return std::make_unique<TypingSessionPolicy>(options, *this);

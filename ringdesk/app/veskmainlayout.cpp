@@ -26,9 +26,10 @@ constexpr auto kChordKeys = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltMod
 
 bool isCustomisableName(const QString& name)
 {
-    static const QRegularExpression names(QStringLiteral(
-        "^(Label([1-9]|1[0-6])|LabelCTime|Panel(1|6|7|10)|edRecorder|edOperater|Memo[1-3]|DBEdit([1-9]|1[0-5])|"
-        "DBMemo1|DBText1|DBGrid[12])$"));
+    static const QRegularExpression names(
+        QStringLiteral("^(Label([1-9]|1[0-6])|LabelCTime|Panel(1|6|7|10)|edRecorder|edOperater|Memo[1-3]|"
+                       "DBEdit([1-9]|1[0-5])|"
+                       "DBMemo1|DBText1|DBGrid[12])$"));
     return names.match(name).hasMatch();
 }
 
@@ -75,8 +76,8 @@ VeskMainLayout::VeskMainLayout(TfrmVeskMain& window) : QObject(&window), m_windo
 
 VeskMainLayout& VeskMainLayout::of(TfrmVeskMain& window)
 {
-    if (auto* existing = window.findChild<VeskMainLayout*>(QStringLiteral("VeskMainLayout"),
-                                                           Qt::FindDirectChildrenOnly))
+    if (auto* existing =
+            window.findChild<VeskMainLayout*>(QStringLiteral("VeskMainLayout"), Qt::FindDirectChildrenOnly))
         return *existing;
     return *new VeskMainLayout(window);
 }
@@ -268,11 +269,20 @@ void VeskMainLayout::DBEdit1KeyDown(QWidget* control, const QKeyEvent* event)
     const bool size = held == (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
     QPoint d;
     switch (event->key()) {
-    case Qt::Key_Left: d = {-1, 0}; break;
-    case Qt::Key_Right: d = {1, 0}; break;
-    case Qt::Key_Up: d = {0, -1}; break;
-    case Qt::Key_Down: d = {0, 1}; break;
-    default: return;
+    case Qt::Key_Left:
+        d = {-1, 0};
+        break;
+    case Qt::Key_Right:
+        d = {1, 0};
+        break;
+    case Qt::Key_Up:
+        d = {0, -1};
+        break;
+    case Qt::Key_Down:
+        d = {0, 1};
+        break;
+    default:
+        return;
     }
     if (!move && !size)
         return;

@@ -29,7 +29,8 @@ std::int64_t reducedDay(std::int64_t day)
 
 }  // namespace
 
-std::optional<std::string> EncodeDtmfAt(std::string_view digits, std::int64_t day, std::int64_t hundredthsOfDay)
+std::optional<std::string> EncodeDtmfAt(std::string_view digits, std::int64_t day,
+                                        std::int64_t hundredthsOfDay)
 {
     if (digits.empty())
         return std::nullopt;
@@ -42,7 +43,8 @@ std::optional<std::string> EncodeDtmfAt(std::string_view digits, std::int64_t da
             return std::nullopt;
     }
 
-    const std::uint64_t t = static_cast<std::uint64_t>(day) * 8'640'000ULL + static_cast<std::uint64_t>(hundredthsOfDay);
+    const std::uint64_t t =
+        static_cast<std::uint64_t>(day) * 8'640'000ULL + static_cast<std::uint64_t>(hundredthsOfDay);
     const auto digitOf = [t](int place) {
         std::uint64_t x = t;
         for (int i = 0; i < place; ++i)

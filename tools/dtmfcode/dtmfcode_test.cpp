@@ -20,7 +20,8 @@ TEST(DtmfCodeTool, DecodesTheProgramsCodesOnTheirDay)
 {
     const std::int64_t day = encodestr::dayNumber(2026, 12, 13);
     int rc = 0;
-    for (const auto& [digits, moment] : {std::pair{"000123987", 99}, {"5", 8'639'999}, {"31415926535", 4'321'000}}) {
+    for (const auto& [digits, moment] :
+         {std::pair{"000123987", 99}, {"5", 8'639'999}, {"31415926535", 4'321'000}}) {
         const auto code = EncodeDtmfAt(digits, day, moment);
         ASSERT_TRUE(code.has_value());
         EXPECT_EQ(run({"decode", QString::fromStdString(*code), "2026-12-13"}, &rc),

@@ -57,8 +57,8 @@ protected:
         auto sender = std::make_unique<FakeKeySender>();
         sender->m_available = available;
         fake = sender.get();
-        return std::make_unique<DeskKeySending>(*m_dm, [this](const QString& line) { m_notices << line; },
-                                                std::move(sender));
+        return std::make_unique<DeskKeySending>(
+            *m_dm, [this](const QString& line) { m_notices << line; }, std::move(sender));
     }
 
     std::unique_ptr<TestDatabase> m_db;

@@ -97,7 +97,10 @@ protected:
             return area->viewport();
         return w;
     }
-    std::string ini(const char* section, const std::string& key) { return ReadIniString(section, key, "<none>"); }
+    std::string ini(const char* section, const std::string& key)
+    {
+        return ReadIniString(section, key, "<none>");
+    }
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<TdmTele> m_dm;
@@ -311,7 +314,7 @@ TEST_F(LayoutTest, RunningTimeWrapsAfterADayAndTheMemoButtonShowsTheLog)
     } clicks[] = {
         {m_now.addSecs(3723), 1, "已连续运行时间 01:02:03"},
         {m_now.addDays(1).addSecs(65), 2, "已连续运行时间 00:01:05"},  // hours wrap after a day
-        {m_now.addSecs(10), 4, ""},                                     // further right: empties it
+        {m_now.addSecs(10), 4, ""},                                    // further right: empties it
     };
     for (const auto& c : clicks) {
         m_now = c.at;

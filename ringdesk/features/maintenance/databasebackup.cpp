@@ -119,7 +119,8 @@ bool backupConnected(TdmTele& dm, const QString& target, QString* error)
         setError(error, QStringLiteral("the database is not connected"));
         return false;
     }
-    return dm.UseAccess ? backupSqlite(dm.database(), target, error) : backupServer(dm.database(), target, error);
+    return dm.UseAccess ? backupSqlite(dm.database(), target, error)
+                        : backupServer(dm.database(), target, error);
 }
 
 }  // namespace maintenance

@@ -17,11 +17,11 @@ std::optional<QStringList> splitArguments(const QString& text, QString* error = 
 struct ToolLaunch {
     enum class Kind { Program, Open, Invalid };
     Kind kind = Kind::Invalid;
-    QString program;       // Program: the executable
+    QString program;        // Program: the executable
     QStringList arguments;  // Program: its arguments
-    QString workingDir;    // Program: empty = the desk's own
-    QString target;        // Open: the document, desktop entry or address for the default application
-    QString error;         // Invalid: why
+    QString workingDir;     // Program: empty = the desk's own
+    QString target;         // Open: the document, desktop entry or address for the default application
+    QString error;          // Invalid: why
 };
 
 // A file that can be executed starts directly with the split parameters; without parameters its

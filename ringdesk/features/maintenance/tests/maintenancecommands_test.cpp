@@ -150,9 +150,8 @@ TEST_F(MaintenanceTest, AFailedDeleteWritesAnErrorLine)
 
 TEST(DefaultPurgeDay, IsTheLastDayOfThePreviousMonth)
 {
-    const std::pair<QDate, QDate> cases[] = {{{2024, 3, 15}, {2024, 2, 29}},
-                                             {{2023, 3, 1}, {2023, 2, 28}},
-                                             {{2024, 1, 31}, {2023, 12, 31}}};
+    const std::pair<QDate, QDate> cases[] = {
+        {{2024, 3, 15}, {2024, 2, 29}}, {{2023, 3, 1}, {2023, 2, 28}}, {{2024, 1, 31}, {2023, 12, 31}}};
     for (const auto& [today, expected] : cases)
         EXPECT_EQ(maintenance::defaultPurgeDay(today), expected) << today.toString().toStdString();
 }
@@ -240,7 +239,8 @@ TEST_F(MaintenanceTest, ASecondBackupOnTheSameDayAsksBeforeReplacingTheFirst)
     EXPECT_FALSE(m_commands->BackupDatabase(nullptr));
     m_answers = {IDOK, IDCANCEL};
     EXPECT_FALSE(m_commands->BackupDatabase(nullptr));
-    EXPECT_EQ(m_messages, (QStringList{"现在开始备份数据库？", "现在开始备份数据库？", "是否覆盖原备份数据？"}));
+    EXPECT_EQ(m_messages,
+              (QStringList{"现在开始备份数据库？", "现在开始备份数据库？", "是否覆盖原备份数据？"}));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), firstCopy);

@@ -33,7 +33,9 @@ public:
 MaintenanceCommands::MaintenanceCommands(TdmTele& dm) : m_dm(dm)
 {
     today = [] { return QDate::currentDate(); };
-    inputDate = [](QDate& day, const QString& caption, QWidget* owner) { return InputDate(day, caption, owner); };
+    inputDate = [](QDate& day, const QString& caption, QWidget* owner) {
+        return InputDate(day, caption, owner);
+    };
     chooseFolder = [](const QString& start, QWidget* owner) {
         return QFileDialog::getExistingDirectory(owner, QString(), start);
     };
@@ -123,11 +125,13 @@ bool MaintenanceCommands::CompressDatabase(QWidget*)
 bool MaintenanceCommands::DeleteCallsByTime(QWidget* owner)
 {
     QDate day = maintenance::defaultPurgeDay(today());
-    if (!inputDate(day, TranText(QStringLiteral("DelLogs_Before"), QStringLiteral("删除之前的来电记录")), owner))
+    if (!inputDate(day, TranText(QStringLiteral("DelLogs_Before"), QStringLiteral("删除之前的来电记录")),
+                   owner))
         return false;
     const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
-    if (TranMsgBoxFmt(QStringLiteral("DelTeleLogs_Tip_Fm"), QStringLiteral("删除 %s 之前的来电记录，此操作不能恢复！"),
-                      {dayText}, MB_YESNO | MB_ICONWARNING) != IDYES)
+    if (TranMsgBoxFmt(QStringLiteral("DelTeleLogs_Tip_Fm"),
+                      QStringLiteral("删除 %s 之前的来电记录，此操作不能恢复！"), {dayText},
+                      MB_YESNO | MB_ICONWARNING) != IDYES)
         return false;
     QString error;
     if (maintenance::deleteCallsUpTo(m_dm, day, &error) < 0) {

@@ -47,7 +47,8 @@ protected:
         const QString script = folder + "/record args.sh";
         QFile f(script);
         f.open(QIODevice::WriteOnly);
-        f.write("#!/bin/sh\nout=\"$RECORD_TO\"\npwd -P > \"$out.tmp\"\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> "
+        f.write("#!/bin/sh\nout=\"$RECORD_TO\"\npwd -P > \"$out.tmp\"\nfor a in \"$@\"; do printf '[%s]\\n' "
+                "\"$a\" >> "
                 "\"$out.tmp\"; done\nmv \"$out.tmp\" \"$out\"\n");
         f.close();
         f.setPermissions(f.permissions() | QFile::ExeOwner);
@@ -92,7 +93,7 @@ TEST_F(ToolsTest, HintsSplitBackIntoFileAndParameters)
     const Case cases[] = {
         {"\"/usr/bin/gedit\" ", true, "/usr/bin/gedit", ""},
         {"\" /opt/a b/run \"   -x  \"y z\"  ", true, "/opt/a b/run", "-x  \"y z\""},
-        {"/usr/bin/gedit", false, "", ""},   // no opening quote
+        {"/usr/bin/gedit", false, "", ""},    // no opening quote
         {"\"/usr/bin/gedit", false, "", ""},  // no closing quote
         {"", false, "", ""},
     };

@@ -80,7 +80,8 @@ TfrmAddTools::TfrmAddTools(QWidget* parent) : QDialog(parent)
 
 void TfrmAddTools::btnOpenFileClick()
 {
-    const QString path = chooseFile(edFile->text().isEmpty() ? QString() : QFileInfo(edFile->text()).absolutePath());
+    const QString path =
+        chooseFile(edFile->text().isEmpty() ? QString() : QFileInfo(edFile->text()).absolutePath());
     if (path.isEmpty())
         return;
     edFile->setText(path);
