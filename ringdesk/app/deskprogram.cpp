@@ -24,6 +24,10 @@
 #include "ringdesk/app/phraseshooks.h"
 #include "ringdesk/app/reportshooks.h"
 #include "ringdesk/app/statewordshooks.h"
+#include "ringdesk/app/maintenancehooks.h"
+#include "ringdesk/app/toolshooks.h"
+#include "ringdesk/app/layouthooks.h"
+#include "ringdesk/app/deskkeysending.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/stateportsettingsstore.h"
 
@@ -80,6 +84,9 @@ void DeskProgram::start(VeskMainHooks hooks)
         m_network = installNetworkHooks(hooks, *m_dm);
     installSpreadsheetHooks(hooks, queryHooks, bookHooks, *m_dm);
     installReportHooks(hooks, queryHooks, bookHooks, *m_dm);
+    installMaintenanceHooks(hooks, *m_dm);
+    installToolsHooks(hooks, *m_dm);
+    installLayoutHooks(hooks);
     installCallLogHooks(hooks, *m_dm, queryHooks);
     installContactsHooks(hooks, *m_dm, bookHooks);
     installPhrasesHooks(hooks, *m_dm);
@@ -129,7 +136,8 @@ void DeskProgram::startBoxSession()
     boxlink::ClientSessionOptions options;
     options.useComputerTime = m_dm->UseComputerTime;
     options.sendDtmfByKeyboard = m_dm->SendDTMFByKeyboard;
-    m_policy = std::make_unique<boxlink::ClientSessionPolicy>(options);
+    m_keySending = std::make_unique<DeskKeySending>(*m_dm, [window](const QString& line) { window->addLogLine(line); });
+    m_policy = m_keySending->makePolicy(options);
     boxlink::TeleComportParts parts;
     parts.policy = m_policy.get();
     parts.settingsStore = m_portStore.get();

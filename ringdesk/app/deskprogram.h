@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class DeskKeySending;
 class NetworkClient;
 class QWidget;
 class StatePortSettingsStore;
@@ -51,6 +52,7 @@ private:
     std::unique_ptr<StatePortSettingsStore> m_portStore;
     std::unique_ptr<TUSB> m_usbWatcher;
     std::unique_ptr<boxlink::BoxSessionUi> m_sessionUi;
+    std::unique_ptr<DeskKeySending> m_keySending;  // outlives the policy that types through it
     std::unique_ptr<boxlink::ClientSessionPolicy> m_policy;
     std::unique_ptr<boxlink::TTeleComport> m_box;
     std::unique_ptr<platform::SoundPlayer> m_sound;  // kept: ending it stops the sound

@@ -1,0 +1,6 @@
+#pragma once
+
+struct VeskMainHooks;
+
+// Saving and restoring the main window's layout (and, with it, the window's customisation chords).
+void installLayoutHooks(VeskMainHooks& hooks);

@@ -1,0 +1,27 @@
+#include "ringdesk/app/toolshooks.h"
+
+#include "ringdesk/app/veskmainhooks.h"
+#include "ringdesk/core/datamodule.h"
+#include "ringdesk/core/runlog.h"
+#include "ringdesk/features/tools/ui/toolsmenu.h"
+
+#include <QMenu>
+#include <QPointer>
+
+#include <memory>
+
+void installToolsHooks(VeskMainHooks& hooks, TdmTele& dm)
+{
+    // The menu object lives with the tools menu; the add command finds it through this pointer.
+    auto menu = std::make_shared<QPointer<ToolsMenu>>();
+    hooks.loadToolsMenu = [menu, &dm](QMenu* tools, QAction* separator) {
+        auto* m = new ToolsMenu(tools, separator);
+        m->logError = [&dm](const QString& line) { appendRunLog(dm.TeleLogsFile, line); };
+        m->LoadToolsMenu();
+        *menu = m;
+    };
+    hooks.addTools = [menu](QWidget* owner) {
+        if (*menu)
+            (*menu)->AddToolExecute(owner);
+    };
+}

@@ -1,0 +1,126 @@
+#include "ringdesk/features/maintenance/databasebackup.h"
+
+#include "ringdesk/core/datamodule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QThread>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace maintenance {
+
+namespace {
+
+QString dayText(const QDate& day)
+{
+    return day.toString(QStringLiteral("yyyyMMdd"));
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+}  // namespace
+
+QString embeddedBackupFolder(const QString& appDir)
+{
+    return QDir(appDir).filePath(QStringLiteral("Backup"));
+}
+
+QString embeddedBackupFile(const QString& appDir, const QDate& day)
+{
+    return embeddedBackupFolder(appDir) + u'/' + dayText(day) + QStringLiteral(".db");
+}
+
+QString serverBackupFile(const QString& folder, const QDate& day)
+{
+    return QDir(folder).filePath(QStringLiteral("tele") + dayText(day) + QStringLiteral(".dump"));
+}
+
+bool backupSqlite(const QSqlDatabase& db, const QString& target, QString* error)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    sqlite3* source = nullptr;
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        source = *static_cast<sqlite3* const*>(handle.data());
+    if (!source) {
+        setError(error, QStringLiteral("not an open SQLite connection"));
+        return false;
+    }
+
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    sqlite3* dest = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(part).constData(), &dest,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    QString reason;
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
+        if (!backup) {
+            rc = sqlite3_errcode(dest);
+            reason = QString::fromUtf8(sqlite3_errmsg(dest));
+        } else {
+            // One step copies the whole file inside one read transaction: a consistent snapshot even
+            // while another connection writes (small steps would restart on every foreign write).
+            // A writer holding the lock makes the step answer busy: wait a little and try again.
+            int waits = 0;
+            do {
+                rc = sqlite3_backup_step(backup, -1);
+                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                    if (++waits > 1000)
+                        break;
+                    QThread::msleep(10);
+                }
+            } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+            if (rc != SQLITE_DONE)
+                reason = QString::fromUtf8(sqlite3_errstr(rc));
+            const int finish = sqlite3_backup_finish(backup);
+            if (rc == SQLITE_DONE && finish != SQLITE_OK) {
+                rc = finish;
+                reason = QString::fromUtf8(sqlite3_errmsg(dest));
+            }
+        }
+    } else {
+        reason = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString::fromUtf8(sqlite3_errstr(rc));
+    }
+    sqlite3_close(dest);
+
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+        QFile::remove(part);
+        setError(error, reason.isEmpty() ? QStringLiteral("backup failed") : reason);
+        return false;
+    }
+    if ((QFile::exists(target) && !QFile::remove(target)) || !QFile::rename(part, target)) {
+        QFile::remove(part);
+        setError(error, QStringLiteral("cannot write ") + target);
+        return false;
+    }
+    return true;
+}
+
+bool backupServer(const QSqlDatabase& db, const QString& target, QString* error)
+{
+    QSqlDatabase connection = db;
+    if (dialectFor(SqlEngine::Postgres).backupTo(connection, target, error))
+        return true;
+    QFile::remove(target);  // a dump cut short would not restore
+    return false;
+}
+
+bool backupConnected(TdmTele& dm, const QString& target, QString* error)
+{
+    if (!dm.connected()) {
+        setError(error, QStringLiteral("the database is not connected"));
+        return false;
+    }
+    return dm.UseAccess ? backupSqlite(dm.database(), target, error)
+                        : backupServer(dm.database(), target, error);
+}
+
+}  // namespace maintenance
