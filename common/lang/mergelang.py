@@ -2,7 +2,9 @@
 """mergelang.py OUT INPUT...: one language file from fragments.
 
 Sections of the same name (without regard to case) are joined under the first of them, in the
-order met, so that a program's file holds each section once however many fragments add to it.
+order met, so that a program's file holds each section once however many fragments add to it. A key
+that several fragments give with the same text (each window's fragment stands alone in its own tests)
+is kept once; the same key with different texts is an error, since only the first would be read.
 Fragments are UTF-8; the result is UTF-8 with LF line ends."""
 import os
 import sys
@@ -11,6 +13,8 @@ import sys
 def main():
     out, inputs = sys.argv[1], sys.argv[2:]
     order, sections = [], {}
+    given = {}  # (section, key) -> (text, fragment)
+    conflicts = []
     for path in inputs:
         current = None
         with open(path, encoding="utf-8-sig") as f:
@@ -30,8 +34,20 @@ def main():
                     if current not in sections:
                         order.insert(0, current)
                         sections[current] = []
+                if "=" in stripped and not stripped.startswith(";"):
+                    key, value = stripped.split("=", 1)
+                    seen = given.get((current, key.strip().lower()))
+                    if seen is not None:
+                        if seen[0] != value:
+                            conflicts.append(f"[{current}] {key.strip()}: {seen[1]} and {path} differ")
+                        continue
+                    given[(current, key.strip().lower())] = (value, path)
                 if stripped or sections[current][-1:] != [""]:
                     sections[current].append(line)
+    if conflicts:
+        for c in conflicts:
+            print(f"mergelang: {out}: {c}", file=sys.stderr)
+        sys.exit(1)
     text = []
     for name in order:
         lines = sections[name]
