@@ -10,6 +10,10 @@ if ! grep -q '^CMAKE_INSTALL_PREFIX:PATH=/usr$' "$build/CMakeCache.txt"; then
   echo "SKIP: the build folder is not configured with CMAKE_INSTALL_PREFIX=/usr (scripts/test does that)"
   exit $skip
 fi
+if grep -q '^RINGSUITE_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt"; then
+  echo "SKIP: packages are built from the plain build, not the sanitizer build"
+  exit $skip
+fi
 for tool in cpack lintian desktop-file-validate systemd-analyze dpkg-deb; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/setup installs it)"; exit $skip; }
 done

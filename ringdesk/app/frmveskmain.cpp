@@ -332,15 +332,19 @@ void TfrmVeskMain::setCallerNumber(const QString& number)
 {
     // The number keeps its own room left of the time; a long one gets a smaller type instead of
     // running under the time.
-    constexpr int kDesignPixels = 43;
     constexpr int kRoom = 330;
     QFont font = ui->Panel1->font();
-    font.setPixelSize(kDesignPixels);
+    // A font chosen since the last number (a restored layout, the font chord) is the new full size.
+    const int current = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    if (current != m_numberShownPixels)
+        m_numberPixels = current;
+    font.setPixelSize(m_numberPixels);
     int advance = QFontMetrics(font).horizontalAdvance(number);
     if (advance > kRoom) {
-        font.setPixelSize(qMax(16, kDesignPixels * kRoom / advance));
+        font.setPixelSize(qMax(16, m_numberPixels * kRoom / advance));
         advance = QFontMetrics(font).horizontalAdvance(number);
     }
+    m_numberShownPixels = font.pixelSize();
     ui->Panel1->setFont(font);
     ui->Panel1->setText(number);
     ui->panel1Layout->setContentsMargins(ui->Panel1->indent() + advance + 12, 0, 2, 0);

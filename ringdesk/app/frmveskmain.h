@@ -173,6 +173,8 @@ private:
     QDateTime m_startTime;
     int m_printWay = 0;
     int m_alpha = 255;
+    int m_numberPixels = 43;        // the number's full type size, the design's unless one was chosen
+    int m_numberShownPixels = -1;   // what the last number was shown with (smaller when it was long)
     bool m_listQuiet = false;
     bool m_loadingDisplay = false;  // the program fills the call fields: not an edit  // the list is being
                                     // rebuilt: its first row is not shown by itself

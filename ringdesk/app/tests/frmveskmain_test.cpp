@@ -323,6 +323,25 @@ TEST_F(MainWindowTest, WithCallsNotKeptTheListShowsTheNewestStoredCall)
     EXPECT_EQ(ui().Panel1->text(), QStringLiteral("4001"));
 }
 
+TEST_F(MainWindowTest, ALongNumberShrinksItsTypeAndAChosenSizeStaysForTheNextCalls)
+{
+    call(QStringLiteral("88886666"));
+    EXPECT_EQ(ui().Panel1->font().pixelSize(), 43);
+    call(QString(40, u'9'));
+    EXPECT_LT(ui().Panel1->font().pixelSize(), 43) << "a long number fits its room";
+    call(QStringLiteral("88886666"));
+    EXPECT_EQ(ui().Panel1->font().pixelSize(), 43);
+
+    // The user chooses another size (the font chord, a restored layout): later calls keep it.
+    QFont chosen = ui().Panel1->font();
+    chosen.setPixelSize(30);
+    ui().Panel1->setFont(chosen);
+    call(QStringLiteral("1234"));
+    EXPECT_EQ(ui().Panel1->font().pixelSize(), 30);
+    call(QStringLiteral("5678"));
+    EXPECT_EQ(ui().Panel1->font().pixelSize(), 30);
+}
+
 TEST_F(MainWindowTest, CallerNumbersAreSearchedLiterally)
 {
     addContact(QStringLiteral("Wildcard"), QStringLiteral("12345"));
