@@ -118,10 +118,20 @@ std::string programBaseName()
 
 std::string installedDataDir()
 {
+    // <prefix>/bin/<program>, or a helper program in <prefix>/libexec/ringsuite/.
     const std::string exe = executablePath();
-    std::string prefix = exe.substr(0, exe.find_last_of('/'));
-    prefix = prefix.substr(0, prefix.find_last_of('/'));
-    return prefix + "/share/ringsuite/" + programBaseName() + "/";
+    std::string dir = exe.substr(0, exe.find_last_of('/'));
+    std::string first;
+    for (int level = 0; level < 2 && dir.find('/') != std::string::npos; ++level) {
+        dir = dir.substr(0, dir.find_last_of('/'));
+        const std::string candidate = dir + "/share/ringsuite/" + programBaseName() + "/";
+        if (first.empty())
+            first = candidate;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return candidate;
+    }
+    return first;
 }
 
 void setAppDirOverride(const std::string& dir)

@@ -28,7 +28,8 @@ std::string appDir();
 void setAppDirOverride(const std::string& dir);  // from --appdir; empty clears it
 
 // Read-only files an installed program ships (language files, sample templates), WITH a trailing
-// '/': <prefix>/share/ringsuite/<program>/ for an executable in <prefix>/bin. Not created.
+// '/': <prefix>/share/ringsuite/<program>/ for an executable in <prefix>/bin or in
+// <prefix>/libexec/ringsuite. Not created.
 std::string installedDataDir();
 
 }  // namespace platform

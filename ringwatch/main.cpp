@@ -1,27 +1,26 @@
-// ringwatch: the listening service.
+// ringwatch: the listening service. Runs without windows itself; with a display it hands over to the
+// window program (execWindowProgram).
 #include "boxlink/logboxsessionui.h"
 #include "common/inifile.h"
 #include "common/tranlang.h"
 #include "platform/paths.h"
-#include "ringwatch/frmringwatch.h"
-#include "ringwatch/frmzozovovorostate.h"
 #include "ringwatch/quitsignals.h"
 #include "ringwatch/ringwatchoptions.h"
 #include "ringwatch/ringwatchservice.h"
 #include "ringwatch/servicesettings.h"
 #include "ringwatch/stdoutlog.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 namespace {
-
-const char* const kTitle = "来电监听服务";
 
 QStringList argumentsOf(int argc, char** argv)
 {
@@ -35,15 +34,6 @@ QStringList argumentsOf(int argc, char** argv)
 bool displayAvailable()
 {
     return std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-}
-
-// What ringshare's ShowZozoVovoroState hands back: 1 after a save, 2 after cancel or close.
-int runStateDialog(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    TranInit(app.arguments());
-    TfrmZozoVovoroState dialog;
-    return dialog.exec() == QDialog::Accepted ? 1 : 2;
 }
 
 int runHeadless(int argc, char** argv)
@@ -75,30 +65,25 @@ int runHeadless(int argc, char** argv)
     return status;
 }
 
-int runWindow(int argc, char** argv, bool showTest)
+// The tray program and the settings dialog are a program of their own (windowmain.cpp), started in
+// this process's place: ringwatch/window/ringwatch in the build, libexec/ringsuite/ringwatch when
+// installed. False when it is not there or cannot be started.
+bool execWindowProgram(char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ringwatch"));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(kTitle));
-    QApplication::setQuitOnLastWindowClosed(false);
-    RingwatchService service;
-    if (!service.claimInstance()) {
-        return 0;
+    const std::string exe = platform::executablePath();
+    const std::string dir = exe.substr(0, exe.find_last_of('/'));
+    // The program folder and the shipped files stay where this program found them.
+    if (!std::getenv("RINGSUITE_APPDIR"))
+        ::setenv("RINGSUITE_APPDIR", platform::appDir().c_str(), 1);
+    for (const std::string& path : {dir + "/window/ringwatch", dir + "/../libexec/ringsuite/ringwatch"}) {
+        if (::access(path.c_str(), X_OK) == 0) {
+            ::execv(path.c_str(), argv);
+            std::fprintf(stderr, "ringwatch: cannot start %s: %s\n", path.c_str(), std::strerror(errno));
+            return false;
+        }
     }
-    TranInit(app.arguments());
-    TfrmRingwatch window(service, showTest);
-    QuitSignals quit;
-    QObject::connect(&quit, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
-    RingwatchService::Hooks hooks;
-    hooks.log = &window;
-    hooks.ui = &window.sessionUi();
-    if (service.start(hooks) != RingwatchService::StartResult::Started) {
-        return 1;
-    }
-    window.startUp();
-    const int status = app.exec();
-    service.shutdown();
-    return status;
+    std::fprintf(stderr, "ringwatch: the window program is not installed\n");
+    return false;
 }
 
 }  // namespace
@@ -132,10 +117,10 @@ int main(int argc, char** argv)
             std::fputs("ringwatch: --state-dialog needs a display\n", stderr);
             return 3;
         }
-        return runStateDialog(argc, argv);
+        execWindowProgram(argv);
+        return 3;
     }
-    if (options.headless || !displayAvailable()) {
-        return runHeadless(argc, argv);
-    }
-    return runWindow(argc, argv, options.test);
+    if (!options.headless && displayAvailable() && !execWindowProgram(argv))
+        std::fputs("ringwatch: running without windows\n", stderr);
+    return runHeadless(argc, argv);
 }

@@ -31,7 +31,7 @@ deb() { echo "$work/out/${1}_${version}_${arch}.deb"; }
 
 # Each package holds what it must, and nothing of the build or the tests.
 declare -A expected=(
-  [ringwatch]="./usr/bin/ringwatch ./usr/bin/boxsim ./lib/systemd/system/ringwatch.service
+  [ringwatch]="./usr/bin/ringwatch ./usr/libexec/ringsuite/ringwatch ./usr/bin/boxsim ./lib/systemd/system/ringwatch.service
     ./lib/udev/rules.d/70-ringsuite-box.rules ./usr/lib/sysusers.d/ringwatch.conf
     ./usr/share/ringsuite/ringwatch/ringwatch.eng ./usr/share/ringsuite/ringwatch/ringwatch.chs
     ./usr/share/ringsuite/ringwatch/tabvio.eng ./usr/share/applications/ringwatch.desktop
