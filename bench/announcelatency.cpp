@@ -2,9 +2,10 @@
 // as its box; this program writes box records to the pty master and measures, from the moment the
 // last byte of a record was written until every connected TCP client (on loopback, in this
 // process, under epoll) has received the whole announcement. Prints median and 99th percentile
-// for 1, 100 and 1000 clients.
+// for 1, 100 and 1000 clients. With --ncid the clients are Network Caller ID clients on the service's
+// second port, and a call is heard when its CID line has arrived.
 //
-//   bench_announce_latency [--ringwatch PATH] [--rounds N]
+//   bench_announce_latency [--ringwatch PATH] [--rounds N] [--ncid]
 #include "simencoder.h"
 
 #include <algorithm>
@@ -34,6 +35,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+bool g_ncid = false;  // clients on the Network Caller ID port
 
 void fail(const char* what)
 {
@@ -111,10 +114,12 @@ Service startService(const std::string& program)
     s.dir = tmpl;
     for (const char* sub : {"/sys", "/run", "/app"})
         std::filesystem::create_directories(s.dir + sub);
-    s.port = freePort();
+    const int nativePort = freePort();
+    s.port = g_ncid ? freePort() : nativePort;
     std::ofstream(s.dir + "/sys/ZozoVovoro.ini")
         << "[System]\nOpenComportAuto=1\nUseSocket=1\nSendNoAuto=1\n"
-        << "SocketPort=" << s.port << "\n[Comport]\nPortName=" << name << "\n";
+        << "SocketPort=" << nativePort << "\n" << (g_ncid ? "NcidPort=" + std::to_string(s.port) + "\n" : "")
+        << "[Comport]\nPortName=" << name << "\n";
     s.pid = ::fork();
     if (s.pid < 0)
         fail("fork");
@@ -228,7 +233,11 @@ Row measure(const Service& s, int clientCount, int rounds)
                 ssize_t got;
                 while ((got = ::read(fds[i], buf, sizeof buf)) > 0) {
                     const bool wasShort = have[i] < expected;
-                    have[i] += static_cast<size_t>(got);
+                    // An NCID client has the call with the newline that ends its CID line.
+                    if (g_ncid)
+                        have[i] = std::memchr(buf, '\n', static_cast<size_t>(got)) ? expected : 0;
+                    else
+                        have[i] += static_cast<size_t>(got);
                     if (wasShort && have[i] >= expected) {
                         ++done;
                         last = Clock::now();
@@ -265,8 +274,10 @@ int main(int argc, char** argv)
             program = argv[++i];
         else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--ncid") == 0)
+            g_ncid = true;
         else {
-            std::fprintf(stderr, "usage: %s [--ringwatch PATH] [--rounds N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--ringwatch PATH] [--rounds N] [--ncid]\n", argv[0]);
             return 2;
         }
     }
@@ -290,7 +301,8 @@ int main(int argc, char** argv)
         rows.push_back(measure(service, clients, clients >= 1000 ? std::max(1, rounds / 2) : rounds));
     stopService(service);
 
-    std::printf("Announcement latency: last record byte on the pty -> every client has the call\n");
+    std::printf("Announcement latency: last record byte on the pty -> every %sclient has the call\n",
+                g_ncid ? "NCID " : "");
     std::printf("%8s %8s %12s %12s %12s\n", "clients", "rounds", "median ms", "p99 ms", "max ms");
     for (const Row& r : rows)
         std::printf("%8d %8d %12.3f %12.3f %12.3f\n", r.clients, r.rounds, r.median / 1000.0, r.p99 / 1000.0,
