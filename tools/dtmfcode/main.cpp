@@ -13,9 +13,12 @@
 
 namespace {
 
+const char* const kUsage = "usage: dtmfcode decode CODE [YYYY-MM-DD]\n       dtmfcode encode DIGITS\n"
+                           "       dtmfcode --help | --version\n";
+
 int usage()
 {
-    std::fprintf(stderr, "usage: dtmfcode decode CODE [YYYY-MM-DD]\n       dtmfcode encode DIGITS\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -31,6 +34,14 @@ std::int64_t today()
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("dtmfcode " RINGSUITE_VERSION);
+        return 0;
+    }
     if (argc < 3)
         return usage();
     if (std::strcmp(argv[1], "encode") == 0 && argc == 3) {
