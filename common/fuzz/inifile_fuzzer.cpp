@@ -40,8 +40,13 @@ void readValue(const std::string& value)
     } catch (const FontConversionError&) {
         return;  // what the programs report and replace by the default font
     }
+    // What is written must read back as the same font.
     FontDesc again;
-    StrToFont(FontToStr(font), again);
+    try {
+        StrToFont(FontToStr(font), again);
+    } catch (const FontConversionError&) {
+        check(false);
+    }
     check(FontToStr(again) == FontToStr(font));
 }
 

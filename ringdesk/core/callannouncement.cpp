@@ -86,8 +86,12 @@ bool ParseCallItem(const QString& item, QString& number, QDateTime& time)
     const QTime clock(hour, minute, second, 0);
     if (!date.isValid() || !clock.isValid())
         return false;
+    // A date the local time zone cannot place (far outside its tables) is no call time either.
+    const QDateTime parsed(date, clock);
+    if (!parsed.isValid())
+        return false;
     number = parsedNumber;
-    time = QDateTime(date, clock);
+    time = parsed;
     return true;
 }
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes, in arrivals of arbitrary size, to the cutting of what the service sends into
 // announcements and texts, as the network link does: whole characters first, the rest kept for the
 // next arrival. Checks that every piece lies within the text, that a call item reads as a valid
-// number and time, and that what is kept back is only the beginning of an announcement.
+// date-time, and that what is kept back is only the beginning of an announcement.
 #include "platform/codepage.h"
 #include "ringdesk/core/callannouncement.h"
 
@@ -50,11 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             previousEnd = piece.end;
             if (piece.kind == Piece::Announcement) {
                 // Items in another form than the service's are passed on too; a call item is one
-                // that reads as number and valid date-time.
+                // that reads as a number (a box may send none) and a valid date-time.
                 QString number;
                 QDateTime time;
-                if (ParseCallItem(piece.text, number, time))
-                    check(time.isValid() && !number.isEmpty());
+                if (ParseCallItem(piece.text, number, time) && !time.isValid()) {
+                    std::fprintf(stderr, "item: %s\n", qUtf8Printable(piece.text));
+                    failed("a call item with an invalid time", __LINE__);
+                }
             }
             isCallCountNotice(piece.text);
         }

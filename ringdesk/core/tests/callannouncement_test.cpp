@@ -30,6 +30,7 @@ TEST(ParseCallItem, ReadsNumberAndTimeOrKeepsThePreviousCall)
         {"88886666 2024-02-30 08:07:06", false, "", ""},
         {"88886666 2024-03-05 24:00:00", false, "", ""},
         {"88886666 2024-03-05 08:07:xx", true, "88886666", "2024-03-05 08:07:00"},  // bad part: 0
+        {"88886666 1029508326-12-13 10:20:30", false, "", ""},  // a year no clock can place
         {"2024-03-05", false, "", ""},                                              // no space: no number
         {"", false, "", ""},
     };
