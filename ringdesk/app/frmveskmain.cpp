@@ -88,6 +88,8 @@ TfrmVeskMain::TfrmVeskMain(TdmTele& dm, bool useSocket, VeskMainHooks hooks, QWi
 
 TfrmVeskMain::~TfrmVeskMain()
 {
+    // Focus moves while the child widgets go after this body has run: no more calls into this window.
+    disconnect(qApp, nullptr, this, nullptr);
     // Program end: the session lets go of the box.
     if (!m_useSocket && m_box)
         m_box->Close();

@@ -555,6 +555,8 @@ bool TfrmVeskMain::eventFilter(QObject* watched, QEvent* event)
             Panel1DblClick();
             return true;
         }
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseMove)
+            return false;
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton &&
             mouse->modifiers() == Qt::NoModifier)

@@ -16,6 +16,13 @@
 
 namespace {
 
+// A program built without AddressSanitizer (python3) cannot load the library of a sanitizer build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedLibrary = true;
+#else
+constexpr bool kSanitizedLibrary = false;
+#endif
+
 class External : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(OpenMapFile(), -1); }
@@ -42,6 +49,8 @@ TEST_F(External, CExampleSharesTheAreaWithThisProcess)
 
 TEST_F(External, PythonLoadsTheLibraryThroughCtypes)
 {
+    if (kSanitizedLibrary)
+        GTEST_SKIP() << "python3 cannot load a library built with AddressSanitizer";
     SetComPort(4);
     AddShareData("10010", 46000.0);
     const ChildResult run = runChild({RINGSHARE_PYTHON, RINGSHARE_CTYPES_SCRIPT, RINGSHARE_LIBRARY});
@@ -52,6 +61,8 @@ TEST_F(External, PythonLoadsTheLibraryThroughCtypes)
 
 TEST(Loading, NamesTheSettingsFileInTheSystemFolderAndOpensNoArea)
 {
+    if (kSanitizedLibrary)
+        GTEST_SKIP() << "python3 cannot load a library built with AddressSanitizer";
     const std::string sysDir = testenv::root() + "/load-sys";
     const std::string runDir = testenv::root() + "/load-run";
     ASSERT_EQ(mkdir(runDir.c_str(), 0700), 0);
