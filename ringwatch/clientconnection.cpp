@@ -80,6 +80,12 @@ void ClientConnection::broadcast(const QString& text, const QByteArray& bytes)
     pump();
 }
 
+bool ClientConnection::readyForDirectBroadcast() const
+{
+    return m_outbox.empty() && !m_pause.isActive() && !m_closeWhenIdle &&
+           m_socket->state() == QAbstractSocket::ConnectedState && canSendDirect(*m_socket);
+}
+
 void ClientConnection::disconnectGracefully()
 {
     m_closeWhenIdle = true;

@@ -35,6 +35,10 @@ public:
     void send(const QString& text) { send(text, Options{}); }
     // The same text to every client: encoded once by the caller (`bytes`), in the outbox's order.
     void broadcast(const QString& text, const QByteArray& bytes);
+    // Nothing waits in the outbox or the socket's buffer: a broadcast may go straight to the system
+    // from outside (FanOut), which then reports the bytes it left in the socket's buffer.
+    bool readyForDirectBroadcast() const;
+    void directBroadcastSent(qint64 leftInBuffer) { m_backlogged = leftInBuffer > 0; }
     static QByteArray encode(const QString& text);  // the wire's code page
     // Writes at once, ahead of anything still waiting in the outbox.
     void sendAtOnce(const QString& text);

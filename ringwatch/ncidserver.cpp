@@ -95,9 +95,13 @@ void NcidServer::announce(const AnnouncedCall& call)
     // A client dropped on the way leaves the list: walk a copy of the sockets. A dropped socket is
     // only deleted later, and it is no longer connected then.
     std::vector<QTcpSocket*> sockets;
+    std::vector<QTcpSocket*> idle;  // straight to the system, many at a time
     sockets.reserve(m_clients.size());
-    for (const auto& client : m_clients)
-        sockets.push_back(client->socket);
+    for (const auto& client : m_clients) {
+        QTcpSocket* s = client->socket;
+        (s->state() == QAbstractSocket::ConnectedState && canSendDirect(*s) ? idle : sockets).push_back(s);
+    }
+    m_fanOut.send(idle, line);
     for (QTcpSocket* socket : sockets)
         send(socket, line);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ringwatch/announcedcall.h"
+#include "ringwatch/fanout.h"
 
 #include <QObject>
 #include <QString>
@@ -58,4 +59,5 @@ private:
     Settings m_settings;
     std::unique_ptr<QTcpServer> m_server;
     std::vector<std::unique_ptr<Client>> m_clients;
+    FanOut m_fanOut;
 };

@@ -142,8 +142,21 @@ void TZozoVovoroSocket::SendToAll(const QString& text)
 {
     const std::vector<ClientConnection*> connections = m_connections;
     const QByteArray bytes = ClientConnection::encode(text);
+    // Idle clients (nearly all) get the bytes straight from the system, many at a time; the others
+    // in their outbox's order.
+    std::vector<ClientConnection*> idle;
+    std::vector<QTcpSocket*> sockets;
     for (ClientConnection* c : connections) {
-        c->broadcast(text, bytes);
+        if (c->readyForDirectBroadcast()) {
+            idle.push_back(c);
+            sockets.push_back(c->socket());
+        } else {
+            c->broadcast(text, bytes);
+        }
+    }
+    const std::vector<qint64> left = m_fanOut.send(sockets, bytes);
+    for (std::size_t i = 0; i < idle.size(); ++i) {
+        idle[i]->directBroadcastSent(left[i]);
     }
     // A call is announced to the network before the local client window is told of it (which
     // blocks until that window handled it): the bytes must not wait for the next loop turn.

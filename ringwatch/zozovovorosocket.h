@@ -11,6 +11,7 @@
 #include "boxlink/boxsessionhooks.h"
 #include "ringwatch/callqueue.h"
 #include "ringwatch/clientcommand.h"
+#include "ringwatch/fanout.h"
 #include "ringwatch/protocoltext.h"
 
 class QTcpServer;
@@ -87,4 +88,5 @@ private:
     int m_port = protocoltext::kDefaultPort;
     QString m_allowedClients;
     std::vector<ClientConnection*> m_connections;  // in order of arrival
+    FanOut m_fanOut;
 };

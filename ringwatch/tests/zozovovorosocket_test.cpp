@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -358,6 +359,49 @@ TEST_F(SocketTest, SendToAllReachesEveryClient)
     const QByteArray expected =
         QByteArray("#") + QByteArray::fromStdString(platform::utf8ToAnsi("张三")) + " 2024-03-05 09:00:00";
     EXPECT_TRUE(waitUntil([&] { return first->bytes() == expected && second->bytes() == expected; }));
+}
+
+TEST_F(SocketTest, ABroadcastToHundredsOfClientsReachesEachOnceAndInOrder)
+{
+    queueThreeCalls();
+    listen();
+    // Enough plain clients that the broadcast is shared between threads.
+    auto busy = greetedClient();
+    std::vector<int> plain;
+    for (std::size_t i = 0; i < FanOut::kShareFrom + 44; ++i) {
+        plain.push_back(plainLoopbackConnection(port));
+        ASSERT_GE(plain.back(), 0);
+        // Accepted as they come: the listen backlog is short.
+        ASSERT_TRUE(waitUntil([&] { return server->connectionCount() == int(plain.size()) + 1; }));
+    }
+    // One client is still being answered record by record when the broadcasts come: they wait
+    // behind its records.
+    busy->send(QStringLiteral("read all"));
+    ASSERT_TRUE(busy->waitForText(QStringLiteral("1001 2024-03-05 08:00:00")));
+    server->SendToAll(QStringLiteral("first"));
+    server->SendToAll(QStringLiteral("second"));
+
+    EXPECT_TRUE(busy->waitForText(QStringLiteral("1001 2024-03-05 08:00:001002 2024-03-05 08:30:00"
+                                                 "1003 2024-03-05 09:00:00firstsecond")))
+        << busy->text().toStdString();
+    std::vector<QByteArray> got(plain.size());
+    const auto everyoneHasBoth = [&] {
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            char buf[4096];
+            ssize_t n;
+            while ((n = ::recv(plain[i], buf, sizeof buf, MSG_DONTWAIT)) > 0)
+                got[i].append(buf, n);
+        }
+        return std::all_of(got.begin(), got.end(), [](const QByteArray& b) { return b.endsWith("second"); });
+    };
+    EXPECT_TRUE(waitUntil(everyoneHasBoth, 10000));
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        // The first few were greeted; after that, each text once, in order.
+        EXPECT_TRUE(got[i].endsWith("firstsecond")) << i << ": " << got[i].toStdString();
+        EXPECT_EQ(got[i].count("first"), 1) << i;
+        ::close(plain[i]);
+    }
+    EXPECT_FALSE(log.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Send Fail")));
 }
 
 TEST_F(SocketTest, ClientThatResetsWhileTextsAreUnsentGivesE3)
