@@ -4,6 +4,7 @@
 //   bench_report_pdf                 both sizes, each in a fresh process (peak memory is per process)
 //   bench_report_pdf --rows N        one size
 // Runs on the offscreen platform when no display is set: QT_QPA_PLATFORM=offscreen bench_report_pdf
+#include "procstatus.h"
 #include "ringdesk/core/pagedquery.h"
 #include "ringdesk/core/sqldialect.h"
 #include "ringdesk/features/reports/builtinlayouts.h"
@@ -34,17 +35,6 @@ using Clock = std::chrono::steady_clock;
 }
 
 // Resident and peak resident memory of this process, in MiB.
-double statusMiB(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 double seconds(Clock::time_point from)
 {
     return std::chrono::duration<double>(Clock::now() - from).count();
@@ -73,7 +63,7 @@ int runOne(int rows)
         if (!q.exec(create) || !q.exec(fill) || !q.exec(index))
             die(q.lastError().text());
     }
-    const double baseline = statusMiB("VmRSS:");
+    const double baseline = processStatusMiB("VmRSS:");
 
     PagedQuery query(QStringLiteral("bench"), dialectFor(SqlEngine::Sqlite));
     query.setSource(QStringLiteral("Calls"));
@@ -103,7 +93,7 @@ int runOne(int rows)
         "%7d rows  %5d pages  open (count) %6.3f s  prepare %6.3f s  write PDF %6.2f s (%6.0f rows/s)  "
         "PDF %5.1f MiB  memory before %5.1f MiB, peak %5.1f MiB\n",
         rows, r.prepared().pageCount(), open, prepare, write, rows / write, QFileInfo(pdf).size() / 1048576.0,
-        baseline, statusMiB("VmHWM:"));
+        baseline, processStatusMiB("VmHWM:"));
     std::fflush(stdout);
     return 0;
 }

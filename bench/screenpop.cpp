@@ -22,6 +22,7 @@
 #include "ringdesk/core/recordset.h"
 #include "ringdesk/core/sqldialect.h"
 #include "ringdesk/core/stateportsettingsstore.h"
+#include "procstatus.h"
 #include "screenpopdata.h"
 #include "simencoder.h"
 #include "ui_frmveskmain.h"
@@ -149,6 +150,10 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls, int rounds
             unknown.push_back(ring(number));
             check(number, QString());
         }
+        // Whole process with the window shown; the fill ran in this process too, so an upper bound.
+        std::printf("%s: resident memory with the main window shown after %d calls: %.1f MiB\n",
+                    qPrintable(name), 2 * rounds + 10, processStatusMiB("VmRSS:"));
+        std::fflush(stdout);
         rows.push_back(summary(name, QStringLiteral("known caller"), known));
         rows.push_back(summary(name, QStringLiteral("unknown caller"), unknown));
         box.Close();

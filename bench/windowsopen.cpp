@@ -5,6 +5,7 @@
 //   bench_windows_open [--contacts N] [--calls N] [--rounds N] [--engines sqlite,postgres]
 // PostgreSQL is measured when RINGSUITE_PG_HOST / RINGSUITE_PG_PORT (and RINGSUITE_PG_USER) name a
 // server on which a scratch database may be created (scripts/test.d/postgres.sh starts one).
+#include "procstatus.h"
 #include "common/inifile.h"
 #include "common/tranlang.h"
 #include "platform/paths.h"
@@ -98,16 +99,6 @@ Row measure(const QString& engine, const QString& what, int rounds, const std::f
     }
     std::sort(ms.begin(), ms.end());
     return {engine, what, rounds, ms[ms.size() / 2], ms.back()};
-}
-
-long rssKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
 }
 
 std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls, int rounds)
@@ -204,7 +195,7 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls, int rounds
             q.grid()->scrollToBottom();
             QApplication::processEvents();
             std::printf("%s: resident memory with both windows open: %.1f MB\n", qPrintable(name),
-                        rssKb() / 1024.0);
+                        processStatusMiB("VmRSS:"));
             delete c;
         }
     }
