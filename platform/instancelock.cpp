@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -63,7 +64,9 @@ bool InstanceLock::tryAcquire()
         ::close(fd);
         return false;
     }
-    // A holder that crashed may have left its handle behind.
+    // A holder that crashed may have left its handle behind; one that ended cleanly left none.
+    struct stat st {};
+    m_previousHolderCrashed = ::fstat(fd, &st) == 0 && st.st_size > 0;
     clearFile(fd);
     m_fd = fd;
     return true;

@@ -18,6 +18,9 @@ public:
     // True when this process now holds the lock (also when it already did).
     bool tryAcquire();
     bool held() const { return m_fd >= 0; }
+    // Holder only: the previous holder ended without letting go (it crashed or was killed after it
+    // had published its handle).
+    bool previousHolderCrashed() const { return m_previousHolderCrashed; }
 
     // Holder only: record the handle of the window that a second start should reach.
     void publishHandle(uint32_t handle);
@@ -28,6 +31,7 @@ private:
     std::string m_name;
     std::string m_path;
     int m_fd = -1;
+    bool m_previousHolderCrashed = false;
 };
 
 }  // namespace platform

@@ -58,7 +58,13 @@ RingwatchService::StartResult RingwatchService::start(const Hooks& hooks)
         return StartResult::AreaFailed;
     }
     m_areaOpen = true;
-    ClearShareData();  // the queue starts empty; the state fields keep their values
+    // The queue starts empty (the state fields keep their values), except after a crash: calls that
+    // were queued then and not yet taken by a program that kept the area open are still owed.
+    if (m_lock->previousHolderCrashed() && CountShareData() > 0) {
+        log(QStringLiteral("The last run ended without stopping: %1 queued calls kept").arg(CountShareData()));
+    } else {
+        ClearShareData();
+    }
 
     m_endpoint = std::make_unique<platform::WindowEndpoint>(
         [this](uint32_t message, intptr_t wParam, intptr_t lParam) {

@@ -47,6 +47,7 @@ TEST(InstanceLock, SecondStartCannotLockAndReachesTheFirst)
     EXPECT_EQ(lock.publishedHandle(), 0u);
     EXPECT_TRUE(lock.tryAcquire());
     EXPECT_TRUE(lock.held());
+    EXPECT_FALSE(lock.previousHolderCrashed());
 }
 
 TEST(InstanceLock, CrashedHolderFreesTheLockAndItsHandleIsForgotten)
@@ -61,6 +62,7 @@ TEST(InstanceLock, CrashedHolderFreesTheLockAndItsHandleIsForgotten)
     EXPECT_EQ(lock.publishedHandle(), h); // still in the file, but nobody answers on it
     EXPECT_EQ(sendMessage(h, WM_USER + 1, 0, 0).status, SendStatus::NoReceiver);
     EXPECT_TRUE(lock.tryAcquire());
+    EXPECT_TRUE(lock.previousHolderCrashed());
     EXPECT_EQ(lock.publishedHandle(), 0u);
 }
 

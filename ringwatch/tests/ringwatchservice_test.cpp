@@ -81,7 +81,9 @@ protected:
 
 TEST_F(ServiceControl, StartUpOpensTheAreaRegistersTheWindowOpensTheBoxAndListens)
 {
-    AddShareNo("left over");  // the queue is emptied at every start
+    ASSERT_EQ(OpenMapFile(), -1);
+    AddShareNo("left over");  // the queue is emptied at every start after a clean stop
+    ASSERT_EQ(CountShareData(), 1);
     start();
     EXPECT_EQ(log.lines.value(0), QStringLiteral("Start: 2024-03-05 08:07:06"));
     EXPECT_EQ(CountShareData(), 0);
@@ -94,6 +96,25 @@ TEST_F(ServiceControl, StartUpOpensTheAreaRegistersTheWindowOpensTheBoxAndListen
     TcpClient client;
     ASSERT_TRUE(client.connectTo(port));
     EXPECT_TRUE(waitUntil([&] { return log.lines.join(u'\n').contains(QStringLiteral("Connect...")); }));
+}
+
+TEST_F(ServiceControl, AfterACrashTheCallsStillQueuedAreKept)
+{
+    // A run that was killed leaves its handle in the instance lock file, and its calls in the area
+    // that a local program kept open.
+    ASSERT_EQ(OpenMapFile(), -1);
+    AddShareNo("13800000001");
+    AddShareNo("13800000002");
+    {
+        QFile lock(QString::fromStdString(testenv::runDir()) + QStringLiteral("/Ringwatch.lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write("4242\n");
+    }
+    start();
+    EXPECT_EQ(CountShareData(), 2);
+    EXPECT_STREQ(ReadShareNo(0), "13800000001");
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("The last run ended without stopping: 2 queued calls kept")))
+        << log.lines.join(u'\n').toStdString();
 }
 
 TEST_F(ServiceControl, WithoutUseSocketTheServerStaysDownAndLaterKeepsNoLog)
