@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 
 #include <algorithm>
@@ -148,12 +149,16 @@ qint64 SerialLink::bytesWaiting() const
 
 QByteArray SerialLink::read(qint64 count)
 {
-    return m_port->isOpen() ? m_port->read(count) : QByteArray();
+    const QByteArray bytes = m_port->isOpen() ? m_port->read(count) : QByteArray();
+    m_bytesRead += quint64(bytes.size());
+    return bytes;
 }
 
 QByteArray SerialLink::readAll()
 {
-    return m_port->isOpen() ? m_port->readAll() : QByteArray();
+    const QByteArray bytes = m_port->isOpen() ? m_port->readAll() : QByteArray();
+    m_bytesRead += quint64(bytes.size());
+    return bytes;
 }
 
 void SerialLink::wait(int ms)
@@ -186,13 +191,7 @@ void SerialLink::holdReceived(bool hold)
     if (m_holdDepth == 0)
         return;
     if (--m_holdDepth == 0) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_holdDepth == 0 && bytesWaiting() > 0)
-                    emit received(static_cast<int>(bytesWaiting()));
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &SerialLink::reportWaiting, Qt::QueuedConnection);
     }
 }
 
@@ -231,11 +230,21 @@ void SerialLink::onError(QSerialPort::SerialPortError error)
 
 void SerialLink::onReadyRead()
 {
-    if (m_holdDepth > 0)
-        return;
-    const qint64 waiting = m_port->bytesAvailable();
-    if (waiting > 0)
+    reportWaiting();
+}
+
+void SerialLink::reportWaiting()
+{
+    for (;;) {
+        const qint64 waiting = bytesWaiting();
+        if (m_holdDepth > 0 || waiting <= 0)
+            return;
+        const quint64 readBefore = m_bytesRead;
+        const QPointer<SerialLink> alive(this);
         emit received(static_cast<int>(waiting));
+        if (!alive || m_bytesRead == readBefore)
+            return;  // not taken now: the receiver reads it when it wants
+    }
 }
 
 }  // namespace boxlink

@@ -72,6 +72,10 @@ signals:
 
 private:
     void onReadyRead();
+    // Reports what waits, again after each report that was read from: the port does not report
+    // bytes that it took in while a report was being handled (a write waits for the line and
+    // reads meanwhile), so they would wait for the next arrival.
+    void reportWaiting();
     void onError(QSerialPort::SerialPortError error);
     bool hungUp() const;
 
@@ -85,6 +89,7 @@ private:
     QSerialPort::FlowControl m_flowControl = QSerialPort::NoFlowControl;
     QString m_lastError;
     int m_holdDepth = 0;
+    quint64 m_bytesRead = 0;  // by read() and readAll(), so that reportWaiting sees its reports taken
     // Counts opens, so that a loss noticed during one open never closes a later one.
     quint64 m_openCount = 0;
     bool m_lossPending = false;

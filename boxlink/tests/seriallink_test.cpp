@@ -162,3 +162,29 @@ TEST(SerialLink, HeldArrivalsAreReportedOnceOnRelease)
     EXPECT_EQ(received.size(), 1);
     EXPECT_EQ(received.at(0).at(0).toInt(), 3);
 }
+
+TEST(SerialLink, BytesTakenInWhileAnArrivalIsHandledAreReportedAfterIt)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    SerialLink link;
+    link.setPortName(pty.slavePath());
+    ASSERT_TRUE(link.open());
+    QByteArray got;
+    int reports = 0;
+    QObject::connect(&link, &SerialLink::received, [&](int count) {
+        got += link.read(count);
+        if (++reports == 1) {
+            // The box sends its next record while the first is acknowledged: the write waits for
+            // the line and the port takes the new bytes in meanwhile.
+            pty.writeMaster("second");
+            QTest::qSleep(50);
+            EXPECT_TRUE(link.write(QByteArray::fromHex("ff55aaff01e22f00ff")));
+        }
+    });
+    pty.writeMaster("first");
+    QDeadlineTimer deadline(3000);
+    while (got != "firstsecond" && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(got, QByteArray("firstsecond"));
+}

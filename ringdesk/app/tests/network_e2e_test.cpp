@@ -44,7 +44,10 @@ TEST_F(NetworkE2E, LiveAndMissedCallsAreStoredOnceAndTheLastShown)
     ASSERT_TRUE(sim.command(QStringLiteral("call 1111")));
     ASSERT_TRUE(sim.command(QStringLiteral("call 2222")));
     // The service has both calls queued before the desk asks.
-    ASSERT_TRUE(waitFor([&] { return chain.queuedCalls() == 3; }, 30000));
+    int queued = -1;
+    ASSERT_TRUE(waitFor([&] { return (queued = chain.queuedCalls()) == 3; }, 30000))
+        << "queued " << queued << "\nservice:\n" << chain.service->lines().join(u'\n').toStdString()
+        << "\nbox got: " << sim.received().join(u'|').toStdString();
     ASSERT_TRUE(connectDesk());
     ASSERT_TRUE(waitFor([&] { return storedCalls(QStringLiteral("2222")) == 1; }, 10000));
     EXPECT_EQ(storedCalls(QStringLiteral("1111")), 1);
