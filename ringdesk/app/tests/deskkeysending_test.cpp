@@ -1,10 +1,10 @@
 // The client's keyboard sending: what is typed for keyed digits and caller numbers, the message for
 // a character without a key, and the notice where keys cannot be sent.
 #include "common/tranlang.h"
+#include "deskdatatest.h"
 #include "ringdesk/app/deskkeysending.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/encodestr.h"
-#include "testdatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -33,25 +33,21 @@ public:
     bool waited = false;
 };
 
-class DeskKeySendingTest : public ::testing::Test {
+class DeskKeySendingTest : public DeskDataTest {
 protected:
+    // The system's language, as the key messages are checked untranslated; the embedded file will do.
     void SetUp() override
     {
-        m_db = std::make_unique<TestDatabase>(SqlEngine::Sqlite);
-        ASSERT_TRUE(m_db->ok());
-        m_db->closeMain();
-        m_db->writeIniSettings();
-        SetMessagePresenter([this](const QString& title, const QString& text, int) {
-            m_messages << title + u'|' + text;
-            return int(IDOK);
-        });
+        ASSERT_NO_FATAL_FAILURE(openDatabase(SqlEngine::Sqlite));
+        answerMessages();
         m_dm = std::make_unique<TdmTele>();
     }
-    void TearDown() override
+    void recordMessage(const QString& title, const QString& text, int) override
     {
-        m_dm.reset();
-        SetMessagePresenter({});
+        m_messages << title + u'|' + text;
     }
+    int defaultAnswer(int) const override { return IDOK; }
+
     std::unique_ptr<DeskKeySending> sending(FakeKeySender*& fake, bool available = true)
     {
         auto sender = std::make_unique<FakeKeySender>();
@@ -61,9 +57,6 @@ protected:
             *m_dm, [this](const QString& line) { m_notices << line; }, std::move(sender));
     }
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TdmTele> m_dm;
-    QStringList m_messages;
     QStringList m_notices;
 };
 

@@ -2,13 +2,13 @@
 // built for.
 #include "common/inifile.h"
 #include "common/tranlang.h"
+#include "deskdatatest.h"
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/statuspanels.h"
 #include "ringdesk/app/tabcontrol.h"
 #include "ringdesk/core/callrecords.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
-#include "testdatabase.h"
 #include "testing/testenvironment.h"
 #include "ui_frmveskmain.h"
 
@@ -16,41 +16,19 @@
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
-#include <deque>
 #include <gtest/gtest.h>
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public DeskDataTest {
 protected:
-    void SetUp() override
-    {
-        qputenv("RINGSUITE_LANGID", "2052");
-        m_db = std::make_unique<TestDatabase>(kTestEngine);
-        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
-        m_db->closeMain();
-        m_db->writeIniSettings();
-        SetMessagePresenter([this](const QString&, const QString& text, int flags) {
-            m_messages << text;
-            if (!m_answers.empty()) {
-                const int a = m_answers.front();
-                m_answers.pop_front();
-                return a;
-            }
-            return (flags & 0x0F) == MB_YESNO ? int(IDYES) : int(IDOK);
-        });
-        m_dm = std::make_unique<TdmTele>();
-        ASSERT_TRUE(m_dm->connected());
-    }
     void TearDown() override
     {
         m_window.reset();
-        m_dm.reset();
-        SetMessagePresenter({});
+        DeskDataTest::TearDown();
     }
 
     TfrmVeskMain& window(VeskMainHooks hooks = {})
@@ -62,11 +40,7 @@ protected:
                 return result;  // nobody answers: the time runs out
             };
             m_window->inputText = [this](QString& text, const QString&, const QString&) {
-                if (m_inputs.empty())
-                    return false;
-                text = m_inputs.front();
-                m_inputs.pop_front();
-                return true;
+                return nextInput(text);
             };
             m_window->playSound = [this](const QString& path) { m_sounds << path; };
             m_window->isActiveForm = [] { return true; };
@@ -77,14 +51,6 @@ protected:
     }
     Ui::frmVeskMain& ui() { return *window().ui; }
 
-    void exec(const QString& statement, const QVariantList& values = {})
-    {
-        QSqlQuery q(m_dm->database());
-        ASSERT_TRUE(q.prepare(statement)) << q.lastError().text().toStdString();
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString() << " " << statement.toStdString();
-    }
     QString scalar(const QString& statement)
     {
         QSqlQuery q(m_dm->database());
@@ -125,12 +91,8 @@ protected:
         return ids;
     }
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TdmTele> m_dm;
     std::unique_ptr<TfrmVeskMain> m_window;
-    QStringList m_messages, m_questions, m_sounds, m_opened;
-    std::deque<int> m_answers;
-    std::deque<QString> m_inputs;
+    QStringList m_questions, m_sounds, m_opened;
 };
 
 TEST_F(MainWindowTest, AKnownCallerIsShownLoggedListedAndHeard)

@@ -120,23 +120,23 @@ TEST_F(NetworkClientTest, MenuCommandsGoToTheServiceAndTheirAnswersToTheLog)
     EXPECT_EQ(firstLogLine(), QStringLiteral("Vesk V3.1"));
 
     // The box port: the dialog starts with the service's answer.
-    inputs = {QStringLiteral("com3")};
+    m_inputs = {QStringLiteral("com3")};
     m_window->runAction(ui().ASetupPort);
     EXPECT_EQ(prompted.last(), QStringLiteral("COM1"));
     EXPECT_EQ(firstLogLine(), QStringLiteral("Change Port Successful"));
     // A fourth character that is no digit: the conversion error, nothing sent.
     service.clear();
-    inputs = {QStringLiteral("COMx")};
+    m_inputs = {QStringLiteral("COMx")};
     m_window->runAction(ui().ASetupPort);
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("'x'"))) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(m_messages.last().contains(QStringLiteral("'x'"))) << m_messages.join(u'|').toStdString();
     // Out of range: an empty line.
-    inputs = {QStringLiteral("COM7")};
+    m_inputs = {QStringLiteral("COM7")};
     m_window->ASetStateExecute(ui().ASetPort);
     EXPECT_EQ(firstLogLine(), QString());
     EXPECT_EQ(service.messages().join(u'|'), QStringLiteral("get port|get port"));
 
     // A typed test command, and dial back.
-    inputs = {QStringLiteral("count")};
+    m_inputs = {QStringLiteral("count")};
     m_window->runAction(ui().ASocketTest);
     EXPECT_TRUE(service.waitForReceived(QStringLiteral("count")));
     service.clear();

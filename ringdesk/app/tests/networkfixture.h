@@ -1,13 +1,13 @@
 #pragma once
 
 #include "common/tranlang.h"
+#include "deskdatatest.h"
 #include "platform/clocksetter.h"
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/networkhooks.h"
 #include "ringdesk/app/statuspanels.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
-#include "testdatabase.h"
 #include "testing/waitfor.h"
 #include "ui_frmveskmain.h"
 
@@ -15,8 +15,6 @@
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
-
-#include <deque>
 
 // A clock that only remembers what it was set to.
 class FakeClock : public platform::ClockSetter {
@@ -33,29 +31,16 @@ public:
 
 // A network-mode main window on the test's database with its network client, the clock faked and
 // the questions answered by the test.
-class NetworkWindowFixture : public ::testing::Test {
+class NetworkWindowFixture : public DeskDataTest {
 protected:
-    void SetUp() override
-    {
-        qputenv("RINGSUITE_LANGID", "2052");
-        m_db = std::make_unique<TestDatabase>(kTestEngine);
-        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
-        m_db->closeMain();
-        m_db->writeIniSettings();
-        SetMessagePresenter([this](const QString&, const QString& text, int) {
-            messages << text;
-            return int(IDOK);
-        });
-        m_dm = std::make_unique<TdmTele>();
-        ASSERT_TRUE(m_dm->connected());
-    }
     void TearDown() override
     {
         m_client.reset();
         m_window.reset();
-        m_dm.reset();
-        SetMessagePresenter({});
+        DeskDataTest::TearDown();
     }
+    // Every box, a question too, is answered OK.
+    int defaultAnswer(int) const override { return IDOK; }
 
     // The window and its client, built as the program builds them; the link aims at port.
     TfrmVeskMain& window(int port)
@@ -70,11 +55,7 @@ protected:
         m_window->countdownBox = [](const QString&, const QString&, int, int result) { return result; };
         m_window->inputText = [this](QString& text, const QString&, const QString&) {
             prompted << text;
-            if (inputs.empty())
-                return false;
-            text = inputs.front();
-            inputs.pop_front();
-            return true;
+            return nextInput(text);
         };
         m_window->playSound = [](const QString&) {};
         m_window->isActiveForm = [] { return true; };
@@ -105,12 +86,8 @@ protected:
         return n;
     }
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TdmTele> m_dm;
     std::unique_ptr<NetworkClient> m_client;
     std::unique_ptr<TfrmVeskMain> m_window;
     std::shared_ptr<QDateTime> clockSet;
-    std::deque<QString> inputs;
     QStringList prompted;
-    QStringList messages;
 };

@@ -1,6 +1,7 @@
 // Report templates in the program: the query window's and the contact book's print and design
 // commands, and the main window's with the print way 1, on the engine this program was built for.
 #include "common/tranlang.h"
+#include "deskdatatest.h"
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/reportshooks.h"
 #include "ringdesk/core/datamodule.h"
@@ -12,7 +13,6 @@
 #include "ringdesk/features/reports/templatexml.h"
 #include "ringdesk/features/reports/ui/frmreportdesigner.h"
 #include "ringdesk/features/reports/ui/frmreportpreview.h"
-#include "testdatabase.h"
 #include "testing/testenvironment.h"
 #include "ui_frmveskmain.h"
 
@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPrinterInfo>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -72,38 +71,15 @@ QString variableValue(const Report& r, const QString& name)
     return evaluateExpression(name, c).text;
 }
 
-class ReportsHooksTest : public ::testing::Test {
+class ReportsHooksTest : public DeskDataTest {
 protected:
+    // No Report folder from an earlier test (the designer makes it anew); the hooks need the data module.
     void SetUp() override
     {
-        qputenv("RINGSUITE_LANGID", "2052");
         QDir(QString::fromStdString(testenv::appDir()) + QStringLiteral("Report")).removeRecursively();
-        m_db = std::make_unique<TestDatabase>(kTestEngine);
-        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
-        m_db->closeMain();
-        m_db->writeIniSettings();
-        SetMessagePresenter([this](const QString&, const QString& text, int flags) {
-            m_messages << text;
-            return (flags & 0x0F) == MB_YESNO ? int(IDYES) : int(IDOK);
-        });
-        m_dm = std::make_unique<TdmTele>();
-        ASSERT_TRUE(m_dm->connected());
+        ASSERT_NO_FATAL_FAILURE(DeskDataTest::SetUp());
         installReportHooks(m_hooks, m_queryHooks, m_bookHooks, *m_dm);
     }
-    void TearDown() override
-    {
-        m_dm.reset();
-        SetMessagePresenter({});
-    }
-    void exec(const QString& statement, const QVariantList& values = {})
-    {
-        QSqlQuery q(m_dm->database());
-        ASSERT_TRUE(q.prepare(statement)) << statement.toStdString();
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        ASSERT_TRUE(q.exec()) << statement.toStdString() << " " << q.lastError().text().toStdString();
-    }
-    QString q(const char* name) const { return m_dm->dialect().quote(QLatin1String(name)); }
     void addContact(const QString& user, const QString& tele1, const QString& grp = {},
                     const QString& corp = {})
     {
@@ -129,12 +105,9 @@ protected:
         return m_dm->appDir() + QStringLiteral("Report/") + QLatin1String(file);
     }
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TdmTele> m_dm;
     VeskMainHooks m_hooks;
     CallQueryHooks m_queryHooks;
     ContactBookHooks m_bookHooks;
-    QStringList m_messages;
 };
 
 TEST_F(ReportsHooksTest, QueryWindowPreviewsItsResultAndTheDesignerSavesIntoANewReportFolder)

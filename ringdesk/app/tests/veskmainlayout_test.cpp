@@ -3,12 +3,12 @@
 #include "common/inifile.h"
 #include "common/qtfontcolor.h"
 #include "common/tranlang.h"
+#include "deskdatatest.h"
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/layouthooks.h"
 #include "ringdesk/app/statuspanels.h"
 #include "ringdesk/app/veskmainlayout.h"
 #include "ringdesk/core/datamodule.h"
-#include "testdatabase.h"
 #include "ui_frmveskmain.h"
 
 #include <QLabel>
@@ -18,39 +18,29 @@
 #include <QTableView>
 #include <QTest>
 
-#include <deque>
 #include <gtest/gtest.h>
 
 namespace {
 
-class LayoutTest : public ::testing::Test {
+class LayoutTest : public DeskDataTest {
 protected:
+    // Each test starts from the window as designed, on the embedded file.
     void SetUp() override
     {
-        qputenv("RINGSUITE_LANGID", "2052");
-        m_db = std::make_unique<TestDatabase>(SqlEngine::Sqlite);
-        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
-        m_db->closeMain();
-        m_db->writeIniSettings();
+        useChinese();
+        ASSERT_NO_FATAL_FAILURE(openDatabase(SqlEngine::Sqlite));
         EraseIniSection("frmVeskMain");
         EraseIniSection("frmVeskMain.Window");
-        SetMessagePresenter([this](const QString&, const QString& text, int) {
-            m_messages << text;
-            if (m_answers.empty())
-                return int(IDOK);
-            const int a = m_answers.front();
-            m_answers.pop_front();
-            return a;
-        });
-        m_dm = std::make_unique<TdmTele>();
-        ASSERT_TRUE(m_dm->connected());
+        answerMessages();
+        ASSERT_NO_FATAL_FAILURE(openDataModule());
     }
     void TearDown() override
     {
         m_window.reset();
-        m_dm.reset();
-        SetMessagePresenter({});
+        DeskDataTest::TearDown();
     }
+    // A question too is answered OK when the test has scripted nothing.
+    int defaultAnswer(int) const override { return IDOK; }
 
     // A new window (the previous one closed), restored at its creation as the program does.
     TfrmVeskMain& openWindow()
@@ -64,11 +54,7 @@ protected:
         m_window->exitProgram = [this] { ++m_exits; };
         m_window->inputText = [this](QString& text, const QString& prompt, const QString&) {
             m_prompts << prompt + u'|' + text;
-            if (m_inputs.empty())
-                return false;
-            text = m_inputs.front();
-            m_inputs.pop_front();
-            return true;
+            return nextInput(text);
         };
         VeskMainLayout& layout = VeskMainLayout::of(*m_window);
         layout.chooseFont = [this](QFont& font, QWidget*) {
@@ -102,12 +88,7 @@ protected:
         return ReadIniString(section, key, "<none>");
     }
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TdmTele> m_dm;
     std::unique_ptr<TfrmVeskMain> m_window;
-    QStringList m_messages;
-    std::deque<int> m_answers;
-    std::deque<QString> m_inputs;
     QStringList m_prompts;
     std::optional<QFont> m_font;
     QColor m_color;

@@ -1,5 +1,5 @@
 // The data module as the client starts it: settings file, language, questions and messages.
-#include "testdatabase.h"
+#include "deskdatatest.h"
 
 #include "common/inifile.h"
 #include "common/tranlang.h"
@@ -10,8 +10,6 @@
 #include "ringdesk/core/stateportsettingsstore.h"
 #include "ringdesk/core/updatescript.h"
 #include "testing/testenvironment.h"
-
-#include <deque>
 
 #include <sys/stat.h>
 
@@ -30,27 +28,22 @@ struct Shown {
     int flags;
 };
 
-class DataModuleTest : public ::testing::TestWithParam<SqlEngine> {
+class DataModuleTest : public DeskDataTest, public ::testing::WithParamInterface<SqlEngine> {
 protected:
+    // The tests start data modules of their own, from a settings file that holds only the database.
     void SetUp() override
     {
-        setLanguage(2052);
-        m_db = std::make_unique<TestDatabase>(GetParam());
-        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
-        m_db->closeMain();
         QFile::remove(QString::fromStdString(testenv::sysDir() + "/ringdesk.ini"));
-        m_db->writeIniSettings();
-        SetMessagePresenter([this](const QString& title, const QString& text, int flags) {
-            m_shown.push_back({title, text, flags});
-            if (!m_answers.empty()) {
-                const int a = m_answers.front();
-                m_answers.pop_front();
-                return a;
-            }
-            return (flags & 0x0F) == MB_YESNO ? int(IDNO) : int(IDOK);
-        });
+        useChinese();
+        ASSERT_NO_FATAL_FAILURE(openDatabase(GetParam()));
+        answerMessages();
     }
-    void TearDown() override { SetMessagePresenter({}); }
+    void recordMessage(const QString& title, const QString& text, int flags) override
+    {
+        m_shown.push_back({title, text, flags});
+    }
+    // No to a question the test has not scripted.
+    int defaultAnswer(int flags) const override { return (flags & 0x0F) == MB_YESNO ? int(IDNO) : int(IDOK); }
 
     static void setLanguage(int id) { qputenv("RINGSUITE_LANGID", QByteArray::number(id)); }
     static QString appDir() { return QString::fromStdString(testenv::appDir()) + u'/'; }
@@ -105,9 +98,7 @@ protected:
         return t;
     }
 
-    std::unique_ptr<TestDatabase> m_db;
     std::vector<Shown> m_shown;
-    std::deque<int> m_answers;
 };
 
 std::string paramName(const ::testing::TestParamInfo<SqlEngine>& info)

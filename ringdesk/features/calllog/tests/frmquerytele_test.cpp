@@ -1,58 +1,25 @@
 // The call-log query window on the engine this program was built for (offscreen).
 #include "common/tranlang.h"
+#include "deskdatatest.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
-#include "testdatabase.h"
 
 #include <QAction>
 #include <QLineEdit>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
 
-#include <deque>
 #include <gtest/gtest.h>
 
 namespace {
 
-class QueryTeleTest : public ::testing::Test {
+class QueryTeleTest : public DeskDataTest {
 protected:
-    void SetUp() override
-    {
-        qputenv("RINGSUITE_LANGID", "2052");
-        m_db = std::make_unique<TestDatabase>(kTestEngine);
-        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
-        m_db->closeMain();
-        m_db->writeIniSettings();
-        SetMessagePresenter([this](const QString&, const QString& text, int flags) {
-            m_messages << text;
-            if (!m_answers.empty()) {
-                const int a = m_answers.front();
-                m_answers.pop_front();
-                return a;
-            }
-            return (flags & 0x0F) == MB_YESNO ? int(IDYES) : int(IDOK);
-        });
-        m_dm = std::make_unique<TdmTele>();
-        ASSERT_TRUE(m_dm->connected());
-    }
     void TearDown() override
     {
         m_window.reset();
-        m_dm.reset();
-        SetMessagePresenter({});
+        DeskDataTest::TearDown();
     }
 
-    QVariant exec(const QString& statement, const QVariantList& values = {})
-    {
-        QSqlQuery q(m_dm->database());
-        EXPECT_TRUE(q.prepare(statement)) << q.lastError().text().toStdString();
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString() << " " << statement.toStdString();
-        return q.next() ? q.value(0) : QVariant();
-    }
-    QString q(const char* name) const { return m_dm->dialect().quote(QLatin1String(name)); }
     qint64 addContact(const QString& user, const QString& tele1)
     {
         return exec("INSERT INTO " + q("Users") + " (" + q("User") + ", " + q("Tele1") +
@@ -75,11 +42,7 @@ protected:
             m_window = std::make_unique<TfrmQueryTele>(*m_dm);
             m_window->now = [] { return QDateTime(QDate(2006, 12, 12), QTime(9, 0)); };
             m_window->inputText = [this](QString& text, const QString&, const QString&) {
-                if (m_inputs.empty())
-                    return false;
-                text = m_inputs.front();
-                m_inputs.pop_front();
-                return true;
+                return nextInput(text);
             };
             m_window->setOpening(opening);
             m_window->show();
@@ -88,12 +51,7 @@ protected:
     }
     QString shown(int row, const char* field) { return m_window->result().text(row, QLatin1String(field)); }
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TdmTele> m_dm;
     std::unique_ptr<TfrmQueryTele> m_window;
-    QStringList m_messages;
-    std::deque<int> m_answers;
-    std::deque<QString> m_inputs;
 };
 
 TEST_F(QueryTeleTest, OpensOnEveryCallNewestFirstWithTheCountInTheCaption)

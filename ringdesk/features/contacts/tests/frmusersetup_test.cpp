@@ -1,59 +1,26 @@
 // The contact book window on the engine this program was built for (offscreen).
 #include "common/tranlang.h"
+#include "deskdatatest.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
-#include "testdatabase.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 
-#include <deque>
 #include <gtest/gtest.h>
 
 namespace {
 
-class UserSetupTest : public ::testing::Test {
+class UserSetupTest : public DeskDataTest {
 protected:
-    void SetUp() override
-    {
-        qputenv("RINGSUITE_LANGID", "2052");
-        m_db = std::make_unique<TestDatabase>(kTestEngine);
-        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
-        m_db->closeMain();
-        m_db->writeIniSettings();
-        SetMessagePresenter([this](const QString&, const QString& text, int flags) {
-            m_messages << text;
-            if (!m_answers.empty()) {
-                const int a = m_answers.front();
-                m_answers.pop_front();
-                return a;
-            }
-            return (flags & 0x0F) == MB_YESNO ? int(IDYES) : int(IDOK);
-        });
-        m_dm = std::make_unique<TdmTele>();
-        ASSERT_TRUE(m_dm->connected());
-    }
     void TearDown() override
     {
         delete m_window.data();
-        m_dm.reset();
-        SetMessagePresenter({});
+        DeskDataTest::TearDown();
     }
-    QVariant exec(const QString& statement, const QVariantList& values = {})
-    {
-        QSqlQuery q(m_dm->database());
-        EXPECT_TRUE(q.prepare(statement)) << q.lastError().text().toStdString();
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        return q.next() ? q.value(0) : QVariant();
-    }
-    QString q(const char* name) const { return m_dm->dialect().quote(QLatin1String(name)); }
     void addContact(const QString& user, const QString& tele1 = {})
     {
         exec("INSERT INTO " + q("Users") + " (" + q("User") + ", " + q("Tele1") + ") VALUES (?, ?)",
@@ -67,11 +34,7 @@ protected:
             m_window = new TfrmUserSetup(*m_dm);
             m_window->now = [] { return QDateTime(QDate(2007, 1, 2), QTime(3, 4, 5)); };
             m_window->inputText = [this](QString& text, const QString&, const QString&) {
-                if (m_inputs.empty())
-                    return false;
-                text = m_inputs.front();
-                m_inputs.pop_front();
-                return true;
+                return nextInput(text);
             };
             m_window->show();
         }
@@ -86,12 +49,7 @@ protected:
         QTest::keyClicks(box, text);
     }
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TdmTele> m_dm;
     QPointer<TfrmUserSetup> m_window;
-    QStringList m_messages;
-    std::deque<int> m_answers;
-    std::deque<QString> m_inputs;
 };
 
 TEST_F(UserSetupTest, SurnameListAndFilter)

@@ -1,10 +1,10 @@
 // Backup, compaction and the deletion of old calls on the engine this program was built for.
 #include "common/tranlang.h"
+#include "deskdatatest.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/features/maintenance/callpurge.h"
 #include "ringdesk/features/maintenance/databasebackup.h"
 #include "ringdesk/features/maintenance/ui/maintenancecommands.h"
-#include "testdatabase.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -17,31 +17,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <deque>
 #include <gtest/gtest.h>
 
 namespace {
 
-class MaintenanceTest : public ::testing::Test {
+class MaintenanceTest : public DeskDataTest {
 protected:
     void SetUp() override
     {
-        qputenv("RINGSUITE_LANGID", "2052");
-        m_db = std::make_unique<TestDatabase>(kTestEngine);
-        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
-        m_db->closeMain();
-        m_db->writeIniSettings();
-        SetMessagePresenter([this](const QString&, const QString& text, int flags) {
-            m_messages << text;
-            m_flags << flags;
-            if (m_answers.empty())
-                return int((flags & 0x0F) == MB_YESNO ? IDYES : IDOK);
-            const int a = m_answers.front();
-            m_answers.pop_front();
-            return a;
-        });
-        m_dm = std::make_unique<TdmTele>();
-        ASSERT_TRUE(m_dm->connected());
+        ASSERT_NO_FATAL_FAILURE(DeskDataTest::SetUp());
         m_commands = std::make_unique<MaintenanceCommands>(*m_dm);
         m_commands->today = [this] { return m_today; };
         m_commands->addLogLine = [this](const QString& line) { m_log << line; };
@@ -61,19 +45,20 @@ protected:
     void TearDown() override
     {
         m_commands.reset();
-        m_dm.reset();
-        SetMessagePresenter({});
+        DeskDataTest::TearDown();
+    }
+    // The kind of each box too: some tests check how a question is put.
+    void recordMessage(const QString& title, const QString& text, int flags) override
+    {
+        DeskDataTest::recordMessage(title, text, flags);
+        m_flags << flags;
     }
 
     void addCall(const QString& number, const QString& time)
     {
-        const SqlDialect& d = m_dm->dialect();
-        QSqlQuery q(m_dm->database());
-        q.prepare("INSERT INTO " + d.quote("Logs") + " (" + d.quote("Tele") + ", " + d.quote("CTime") +
-                  ") VALUES (?, " + d.dateParam("?") + ")");
-        q.addBindValue(number);
-        q.addBindValue(time);
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        exec("INSERT INTO " + q("Logs") + " (" + q("Tele") + ", " + q("CTime") + ") VALUES (?, " +
+                 m_dm->dialect().dateParam("?") + ")",
+             {number, time});
     }
     QStringList callNumbers(QSqlDatabase db)
     {
@@ -89,12 +74,8 @@ protected:
     }
     QStringList callNumbers() { return callNumbers(m_dm->database()); }
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TdmTele> m_dm;
     std::unique_ptr<MaintenanceCommands> m_commands;
-    QStringList m_messages;
     QList<int> m_flags;
-    std::deque<int> m_answers;
     QStringList m_log;
     QDate m_today{2024, 3, 15};
     QDate m_pickedDate;

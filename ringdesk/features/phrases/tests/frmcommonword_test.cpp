@@ -1,54 +1,31 @@
 // The common-phrases picker on the engine this program was built for (offscreen).
 #include "common/tranlang.h"
+#include "deskdatatest.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/features/phrases/ui/frmcommonword.h"
-#include "testdatabase.h"
 
 #include <QAction>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTreeWidget>
 
-#include <deque>
 #include <gtest/gtest.h>
 
 namespace {
 
-class CommonWordTest : public ::testing::Test {
+class CommonWordTest : public DeskDataTest {
 protected:
-    void SetUp() override
-    {
-        qputenv("RINGSUITE_LANGID", "2052");
-        m_db = std::make_unique<TestDatabase>(kTestEngine);
-        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
-        m_db->closeMain();
-        m_db->writeIniSettings();
-        SetMessagePresenter([this](const QString&, const QString& text, int) {
-            m_messages << text;
-            if (m_answers.empty())
-                return int(IDYES);
-            const int a = m_answers.front();
-            m_answers.pop_front();
-            return a;
-        });
-        m_dm = std::make_unique<TdmTele>();
-        ASSERT_TRUE(m_dm->connected());
-    }
     void TearDown() override
     {
         m_window.reset();
-        m_dm.reset();
-        SetMessagePresenter({});
+        DeskDataTest::TearDown();
     }
+    // Yes to whatever the test has not scripted.
+    int defaultAnswer(int) const override { return IDYES; }
     void addPhrase(const QString& category, const QString& phrase)
     {
-        const SqlDialect& d = m_dm->dialect();
-        QSqlQuery q(m_dm->database());
-        q.prepare("INSERT INTO " + d.quote("State") + " (" + d.quote("Section") + ", " + d.quote("Ident") +
-                  ", " + d.quote("Value") + ") VALUES ('常用文字', ?, ?)");
-        q.addBindValue(category);
-        q.addBindValue(phrase);
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        exec("INSERT INTO " + q("State") + " (" + q("Section") + ", " + q("Ident") + ", " + q("Value") +
+                 ") VALUES ('常用文字', ?, ?)",
+             {category, phrase});
     }
     int phraseRows()
     {
@@ -61,11 +38,7 @@ protected:
     {
         m_window = std::make_unique<TfrmCommonWord>(*m_dm);
         m_window->inputText = [this](QString& text, const QString&, const QString&) {
-            if (m_inputs.empty())
-                return false;
-            text = m_inputs.front();
-            m_inputs.pop_front();
-            return true;
+            return nextInput(text);
         };
         m_window->show();
         return *m_window;
@@ -80,12 +53,7 @@ protected:
         return on;
     }
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TdmTele> m_dm;
     std::unique_ptr<TfrmCommonWord> m_window;
-    QStringList m_messages;
-    std::deque<int> m_answers;
-    std::deque<QString> m_inputs;
 };
 
 TEST_F(CommonWordTest, TreeGroupsPhrasesAndTheMenuFollowsTheSelection)

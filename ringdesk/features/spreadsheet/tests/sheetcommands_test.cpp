@@ -1,19 +1,17 @@
 // The contact book's export and import commands wired to the spreadsheet files (offscreen windows),
 // on the engine this program was built for.
 #include "common/tranlang.h"
+#include "deskdatatest.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
 #include "ringdesk/features/spreadsheet/xlsxreader.h"
 #include "ringdesk/features/spreadsheet/importfile.h"
 #include "ringdesk/features/spreadsheet/ui/spreadsheetfiles.h"
-#include "testdatabase.h"
 
 #include <QAction>
 #include <QFile>
 #include <QHeaderView>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -21,38 +19,15 @@
 
 using namespace sheets;
 
-class SheetCommandsTest : public ::testing::Test {
+class SheetCommandsTest : public DeskDataTest {
 protected:
-    void SetUp() override
-    {
-        qputenv("RINGSUITE_LANGID", "2052");
-        m_db = std::make_unique<TestDatabase>(kTestEngine);
-        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
-        m_db->closeMain();
-        m_db->writeIniSettings();
-        SetMessagePresenter([this](const QString&, const QString& text, int) {
-            m_messages << text;
-            return int(IDOK);
-        });
-        m_dm = std::make_unique<TdmTele>();
-        ASSERT_TRUE(m_dm->connected());
-    }
     void TearDown() override
     {
         m_window.reset();
-        m_dm.reset();
-        SetMessagePresenter({});
+        DeskDataTest::TearDown();
     }
-    QString q(const char* name) const { return m_dm->dialect().quote(QLatin1String(name)); }
-    QVariant exec(const QString& statement, const QVariantList& values = {})
-    {
-        QSqlQuery query(m_dm->database());
-        EXPECT_TRUE(query.prepare(statement)) << query.lastError().text().toStdString();
-        for (const QVariant& v : values)
-            query.addBindValue(v);
-        EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
-        return query.next() ? query.value(0) : QVariant();
-    }
+    // Every box, a question too, is answered OK.
+    int defaultAnswer(int) const override { return IDOK; }
     TfrmUserSetup& window()
     {
         ContactBookHooks hooks;
@@ -68,10 +43,7 @@ protected:
         return *m_window;
     }
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TdmTele> m_dm;
     std::unique_ptr<TfrmUserSetup> m_window;
-    QStringList m_messages;
     QTemporaryDir m_dir;
     QString m_path;
 };

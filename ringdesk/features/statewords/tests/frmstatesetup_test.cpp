@@ -1,17 +1,16 @@
 // The state-word editor on the engine this program was built for (offscreen).
 #include "common/inifile.h"
 #include "common/tranlang.h"
+#include "deskdatatest.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
 #include "ringdesk/features/statewords/statewords.h"
 #include "ringdesk/features/statewords/ui/frmstatesetup.h"
-#include "testdatabase.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -29,36 +28,21 @@ TEST(StateWords, EnumerationChoicesAndLocalValues)
     EXPECT_EQ(statewords::localValue(5, -1, "2024-01-01").text, "2024-01-01");
 }
 
-class StateSetupTest : public ::testing::Test {
+class StateSetupTest : public DeskDataTest {
 protected:
-    void SetUp() override
-    {
-        qputenv("RINGSUITE_LANGID", "2052");
-        m_db = std::make_unique<TestDatabase>(kTestEngine);
-        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
-        m_db->closeMain();
-        m_db->writeIniSettings();
-        SetMessagePresenter([](const QString&, const QString&, int) { return int(IDOK); });
-        m_dm = std::make_unique<TdmTele>();
-        ASSERT_TRUE(m_dm->connected());
-    }
     void TearDown() override
     {
         m_window.reset();
-        m_dm.reset();
-        SetMessagePresenter({});
+        DeskDataTest::TearDown();
     }
+    // Every box, a question too, is answered OK.
+    int defaultAnswer(int) const override { return IDOK; }
     void addRow(const QString& section, const QString& ident, const QString& value, const QVariant& kind,
                 const QString& rem)
     {
-        const SqlDialect& d = m_dm->dialect();
-        QSqlQuery q(m_dm->database());
-        q.prepare("INSERT INTO " + d.quote("State") + " (" + d.quote("Section") + ", " + d.quote("Ident") +
-                  ", " + d.quote("Value") + ", " + d.quote("Kind") + ", " + d.quote("Rem") +
-                  ") VALUES (?, ?, ?, ?, ?)");
-        for (const QVariant& v : {QVariant(section), QVariant(ident), QVariant(value), kind, QVariant(rem)})
-            q.addBindValue(v);
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        exec("INSERT INTO " + q("State") + " (" + q("Section") + ", " + q("Ident") + ", " + q("Value") +
+                 ", " + q("Kind") + ", " + q("Rem") + ") VALUES (?, ?, ?, ?, ?)",
+             {section, ident, value, kind, rem});
     }
     QString stored(const QString& section, const QString& ident, const char* column = "Value")
     {
@@ -88,8 +72,6 @@ protected:
         FAIL() << ident.toStdString();
     }
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TdmTele> m_dm;
     std::unique_ptr<TfrmStateSetup> m_window;
 };
 
