@@ -167,6 +167,10 @@ bool TTeleSocket::SyncTime()
 
 void TTeleSocket::decodeArrived()
 {
+    // Bytes the socket took in while events ran inside a reading pass were not reported (a socket
+    // does not report arrivals while it reports one): they are fetched here, or they would wait
+    // for the next arrival.
+    m_bytes += m_socket->readAll();
     const bool utf8 = ansiIsUtf8();
     const qsizetype whole = callannouncement::wholeCharacters(m_bytes, utf8);
     if (whole == 0)
@@ -198,7 +202,6 @@ bool TTeleSocket::announcementAhead() const
 
 void TTeleSocket::SocketRead()
 {
-    m_bytes += m_socket->readAll();
     // Text that arrives while earlier text is acted on joins it: the running loop goes on with it.
     if (m_reading)
         return;

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,26 @@ TEST_F(TeleSocketTest, TextInSeveralSegmentsIsReadAsOne)
         EXPECT_EQ(notices.back().code, 32);
         EXPECT_EQ(notices.back().number, QStringLiteral("222"));
     }
+}
+
+TEST_F(TeleSocketTest, ACallThatArrivesWhileTheLastIsShownIsShownAfterIt)
+{
+    connectLink();
+    bool sentNext = false;
+    link.SetNotifyWindow([&](int code) {
+        notices.push_back({code, link.LastText, QString()});
+        if (sentNext)
+            return;
+        // The window lets events run while it shows a call (a question, a countdown): the next
+        // call comes in meanwhile, and nothing more comes after it.
+        sentNext = true;
+        service.sendBytes("#222 2024-03-05 08:07:07");
+        for (QDeadlineTimer shown(300); !shown.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    });
+    service.sendBytes("#111 2024-03-05 08:07:06");
+    EXPECT_TRUE(waitFor([&] { return notices.size() == 2; }, 3000)) << codes().toStdString();
+    EXPECT_EQ(codes(), QStringLiteral("32:111 32:222"));
 }
 
 TEST_F(TeleSocketTest, CheckConnectedIsAnsweredInAnyCaseOtherTextGoesToTheLog)
