@@ -119,13 +119,21 @@ TEST(SerialLink, OpenFailsForMissingDevicesAndForUsb)
     EXPECT_EQ(opened.size(), 0);
 }
 
-TEST(SerialLink, ReportsArrivalsAndWritesBytesUnchanged)
-{
+// A link open on a pseudo-terminal whose master end stands for the box.
+class OpenSerialLink : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.ok());
+        link.setPortName(pty.slavePath());
+        ASSERT_TRUE(link.open()) << link.lastError().toStdString();
+    }
     PtyPair pty;
-    ASSERT_TRUE(pty.ok());
     SerialLink link;
-    link.setPortName(pty.slavePath());
-    ASSERT_TRUE(link.open());
+};
+
+TEST_F(OpenSerialLink, ReportsArrivalsAndWritesBytesUnchanged)
+{
     QSignalSpy received(&link, &SerialLink::received);
 
     const QByteArray in = QByteArray::fromHex("55555555555504ff00");
@@ -141,13 +149,8 @@ TEST(SerialLink, ReportsArrivalsAndWritesBytesUnchanged)
     EXPECT_EQ(pty.readMaster(2000, out.size()), out);
 }
 
-TEST(SerialLink, HeldArrivalsAreReportedOnceOnRelease)
+TEST_F(OpenSerialLink, HeldArrivalsAreReportedOnceOnRelease)
 {
-    PtyPair pty;
-    ASSERT_TRUE(pty.ok());
-    SerialLink link;
-    link.setPortName(pty.slavePath());
-    ASSERT_TRUE(link.open());
     QSignalSpy received(&link, &SerialLink::received);
 
     link.holdReceived(true);
@@ -163,13 +166,8 @@ TEST(SerialLink, HeldArrivalsAreReportedOnceOnRelease)
     EXPECT_EQ(received.at(0).at(0).toInt(), 3);
 }
 
-TEST(SerialLink, BytesTakenInWhileAnArrivalIsHandledAreReportedAfterIt)
+TEST_F(OpenSerialLink, BytesTakenInWhileAnArrivalIsHandledAreReportedAfterIt)
 {
-    PtyPair pty;
-    ASSERT_TRUE(pty.ok());
-    SerialLink link;
-    link.setPortName(pty.slavePath());
-    ASSERT_TRUE(link.open());
     QByteArray got;
     int reports = 0;
     QObject::connect(&link, &SerialLink::received, [&](int count) {
