@@ -13,18 +13,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+// Last: its check() macro must not meet the headers above.
+#include "testing/fuzzcheck.h"
 
 using namespace boxlink;
 
 namespace {
-
-void failed(const char* what, int line)
-{
-    std::fprintf(stderr, "extract_fuzzer: check failed at line %d: %s\n", line, what);
-    std::abort();
-}
-
-#define check(condition) ((condition) ? (void)0 : failed(#condition, __LINE__))
 
 void checkRecord(const BoxRecord& record, std::size_t available)
 {

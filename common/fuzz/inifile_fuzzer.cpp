@@ -12,16 +12,10 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+// Last: its check() macro must not meet the headers above.
+#include "testing/fuzzcheck.h"
 
 namespace {
-
-void failed(const char* what, int line)
-{
-    std::fprintf(stderr, "inifile_fuzzer: check failed at line %d: %s\n", line, what);
-    std::abort();
-}
-
-#define check(condition) ((condition) ? (void)0 : failed(#condition, __LINE__))
 
 void readValue(const std::string& value)
 {

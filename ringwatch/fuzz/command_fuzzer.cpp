@@ -11,16 +11,10 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+// Last: its check() macro must not meet the headers above.
+#include "testing/fuzzcheck.h"
 
 namespace {
-
-void failed(const char* what, int line)
-{
-    std::fprintf(stderr, "command_fuzzer: check failed at line %d: %s\n", line, what);
-    std::abort();
-}
-
-#define check(condition) ((condition) ? (void)0 : failed(#condition, __LINE__))
 
 void encode(const QString& reply)
 {

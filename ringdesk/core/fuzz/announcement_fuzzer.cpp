@@ -9,20 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+// Last: its check() macro must not meet the headers above.
+#include "testing/fuzzcheck.h"
 
 using namespace callannouncement;
-
-namespace {
-
-void failed(const char* what, int line)
-{
-    std::fprintf(stderr, "announcement_fuzzer: check failed at line %d: %s\n", line, what);
-    std::abort();
-}
-
-#define check(condition) ((condition) ? (void)0 : failed(#condition, __LINE__))
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -55,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 QDateTime time;
                 if (ParseCallItem(piece.text, number, time) && !time.isValid()) {
                     std::fprintf(stderr, "item: %s\n", qUtf8Printable(piece.text));
-                    failed("a call item with an invalid time", __LINE__);
+                    fuzzcheck::failed("a call item with an invalid time", __FILE__, __LINE__);
                 }
             }
             isCallCountNotice(piece.text);

@@ -9,16 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+// Last: its check() macro must not meet the headers above.
+#include "testing/fuzzcheck.h"
 
 namespace {
-
-void failed(const char* what, int line)
-{
-    std::fprintf(stderr, "text_fuzzer: check failed at line %d: %s\n", line, what);
-    std::abort();
-}
-
-#define check(condition) ((condition) ? (void)0 : failed(#condition, __LINE__))
 
 const QVector<sheets::Field> kFields{
     {QStringLiteral("Name"), sheets::FieldKind::Text, 20},

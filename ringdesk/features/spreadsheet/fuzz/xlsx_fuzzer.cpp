@@ -9,18 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-void failed(const char* what, int line)
-{
-    std::fprintf(stderr, "xlsx_fuzzer: check failed at line %d: %s\n", line, what);
-    std::abort();
-}
-
-#define check(condition) ((condition) ? (void)0 : failed(#condition, __LINE__))
-
-}  // namespace
+// Last: its check() macro must not meet the headers above.
+#include "testing/fuzzcheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
