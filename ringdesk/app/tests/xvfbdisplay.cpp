@@ -2,7 +2,6 @@
 
 #include "testing/waitfor.h"
 
-#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -35,28 +34,32 @@ XvfbDisplay::XvfbDisplay()
 {
     if (!available())
         return;
-    // Another test may take the same number at the same moment: its server then refuses to start
-    // and the next number is tried.
-    for (int n = 100; n < 200; ++n) {
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-            QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            continue;
-        const QString name = QStringLiteral(":%1").arg(n);
-        m_process.start(QStringLiteral("Xvfb"),
-                        {name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!m_process.waitForStarted(5000))
-            return;
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-        waitFor([&] { return QFileInfo::exists(socket) || m_process.state() != QProcess::Running; }, 10000);
-        if (m_process.state() == QProcess::Running && QFileInfo::exists(socket) &&
-            !run(name, QStringLiteral("xwininfo"), {QStringLiteral("-root")}).isEmpty()) {
-            m_name = name;
-            return;
-        }
-        m_process.kill();
-        m_process.waitForFinished(5000);
+    // The server picks a free display number itself and says which: tests that start servers at the
+    // same moment cannot end up on one display (picking a number here could lose that race to another
+    // server and then talk to it).
+    m_process.start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                     QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp")});
+    if (!m_process.waitForStarted(5000))
+        return;
+    QByteArray said;
+    waitFor(
+        [&] {
+            said += m_process.readAllStandardOutput();
+            return said.contains('\n') || m_process.state() != QProcess::Running;
+        },
+        10000);
+    bool numbered = false;
+    const int n = said.trimmed().toInt(&numbered);
+    const QString name = QStringLiteral(":%1").arg(n);
+    if (numbered && m_process.state() == QProcess::Running &&
+        !run(name, QStringLiteral("xwininfo"), {QStringLiteral("-root")}).isEmpty()) {
+        m_name = name;
+        return;
     }
+    m_process.kill();
+    m_process.waitForFinished(5000);
 }
 
 XvfbDisplay::~XvfbDisplay()
