@@ -3,6 +3,7 @@
 #include "ringshare/callresult.h"
 #include "platform/windowmessage.h"
 
+#include <cstdlib>
 #include <thread>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -39,4 +40,20 @@ bool deliverControlRequest(int32_t serverHandle, int code, std::chrono::millisec
         return false;
     }
     return true;
+}
+
+bool deliverControlRequest(int32_t serverHandle, int code)
+{
+    return deliverControlRequest(serverHandle, code, noServiceWait());
+}
+
+std::chrono::milliseconds noServiceWait()
+{
+    if (const char* text = std::getenv("RINGSUITE_NO_SERVICE_WAIT_MS"); text && *text) {
+        char* end = nullptr;
+        const long ms = std::strtol(text, &end, 10);
+        if (*end == '\0' && ms >= 0 && ms <= 60000)
+            return std::chrono::milliseconds(ms);
+    }
+    return std::chrono::milliseconds(500);
 }

@@ -176,7 +176,8 @@ RINGSHARE_API int32_t SetDialNo(const char* number) RINGSHARE_NOEXCEPT;
 /* ---- Control requests to the listening service ----
  * Each stores its argument (if any), then sends WM_USER with its code in lParam to the window in
  * ServerHandle and waits until the service has handled it, then returns the named field as the
- * service left it. When ServerHandle is 0 nothing is sent: the call waits 500 ms and reads the
+ * service left it. When ServerHandle is 0 nothing is sent: the call waits 500 ms (or
+ * $RINGSUITE_NO_SERVICE_WAIT_MS milliseconds, at most 60000, when set) and reads the
  * field anyway, with the last error "no service window took the control request" (the same text,
  * without the wait, when the handle is set but nobody answers on it). When the area is not open,
  * nothing is stored or sent and the result is 0. The calling thread does nothing else while it

@@ -15,6 +15,7 @@
 #include <functional>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -114,6 +115,37 @@ TEST_F(Sound, AWaveFileStartsPlayingOnTheNullDevice)
     const std::unique_ptr<platform::SoundPlayer> player = platform::createSoundPlayer();
     EXPECT_TRUE(player->playAsync(path));
     EXPECT_TRUE(player->playAsync(path));  // the next call's sound replaces this one
+}
+
+TEST_F(Sound, AProcessThatPlayedASoundEndsCleanly)
+{
+    // The player's backend thread outliving the player crashed the process soon after about one
+    // time in twenty, so play and end many times, each in a child process of its own.
+    const std::string path = dir + "/notify.wav";
+    writeFile(path, waveFile(1600));
+    constexpr int kRuns = 150;
+    std::vector<std::string> failures;
+    for (int run = 0; run < kRuns; ++run) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            {
+                const std::unique_ptr<platform::SoundPlayer> player = platform::createSoundPlayer();
+                if (run % 2 == 0)
+                    player->playAsync(path);  // some end while the sound plays, some after
+                player->playAsync(path);
+            }
+            ::usleep(5000);  // what a process does after its player is gone
+            std::_Exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            failures.push_back("run " + std::to_string(run) + ": " +
+                               (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                    : "exit " + std::to_string(WEXITSTATUS(status))));
+    }
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
 }
 
 TEST_F(Sound, TheCallReturnsWhileTheSoundIsStillPlaying)

@@ -2,6 +2,7 @@
 #include "ringshare.h"
 #include "childprocess.h"
 
+#include <cstdlib>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
@@ -107,10 +108,14 @@ TEST_F(TwoProcesses, ServiceThatLeftIsNotWaitedFor)
     startService();
     m_service.reset();  // its endpoint is gone; the handle it stored stays behind in the area
     ASSERT_NE(ReadServerHandle(), 0);
+    // A long no-service wait: a requester that waited it would show, however loaded the machine.
+    setenv("RINGSUITE_NO_SERVICE_WAIT_MS", "10000", 1);
     const auto start = Clock::now();
     SetComportState(-1);
     EXPECT_EQ(CloseComPort(), -1);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(450));
+    const auto took = Clock::now() - start;
+    unsetenv("RINGSUITE_NO_SERVICE_WAIT_MS");
+    EXPECT_LT(took, std::chrono::seconds(5));
     EXPECT_STREQ(GetShareLastError(), "no service window took the control request");
 }
 
