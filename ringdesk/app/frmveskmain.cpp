@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -63,7 +64,11 @@ TfrmVeskMain::TfrmVeskMain(TdmTele& dm, bool useSocket, VeskMainHooks hooks, QWi
     openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     now = [] { return QDateTime::currentDateTime(); };
     isActiveForm = [this] { return QApplication::activeWindow() == this; };
-    exitProgram = [] { QCoreApplication::quit(); };
+    // Not quit(): that first asks every window to close, and this one only hides into the tray.
+    exitProgram = [] { QCoreApplication::exit(0); };
+    startProgram = [this](const QString& program) {
+        return QProcess::startDetached(program, {}, m_dm.appDir());
+    };
     aboutBox = [this] {
         TaboutForm about(this);
         if (auto* product = about.findChild<QLabel*>(QStringLiteral("ProductName")))
@@ -167,7 +172,7 @@ void TfrmVeskMain::FormCreate()
 
     ui->MNetwork->menuAction()->setVisible(m_useSocket);
     if (m_useSocket)
-        Timer2->setInterval(ReadIniInteger("System", "CheckConnectInterval", 60) * 1000);
+        setReconnectInterval(ReadIniInteger("System", "CheckConnectInterval", 60));
 
     for (QAction* item : {miQuery, miOpen, miDialTele})
         item->setToolTip(item->text());
@@ -252,10 +257,12 @@ void TfrmVeskMain::connectActions()
             m_hooks.addTools(this);
     });
     connect(ui->miDataprep, &QAction::triggered, this, [this] {
+        // A program: the desktop's opener never runs one.
         const QString tool = QFile::exists(m_dm.appDir() + QStringLiteral("dataprep"))
                                  ? m_dm.appDir() + QStringLiteral("dataprep")
                                  : m_dm.appDir() + QStringLiteral("dataprep.exe");
-        openUrl(QUrl::fromLocalFile(tool));
+        if (!startProgram(tool))
+            addLogLine(tr2(QStringLiteral("ToolNotStarted"), QStringLiteral("无法启动程序：")) + tool);
     });
 }
 
@@ -305,6 +312,10 @@ void TfrmVeskMain::hideEvent(QHideEvent* event)
 
 void TfrmVeskMain::closeEvent(QCloseEvent* event)
 {
+    if (m_exiting) {
+        event->accept();
+        return;
+    }
     // Closing only hides the window into the tray; "退出系统" ends the program.
     event->ignore();
     if (QSystemTrayIcon::isSystemTrayAvailable())
@@ -377,6 +388,22 @@ bool TfrmVeskMain::UpdateLinkStatus()
                             TL->FormatText(QStringLiteral("ConnectVeskNumber"),
                                            QStringLiteral("【 %d 个USB设备就绪】"), {QString::number(usb)}));
     return usable;
+}
+
+void TfrmVeskMain::setReconnectInterval(int seconds)
+{
+    // A zero interval would tick on every pass of the event loop.
+    m_reconnectOff = seconds <= 0;
+    if (m_reconnectOff)
+        Timer2->stop();
+    else
+        Timer2->setInterval(seconds * 1000);
+}
+
+void TfrmVeskMain::startReconnectCheck()
+{
+    if (!m_reconnectOff)
+        Timer2->start();
 }
 
 void TfrmVeskMain::EnableNetworkActions(bool connected)
@@ -456,8 +483,9 @@ void TfrmVeskMain::Timer2Timer()
     if (!isVisible())
         return;
     UpdateLinkStatus();
+    // The handler itself: the command is disabled while the desk believes it is connected.
     if (m_useSocket && !(m_hooks.linkActive && m_hooks.linkActive()))
-        runAction(ui->ASocketConn);
+        ASocketConnExecute(ui->ASocketConn);
 }
 
 // Commands -------------------------------------------------------------------------------------
@@ -483,7 +511,7 @@ void TfrmVeskMain::AAboutExecute(QAction* action)
         }
         break;
     case 907:
-        exitProgram();
+        ExitProgram();
         break;
     default:
         break;
@@ -619,12 +647,10 @@ void TfrmVeskMain::WindowMessage(int code)
     case kNetCallLogOnly:
         if (m_useSocket && linkLastCall) {
             const auto [number, time] = linkLastCall();
-            if (code == kNetCall) {
+            if (code == kNetCall)
                 HandleIncomingCall(number, time);
-            } else {
-                m_dm.LogCall(number, time);
-                SetStatusMessage(QStringLiteral("New call: ") + number);
-            }
+            else
+                LogCallOnly(number, time);
         }
         break;
     case boxlink::kNoticeCall:

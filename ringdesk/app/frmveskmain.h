@@ -67,6 +67,10 @@ public:
     void SetStatusMessage(const QString& text);
     bool UpdateLinkStatus();
     void EnableNetworkActions(bool connected);
+    // The reconnect check's interval in seconds; 0 or less: no periodic check.
+    void setReconnectInterval(int seconds);
+    // Starts the reconnect check unless it has no interval.
+    void startReconnectCheck();
     int ShowModalForm(QDialog* form);  // takes ownership
     void FormActivate();
     void ShowMainWindow();
@@ -77,10 +81,16 @@ public:
     void boxNotice(int code) override { WindowMessage(code); }
 
     // Incoming calls and the record on display.
+    // A call that arrives while a save is asking its questions waits until the save is done.
     void HandleIncomingCall(const QString& number, const QDateTime& callTime);
+    // A call stored without showing it (an earlier call of a network batch); held like the above.
+    void LogCallOnly(const QString& number, const QDateTime& callTime);
     void ShowCall(const QString& number, const QDateTime& callTime);
     bool ShowLogRecord(const QString& id = QString());
     void SaveCurrent();
+    // "退出系统", and the end of the session (SIGTERM, SIGINT): typed feedback is kept without a
+    // question, then the program ends.
+    void ExitProgram();
     void refreshCallList();  // TabControl1Change
     bool changed() const { return m_changed; }
     int countdown() const { return m_countdown; }
@@ -112,6 +122,7 @@ public:
     std::function<QDateTime()> now;
     std::function<bool()> isActiveForm;
     std::function<void()> exitProgram;
+    std::function<bool(const QString& program)> startProgram;  // started without a shell
     // Network mode: the call the link announced last (its LastText, LastTime).
     std::function<QPair<QString, QDateTime>()> linkLastCall;
 
@@ -144,6 +155,11 @@ private:
     bool FindUserByTele(const QString& number);
     void showContactFor(const QString& number);
     bool askSaveChanges();
+    // Asks the save question when something was typed and saves on yes; calls wait meanwhile.
+    void offerSave();
+    void saveFeedback();
+    void scheduleHeldCalls();
+    void handleHeldCalls();
     void dialNumber(const QString& number);
     void cbDoneClicked();
     void DBGrid1CellClick(const QModelIndex& index);
@@ -175,9 +191,17 @@ private:
     int m_alpha = 255;
     int m_numberPixels = 43;        // the number's full type size, the design's unless one was chosen
     int m_numberShownPixels = -1;   // what the last number was shown with (smaller when it was long)
-    bool m_listQuiet = false;
-    bool m_loadingDisplay = false;  // the program fills the call fields: not an edit  // the list is being
-                                    // rebuilt: its first row is not shown by itself
+    bool m_listQuiet = false;  // the list is being rebuilt: its first row is not shown by itself
+    bool m_exiting = false;
+    bool m_reconnectOff = false;  // CheckConnectInterval of 0 or less
+    int m_holdCalls = 0;  // a save is asking: incoming calls wait in m_heldCalls
+    struct HeldCall {
+        QString number;
+        QDateTime time;
+        bool show;
+    };
+    QList<HeldCall> m_heldCalls;
+    bool m_loadingDisplay = false;  // the program fills the call fields: not an edit
     QPointer<QWidget> m_popupControl;
     QPoint m_dragStart;
 };

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -148,10 +149,53 @@ bool TfrmVeskMain::askSaveChanges()
     return countdownBox(QStringLiteral("Orvane"), text, 10, TfrmMsgBox::mrOk) == TfrmMsgBox::mrOk;
 }
 
+void TfrmVeskMain::offerSave()
+{
+    if (!m_changed)
+        return;
+    ++m_holdCalls;
+    if (askSaveChanges())
+        SaveCurrent();
+    --m_holdCalls;
+    scheduleHeldCalls();
+}
+
+void TfrmVeskMain::scheduleHeldCalls()
+{
+    if (m_holdCalls == 0 && !m_heldCalls.isEmpty())
+        QTimer::singleShot(0, this, &TfrmVeskMain::handleHeldCalls);
+}
+
+void TfrmVeskMain::handleHeldCalls()
+{
+    while (m_holdCalls == 0 && !m_heldCalls.isEmpty()) {
+        const HeldCall call = m_heldCalls.takeFirst();
+        if (call.show)
+            HandleIncomingCall(call.number, call.time);
+        else
+            LogCallOnly(call.number, call.time);
+    }
+}
+
+void TfrmVeskMain::LogCallOnly(const QString& number, const QDateTime& callTime)
+{
+    if (m_holdCalls > 0) {
+        m_heldCalls.append({number, callTime, false});
+        return;
+    }
+    m_dm.LogCall(number, callTime);
+    SetStatusMessage(QStringLiteral("New call: ") + number);
+}
+
 void TfrmVeskMain::HandleIncomingCall(const QString& number, const QDateTime& callTime)
 {
-    if (m_changed && askSaveChanges())
-        SaveCurrent();
+    // A question of a save is open (its own event loop runs): the record on display is not
+    // touched until the save is done.
+    if (m_holdCalls > 0) {
+        m_heldCalls.append({number, callTime, true});
+        return;
+    }
+    offerSave();
     const QString logged = m_dm.LogCall(number, callTime);
     if (!logged.isEmpty())
         addLogLine(logged);
@@ -196,6 +240,9 @@ void TfrmVeskMain::showContactFor(const QString& number)
 bool TfrmVeskMain::ShowLogRecord(const QString& requested)
 {
     const QString id = requested.isEmpty() ? m_records->currentCallId : requested;
+    // No call to show (an empty call log): what is on display, typed work included, stays.
+    if (id.isEmpty())
+        return false;
     bool found = false;
     if (const std::optional<StoredCall> call = m_records->readCall(id)) {
         m_records->currentCallId = call->id;
@@ -228,18 +275,46 @@ bool TfrmVeskMain::ShowLogRecord(const QString& requested)
 
 void TfrmVeskMain::SaveCurrent()
 {
+    ++m_holdCalls;
+    saveFeedback();
+    if (!ui->DBEdit1->text().isEmpty()) {
+        const auto askAddSameName = [this](const QString& name) {
+            return TL->MsgBoxFmt(QStringLiteral("OverWriteUser_Fm"),
+                                 QStringLiteral("\"%s\" 用户已经存在, 是否新增用户(同名)?"), {name},
+                                 MB_YESNO | MB_ICONQUESTION) == IDYES;
+        };
+        if (m_records->saveContact(askAddSameName) == CallRecords::ContactSave::Failed)
+            TranMsgBox(QString(), m_records->users().lastError(), MB_OK | MB_ICONERROR);
+    }
+    --m_holdCalls;
+    // The list shows the saved feedback; after the step that saved (a move, a call) has run.
+    QTimer::singleShot(0, this, [this] {
+        if (m_records->teleLogs().isOpen())
+            refreshCallList();
+    });
+    scheduleHeldCalls();
+}
+
+void TfrmVeskMain::saveFeedback()
+{
     m_changed = false;
     m_records->saveFeedback({ui->Memo2->toPlainText(), ui->Memo3->toPlainText(), ui->edRecorder->text(),
                              ui->edOperater->text(), ui->DBText1->text()});
-    if (ui->DBEdit1->text().isEmpty())
-        return;
-    const auto askAddSameName = [this](const QString& name) {
-        return TL->MsgBoxFmt(QStringLiteral("OverWriteUser_Fm"),
-                             QStringLiteral("\"%s\" 用户已经存在, 是否新增用户(同名)?"), {name},
-                             MB_YESNO | MB_ICONQUESTION) == IDYES;
-    };
-    if (m_records->saveContact(askAddSameName) == CallRecords::ContactSave::Failed)
-        TranMsgBox(QString(), m_records->users().lastError(), MB_OK | MB_ICONERROR);
+}
+
+void TfrmVeskMain::ExitProgram()
+{
+    // Nobody is asked at the end of a session: the feedback and the contact are kept as typed,
+    // but a second contact of an existing name is not added.
+    if (m_changed) {
+        ++m_holdCalls;
+        saveFeedback();
+        if (!ui->DBEdit1->text().isEmpty())
+            m_records->saveContact([](const QString&) { return false; });
+        --m_holdCalls;
+    }
+    m_exiting = true;
+    exitProgram();
 }
 
 // Record commands ------------------------------------------------------------------------------
@@ -248,8 +323,8 @@ void TfrmVeskMain::AFirstExecute(QAction* action)
 {
     const int tag = action->property("tag").toInt();
     QString& current = m_records->currentCallId;
-    if (m_changed && tag < 15 && askSaveChanges())
-        SaveCurrent();
+    if (tag < 15)
+        offerSave();
     switch (tag) {
     case 11:
     case 14: {
@@ -385,8 +460,12 @@ void TfrmVeskMain::afterListScroll()
     if (m_listQuiet)
         return;
     const QString id = m_records->teleLogs().fieldText(QStringLiteral("ID"));
-    if (!id.isEmpty() && id != m_records->currentCallId)
-        ShowLogRecord(id);
+    if (id.isEmpty() || id == m_records->currentCallId)
+        return;
+    // Moving the cursor leaves the record on display as the move buttons do: typed work is offered
+    // for saving first.
+    offerSave();
+    ShowLogRecord(id);
 }
 
 // Handled mark -----------------------------------------------------------------------------------

@@ -63,12 +63,24 @@ QString NetworkClient::text(const QString& key, const QString& def) const
 void NetworkClient::attach(TfrmVeskMain& window)
 {
     m_window = &window;
-    m_link.SetNotifyWindow([w = &window](int code) { w->WindowMessage(code); });
+    m_link.SetNotifyWindow([this, w = &window](int code) {
+        if (fetchedAgain(m_link.LastText, m_link.LastTime)) {
+            if (code == TfrmVeskMain::kNetCall)
+                w->refreshCallList();  // the earlier calls of the batch may be new
+            return;
+        }
+        w->WindowMessage(code);
+    });
     m_link.SetLogLines([w = &window](const QString& line) { w->addLogLine(line); });
     window.linkLastCall = [this] { return qMakePair(m_link.LastText, m_link.LastTime); };
-    QObject::connect(&m_link, &TTeleSocket::stateChanged, &window, [w = &window] { w->UpdateLinkStatus(); });
+    QObject::connect(&m_link, &TTeleSocket::stateChanged, &window, [this, w = &window] {
+        w->UpdateLinkStatus();
+        // A link that ended (the service restarted, the network failed) offers connecting again.
+        if (!m_connecting && !m_link.active() && !m_link.connecting())
+            w->EnableNetworkActions(false);
+    });
     if (ReadIniBool("System", "AutoConnServer", false))
-        window.runAction(window.ui->ASocketConn);
+        window.ASocketConnExecute(window.ui->ASocketConn);
     else
         window.EnableNetworkActions(false);
 }
@@ -83,12 +95,20 @@ bool NetworkClient::ReadSinceLast()
              d.quote(QStringLiteral("Logs")) + QStringLiteral(" WHERE ") + d.quote(QStringLiteral("ID")) +
              QStringLiteral(" = (SELECT MAX(") + d.quote(QStringLiteral("ID")) + QStringLiteral(") FROM ") +
              d.quote(QStringLiteral("Logs")) + u')');
-    QDateTime since;
+    QDateTime newest;
     if (q.open() && !q.isEmpty())
-        since = dateTimeOf(q.fieldByName(QStringLiteral("CTime")));
+        newest = dateTimeOf(q.fieldByName(QStringLiteral("CTime")));
     q.close();
-    if (!since.isValid())
+    QDateTime since;
+    if (newest.isValid()) {
+        // The service answers the calls after the given time, compared by the minute: ask from
+        // the start of the newest call's minute, and drop what comes again.
+        since = QDateTime(newest.date(), QTime(newest.time().hour(), newest.time().minute())).addSecs(-1);
+        m_storedUntil = newest;
+    } else {
         since = (m_window ? m_window->now() : QDateTime::currentDateTime()).addDays(-1);
+        m_storedUntil = QDateTime();
+    }
     const QString command = QStringLiteral("read ") + since.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     // The connect runs meanwhile: the first send that goes through asks.
     for (int attempt = 0; attempt < 3001; ++attempt) {
@@ -101,6 +121,12 @@ bool NetworkClient::ReadSinceLast()
         QThread::msleep(1);
     }
     return false;
+}
+
+bool NetworkClient::fetchedAgain(const QString& number, const QDateTime& time)
+{
+    // Only the overlap of a fetch: a live call of the same second stored by another desk is shown.
+    return m_storedUntil.isValid() && time.isValid() && time <= m_storedUntil && m_dm.CallStored(number, time);
 }
 
 void NetworkClient::RemotePortChange()
@@ -145,7 +171,7 @@ void NetworkClient::socketCommand(int tag)
             return;
         m_connecting = true;
         m_link.Connect();
-        w.Timer2->start();
+        w.startReconnectCheck();
         ok = ReadSinceLast();
         m_connecting = false;
         break;
@@ -164,7 +190,10 @@ void NetworkClient::socketCommand(int tag)
             m_link.SetServerPort(portOk ? portNumber : m_link.serverPort());
             bool intervalOk = false;
             const int seconds = interval.trimmed().toInt(&intervalOk);
-            w.Timer2->setInterval((intervalOk ? seconds : 60) * 1000);
+            const bool checking = w.Timer2->isActive();
+            w.setReconnectInterval(intervalOk ? seconds : 60);
+            if (checking || was)
+                w.startReconnectCheck();
             if (was)
                 m_link.Connect();
         }

@@ -37,12 +37,15 @@ public:
 
 private:
     QString text(const QString& key, const QString& def) const;
+    // A call the service sent again because the fetch started at the newest stored call's minute.
+    bool fetchedAgain(const QString& number, const QDateTime& time);
 
     TdmTele& m_dm;
     std::unique_ptr<platform::ClockSetter> m_clock;
     TTeleSocket m_link;
     TfrmVeskMain* m_window = nullptr;
     bool m_connecting = false;
+    QDateTime m_storedUntil;  // the newest stored call when the last fetch was asked for
 };
 
 // Fills the network hooks; the returned client lives as long as the program.

@@ -14,6 +14,8 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 QAtomicInt g_instances;
@@ -266,9 +268,72 @@ QString TdmTele::LogCall(const QString& number, const QDateTime& callTime)
     if (!db.isOpen())
         return QStringLiteral("Error: no database connection");
     QString error;
-    if (!m_dialect->logCall(db, number, timeText, nullptr, &error))
+    bool stored = false;
+    if (!m_dialect->logCall(db, number, timeText, &stored, &error))
         return QStringLiteral("Error: ") + error;
+    if (stored)
+        linkToSoleContact(number, timeText);
     return timeText;
+}
+
+void TdmTele::linkToSoleContact(const QString& number, const QString& timeText)
+{
+    // Without the link the call-log query shows no name until the call is saved from the main
+    // window. Several contacts of the number: the save chooses, as before.
+    QSqlDatabase db = database();
+    const SqlDialect& d = *m_dialect;
+    if (number.isEmpty() || !logsHaveUserId())
+        return;
+    const SqlDialect::Condition c = telephoneContains(number);
+    QSqlQuery contacts(db);
+    contacts.prepare(d.firstRows(QStringLiteral("SELECT ") + d.quote(QStringLiteral("ID")) + QStringLiteral(" FROM ") +
+                                     d.quote(QStringLiteral("Users")) + QStringLiteral(" WHERE ") + c.sql,
+                                 2));
+    for (const auto& v : c.values)
+        contacts.bindValue(v.first, v.second);
+    if (!contacts.exec() || !contacts.next())
+        return;
+    const QVariant contact = contacts.value(0);
+    if (contacts.next())
+        return;
+    QSqlQuery link(db);
+    link.prepare(QStringLiteral("UPDATE ") + d.quote(QStringLiteral("Logs")) + QStringLiteral(" SET ") +
+                 d.quote(QStringLiteral("UserID")) + QStringLiteral(" = :user WHERE ") + d.quote(QStringLiteral("ID")) +
+                 QStringLiteral(" = (SELECT MAX(") + d.quote(QStringLiteral("ID")) + QStringLiteral(") FROM ") +
+                 d.quote(QStringLiteral("Logs")) + QStringLiteral(" WHERE ") + d.quote(QStringLiteral("Tele")) +
+                 QStringLiteral(" = :tele AND ") + d.quote(QStringLiteral("CTime")) + QStringLiteral(" = ") +
+                 d.dateParam(QStringLiteral(":ctime")) + u')');
+    link.bindValue(QStringLiteral(":user"), contact);
+    link.bindValue(QStringLiteral(":tele"), number);
+    link.bindValue(QStringLiteral(":ctime"), timeText);
+    link.exec();  // the link is a help: the call itself is stored
+}
+
+bool TdmTele::logsHaveUserId()
+{
+    // Databases of old versions may lack the column until an upgrade script adds it.
+    if (!m_logsHaveUserId) {
+        QSqlQuery q(database());
+        m_logsHaveUserId = q.exec(QStringLiteral("SELECT * FROM ") + m_dialect->quote(QStringLiteral("Logs")) +
+                                  QStringLiteral(" WHERE 1 = 0")) &&
+                           q.record().contains(QStringLiteral("UserID"));
+    }
+    return m_logsHaveUserId;
+}
+
+bool TdmTele::CallStored(const QString& number, const QDateTime& callTime)
+{
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        return false;
+    const SqlDialect& d = *m_dialect;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM ") + d.quote(QStringLiteral("Logs")) + QStringLiteral(" WHERE ") +
+              d.quote(QStringLiteral("Tele")) + QStringLiteral(" = :tele AND ") + d.quote(QStringLiteral("CTime")) +
+              QStringLiteral(" = ") + d.dateParam(QStringLiteral(":ctime")));
+    q.bindValue(QStringLiteral(":tele"), number);
+    q.bindValue(QStringLiteral(":ctime"), SqlDialect::dateText(callTime));
+    return q.exec() && q.next();
 }
 
 bool TdmTele::TableExists(const QString& name)

@@ -78,7 +78,10 @@ public:
     // Calls and tables ---------------------------------------------------------------------------
     // Stores the call; answers the time text written, "Error: " + the reason, or "" when calls are
     // not kept. Never throws.
+    // A call whose number matches exactly one contact is linked to that contact.
     QString LogCall(const QString& number, const QDateTime& callTime);
+    // Whether a call of this number at this time (to the second) is stored.
+    bool CallStored(const QString& number, const QDateTime& callTime);
     // Whether a table or view of that name exists (names compare without regard to case, as both
     // engines resolve them).
     bool TableExists(const QString& name);
@@ -107,6 +110,8 @@ public:
     int Tag = 0;  // carries the close-time compaction decision between the disconnect events
 
 private:
+    void linkToSoleContact(const QString& number, const QString& timeText);
+    bool logsHaveUserId();
     void DataModuleCreate();
     void DataModuleDestroy();
     void AfterConnect();
@@ -123,5 +128,6 @@ private:
     std::unique_ptr<StateStore> m_state;
     RecordSet* m_aqyTem = nullptr;
     RecordSet* m_aqyTele = nullptr;
+    bool m_logsHaveUserId = false;  // once there, the column stays
     bool m_telephoneIndexed = false;
 };

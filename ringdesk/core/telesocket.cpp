@@ -249,11 +249,16 @@ void TTeleSocket::handleText(const QString& text)
                     QDateTime::currentDateTime().toString(QStringLiteral(" yyyy-MM-dd HH:mm:ss")));
         return;
     }
-    // A waiting request takes the answer; notices of queued calls are no answer.
-    const bool answer = m_awaitingReply && !callannouncement::isCallCountNotice(text);
+    // A waiting request takes the answer, and its requester shows it: in the log too it would
+    // stand twice. Notices of queued calls are no answer.
+    if (m_awaitingReply && !callannouncement::isCallCountNotice(text)) {
+        m_awaitingReply = false;
+        Reply = text;
+        return;
+    }
     if (m_log)
         m_log(text);
-    if (answer || !m_log)
+    else
         Reply = text;
 }
 

@@ -1,5 +1,6 @@
 // The main window driven through its actions and window messages, on the engine this program was
 // built for.
+#include "common/frmmsgbox.h"
 #include "common/inifile.h"
 #include "common/tranlang.h"
 #include "deskdatatest.h"
@@ -9,7 +10,9 @@
 #include "ringdesk/core/callrecords.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
+#include "ringdesk/app/dbnavigator.h"
 #include "testing/testenvironment.h"
+#include "testing/waitfor.h"
 #include "ui_frmveskmain.h"
 
 #include <QCheckBox>
@@ -18,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -91,8 +95,29 @@ protected:
         return ids;
     }
 
+    // Runs while a message box of the program is open (its own event loop would run meanwhile).
+    void recordMessage(const QString& title, const QString& text, int flags) override
+    {
+        DeskDataTest::recordMessage(title, text, flags);
+        if (m_whileAsking) {
+            auto once = std::move(m_whileAsking);
+            m_whileAsking = {};
+            once();
+        }
+    }
+    QString noteOf(const QString& id) { return scalar(QStringLiteral("SELECT Note FROM Logs WHERE ID = ") + id); }
+    // The Note column of the call list's row of the call.
+    QString listedNote(const QString& id)
+    {
+        QAbstractItemModel* model = ui().DBGrid1->model();
+        const QStringList ids = listIds();
+        const int row = int(ids.indexOf(id));
+        return row < 0 ? QStringLiteral("<not listed>") : model->index(row, 3).data().toString();
+    }
+
     std::unique_ptr<TfrmVeskMain> m_window;
     QStringList m_questions, m_sounds, m_opened;
+    std::function<void()> m_whileAsking;
 };
 
 TEST_F(MainWindowTest, AKnownCallerIsShownLoggedListedAndHeard)
@@ -418,6 +443,124 @@ TEST_F(MainWindowTest, TheContextMenuOffersDialOpenAndQueryByTheValue)
     EXPECT_EQ(asked.kind, CallQueryCondition::Kind::FieldContains);
     EXPECT_EQ(asked.field, QStringLiteral("Mail"));
     EXPECT_EQ(asked.text, QStringLiteral("info@shop.example"));
+}
+
+TEST_F(MainWindowTest, MovingTheListCursorOffersTypedFeedbackForSavingFirst)
+{
+    // The grid's cursor and the navigator move the list as a click does.
+    const std::function<void(TfrmVeskMain&)> moves[] = {
+        [](TfrmVeskMain& w) { w.records().teleLogs().moveTo(0); },
+        [](TfrmVeskMain& w) { w.ui->DBNavigator1->button(DBNavigator::First)->click(); },
+    };
+    for (const auto& move : moves) {
+        exec(QStringLiteral("DELETE FROM Logs"));
+        m_questions.clear();
+        call(QStringLiteral("4001"));
+        call(QStringLiteral("4002"), 1);
+        run(ui().AFirst);
+        const QString typedOn = current();
+        ASSERT_EQ(listIds().indexOf(typedOn), 1) << "the newest call first";
+        ui().Memo2->setPlainText(QStringLiteral("wants a call back"));
+
+        move(window());
+        EXPECT_EQ(m_questions, QStringList{QStringLiteral("内容已改变，是否保存？ / 10")});
+        EXPECT_EQ(noteOf(typedOn), QStringLiteral("wants a call back"));
+        EXPECT_NE(current(), typedOn);
+        EXPECT_FALSE(window().changed());
+    }
+}
+
+TEST_F(MainWindowTest, ACallDuringTheSameNameQuestionWaitsUntilTheSaveIsDone)
+{
+    addContact(QStringLiteral("张三"), QStringLiteral("111"));
+    call(QStringLiteral("13911112222"));
+    type(ui().DBEdit1, QStringLiteral("张三"));
+    m_answers = {IDYES};
+    m_whileAsking = [this] { window().HandleIncomingCall(QStringLiteral("13822223333"), QDateTime(QDate(2026, 12, 12), QTime(9, 5))); };
+    run(ui().ASave);
+
+    // The typed contact is stored as typed, and no nameless one.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Users WHERE Tele1 = '13911112222' AND %1 = '张三'").arg(user())),
+              QStringLiteral("1"));
+    EXPECT_EQ(count("Users"), 2);
+    // Then the call is handled as usual.
+    ASSERT_TRUE(waitFor([&] { return ui().Panel1->text() == QLatin1String("13822223333"); }, 3000));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Logs WHERE Tele = '13822223333'")), QStringLiteral("1"));
+    EXPECT_EQ(ui().DBEdit9->text(), QStringLiteral("13822223333"));
+}
+
+TEST_F(MainWindowTest, FirstAndLastOnAnEmptyCallLogKeepWhatWasTyped)
+{
+    window().countdownBox = [](const QString&, const QString&, int, int) { return int(TfrmMsgBox::mrCancel); };
+    ui().Memo2->setPlainText(QStringLiteral("typed before the first call"));
+    for (QAction* a : {ui().AFirst, ui().ALast}) {
+        run(a);
+        EXPECT_TRUE(window().changed()) << a->objectName().toStdString();
+        EXPECT_EQ(ui().Memo2->toPlainText(), QStringLiteral("typed before the first call"));
+    }
+}
+
+TEST_F(MainWindowTest, ACallIsLinkedWhenLoggedExactlyWhenOneContactHasItsNumber)
+{
+    addContact(QStringLiteral("张三"), QStringLiteral("010-88886666"));
+    addContact(QStringLiteral("李四"), QStringLiteral("62001234"));
+    addContact(QStringLiteral("Smith Trading"), QStringLiteral("0755-62001234"));
+    struct Case {
+        const char* number;
+        const char* linkedTo;  // empty: not linked
+    };
+    for (const Case& c : {Case{"88886666", "张三"}, Case{"62001234", ""}, Case{"13900000000", ""}}) {
+        SCOPED_TRACE(c.number);
+        call(QLatin1String(c.number));
+        const QString linked = scalar(QStringLiteral("SELECT UserID FROM Logs WHERE ID = ") + current());
+        const QString expected = *c.linkedTo ? scalar(QStringLiteral("SELECT ID FROM Users WHERE %1 = '%2'")
+                                                          .arg(user(), QString::fromUtf8(c.linkedTo)))
+                                             : QString();
+        EXPECT_EQ(linked, expected);
+    }
+}
+
+TEST_F(MainWindowTest, ASavedNoteIsShownInTheCallListAtOnce)
+{
+    call(QStringLiteral("5001"));
+    const QString id = current();
+    ui().Memo2->setPlainText(QStringLiteral("asks for the price list"));
+    run(ui().ASave);
+    ASSERT_TRUE(waitFor([&] { return listedNote(id) == QLatin1String("asks for the price list"); }, 3000))
+        << listedNote(id).toStdString();
+    ui().TabControl1->setCurrentIndex(1);  // the customer's calls
+    EXPECT_EQ(listedNote(id), QStringLiteral("asks for the price list"));
+}
+
+TEST_F(MainWindowTest, TheDataToolStartsAsAProgram)
+{
+    const QString appDir = QString::fromStdString(testenv::appDir());
+    const QString marker = appDir + QStringLiteral("/dataprep-ran");
+    QFile tool(appDir + QStringLiteral("/dataprep"));
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.write("#!/bin/sh\ntouch \"$PWD/dataprep-ran\"\n");
+    tool.close();
+    tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(ui().miDataprep->isVisible());
+    ui().miDataprep->trigger();
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(marker); }, 5000));
+    EXPECT_TRUE(m_opened.isEmpty()) << m_opened.join(u' ').toStdString();
+    QFile::remove(marker);
+    tool.remove();
+}
+
+TEST_F(MainWindowTest, ExitEndsTheProgramAndKeepsTypedFeedbackWithoutAsking)
+{
+    call(QStringLiteral("6001"));
+    const QString id = current();
+    ui().Memo3->setPlainText(QStringLiteral("sent the invoice again"));
+    // The exit as the program has it: the event loop must end although the window refuses to close.
+    QTimer::singleShot(0, &window(), [this] { run(ui().AExit); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Deal FROM Logs WHERE ID = ") + id), QStringLiteral("sent the invoice again"));
+    EXPECT_TRUE(m_questions.isEmpty());
+    EXPECT_TRUE(m_messages.isEmpty());
 }
 
 }  // namespace

@@ -56,13 +56,83 @@ TEST_F(NetworkClientTest, ConnectAsksForTheCallsAfterTheNewestStoredOne)
     EXPECT_TRUE(ui().ASetupPort->isEnabled());
     EXPECT_FALSE(m_window->Timer2->isActive());
 
-    // With calls stored: the newest one's time.
+    // With calls stored: from the start of the newest one's minute (the service compares by the
+    // minute).
     m_dm->LogCall(QStringLiteral("111"), QDateTime(QDate(2024, 3, 1), QTime(9, 0, 0)));
     m_dm->LogCall(QStringLiteral("222"), QDateTime(QDate(2024, 2, 1), QTime(10, 30, 15)));
     service.clear();
     ASSERT_TRUE(waitFor([&] { return !m_client->link().active(); }, 5000));
     ASSERT_TRUE(connectDesk());
-    ASSERT_TRUE(service.waitForReceived(QStringLiteral("read 2024-02-01 10:30:15")));
+    ASSERT_TRUE(service.waitForReceived(QStringLiteral("read 2024-02-01 10:29:59")));
+}
+
+TEST_F(NetworkClientTest, CallsOfTheNewestCallsMinuteAreFetchedAndNoneIsStoredTwice)
+{
+    // The desk went down right after a call; another came in the same minute.
+    m_dm->LogCall(QStringLiteral("111"), QDateTime(QDate(2024, 2, 1), QTime(10, 30, 15)));
+    window(service.port());
+    ASSERT_TRUE(connectDesk());
+    ASSERT_TRUE(service.waitForReceived(QStringLiteral("read 2024-02-01 10:29:59")));
+    service.sendBytes("#111 2024-02-01 10:30:15#222 2024-02-01 10:30:40#111 2024-02-01 10:30:15");
+    ASSERT_TRUE(waitFor([&] { return storedCalls(QStringLiteral("222")) == 1; }, 5000));
+    waitFor([] { return false; }, 100);  // what else the receive brings
+    EXPECT_EQ(storedCalls(QStringLiteral("111")), 1);
+    EXPECT_EQ(storedCalls(QStringLiteral("222")), 1);
+
+    // A live call after the fetch is shown even when it repeats a stored second.
+    service.sendBytes("#333 2024-02-01 10:31:00");
+    ASSERT_TRUE(waitFor([&] { return ui().Panel1->text() == QLatin1String("333"); }, 5000));
+    EXPECT_EQ(storedCalls(QStringLiteral("333")), 1);
+}
+
+TEST_F(NetworkClientTest, ALinkThatEndsIsReconnectedByTheNextCheckWhichAsksForTheMissedCalls)
+{
+    window(service.port());
+    ASSERT_TRUE(linkUp());
+    EXPECT_FALSE(ui().ASocketConn->isEnabled());
+
+    service.dropClient();  // the service restarted
+    ASSERT_TRUE(waitFor([&] { return !m_client->link().active(); }, 5000));
+    EXPECT_TRUE(ui().ASocketConn->isEnabled()) << "an ended link offers connecting again";
+    EXPECT_FALSE(ui().ASocketDisconn->isEnabled());
+    EXPECT_TRUE(m_window->Timer2->isActive());
+
+    m_window->Timer2Timer();
+    EXPECT_TRUE(waitFor([&] { return m_client->link().active(); }, 5000));
+    EXPECT_TRUE(service.waitForReceived(QStringLiteral("read ")));
+    EXPECT_FALSE(ui().ASocketConn->isEnabled());
+}
+
+TEST_F(NetworkClientTest, AnIntervalOfZeroOrLessChecksNothing)
+{
+    for (const char* interval : {"0", "-5"}) {
+        SCOPED_TRACE(interval);
+        WriteIniString("System", "CheckConnectInterval", interval);
+        window(service.port());
+        ASSERT_TRUE(connectDesk());
+        EXPECT_FALSE(m_window->Timer2->isActive());
+        m_client.reset();
+        m_window.reset();
+    }
+    // Set in the dialog while checking: the check stops; a positive interval starts it again.
+    WriteIniString("System", "CheckConnectInterval", "60");
+    window(service.port());
+    ASSERT_TRUE(connectDesk());
+    ASSERT_TRUE(m_window->Timer2->isActive());
+    QString next = QStringLiteral("0");
+    client().setupDialog = [&](QWidget*, QString& address, QString& port, QString& interval) {
+        address = QStringLiteral("127.0.0.1");
+        port = QString::number(service.port());
+        interval = next;
+        return true;
+    };
+    m_window->runAction(ui().ASocketSetup);
+    EXPECT_FALSE(m_window->Timer2->isActive());
+    ASSERT_TRUE(waitFor([&] { return m_client->link().active(); }, 5000));
+    next = QStringLiteral("30");
+    m_window->runAction(ui().ASocketSetup);
+    EXPECT_TRUE(m_window->Timer2->isActive());
+    EXPECT_EQ(m_window->Timer2->interval(), 30000);
 }
 
 TEST_F(NetworkClientTest, CallsOfOneReceiveAreLoggedAndTheLastIsShown)
@@ -112,18 +182,22 @@ TEST_F(NetworkClientTest, MenuCommandsGoToTheServiceAndTheirAnswersToTheLog)
                 {QStringLiteral("set port COM3"), QStringLiteral("Change Port Successful")}});
     m_window->runAction(ui().AClosePort);
     EXPECT_EQ(firstLogLine().toStdString(), "Close successful") << log().toStdString();
+    EXPECT_EQ(log().count(QStringLiteral("Close successful")), 1) << log().toStdString();
     EXPECT_TRUE(ui().AOpenPort->isEnabled());
     m_window->runAction(ui().AOpenPort);
     EXPECT_EQ(firstLogLine(), QStringLiteral("Open successful"));
+    EXPECT_EQ(log().count(QStringLiteral("Open successful")), 1) << log().toStdString();
     EXPECT_FALSE(ui().AOpenPort->isEnabled());
     m_window->AAboutExecute(ui().AVeskVer);  // hidden in network mode; run as code runs it
     EXPECT_EQ(firstLogLine(), QStringLiteral("Vesk V3.1"));
+    EXPECT_EQ(log().count(QStringLiteral("Vesk V3.1")), 1) << log().toStdString();
 
     // The box port: the dialog starts with the service's answer.
     m_inputs = {QStringLiteral("com3")};
     m_window->runAction(ui().ASetupPort);
     EXPECT_EQ(prompted.last(), QStringLiteral("COM1"));
     EXPECT_EQ(firstLogLine(), QStringLiteral("Change Port Successful"));
+    EXPECT_EQ(log().count(QStringLiteral("Change Port Successful")), 1) << log().toStdString();
     // A fourth character that is no digit: the conversion error, nothing sent.
     service.clear();
     m_inputs = {QStringLiteral("COMx")};

@@ -169,14 +169,14 @@ TEST_F(TeleSocketTest, CheckConnectedIsAnsweredInAnyCaseOtherTextGoesToTheLog)
     EXPECT_EQ(codes(), QStringLiteral("32:8888"));
 }
 
-TEST_F(TeleSocketTest, RequestGetsItsAnswerAsWellAsTheLogAndGivesUpWhenNoneComes)
+TEST_F(TeleSocketTest, RequestGetsItsAnswerWhichTheLogDoesNotRepeatAndGivesUpWhenNoneComes)
 {
     connectLink();
     service.answer = [](const QString& m) {
         return m == QLatin1String("get port") ? QStringLiteral("COM3") : QString();
     };
     EXPECT_EQ(link.Request(QStringLiteral("get port")), QStringLiteral("COM3"));
-    EXPECT_EQ(log.first(), QStringLiteral("COM3"));
+    EXPECT_FALSE(log.contains(QStringLiteral("COM3"))) << "the requester shows the answer";
     // No answer: empty after its budget; a call announced meanwhile is handled as usual.
     service.answer = [this](const QString&) {
         service.sendBytes("#7777 2024-03-05 08:07:06");

@@ -7,6 +7,7 @@ SocketPort.Caption=Socket服務端口
 SocketPort.Text=3825
 CheckConnectInterval.Caption=檢查連接的間隔(秒)
 CheckConnectInterval.Text=60
+CheckConnectIntervalHint.Caption=0：不檢查連接，不自動重連
 Button1.Caption=保存
 Button2.Caption=取消
 
