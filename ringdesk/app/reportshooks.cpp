@@ -6,6 +6,7 @@
 #include "ringdesk/core/callrecords.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
+#include "ringdesk/core/runlog.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
 #include "ringdesk/features/reports/builtinlayouts.h"
@@ -71,7 +72,7 @@ std::unique_ptr<ReportDataSet> currentContact(QWidget* owner)
     return set;
 }
 
-void run(ReportHolder* h, QWidget* owner, bool design, bool preview)
+void run(ReportHolder* h, QWidget* owner, bool design, bool preview, TdmTele& dm)
 {
     h->report.setDataSet(kDataSetName, h->data.get());
     if (design) {
@@ -82,7 +83,10 @@ void run(ReportHolder* h, QWidget* owner, bool design, bool preview)
         showReport(h->report, owner);
     } else {
         h->report.clearPrepared();
-        printReport(h->report, owner);
+        // A print that did not go out is kept in the run log besides the message box.
+        const QString problem = printReport(h->report, owner);
+        if (!problem.isEmpty())
+            appendRunLog(dm.TeleLogsFile, problem);
     }
 }
 
@@ -96,20 +100,20 @@ void installReportHooks(VeskMainHooks& hooks, CallQueryHooks& queryHooks, Contac
         h->report.setVariable(QStringLiteral("TeleNo"), unquoted(teleNo));
         h->report.setVariable(QStringLiteral("TeleTime"), unquoted(teleTime));
         h->data = currentContact(owner);
-        run(h, owner, design, false);
+        run(h, owner, design, false, dm);
     };
     queryHooks.printReport = [&dm](QWidget* owner, const QString& condition, bool design) {
         ReportHolder* h = holderOf(owner, dm, QStringLiteral("TeleLogs.fr3"), callListLayout());
         h->report.setVariable(QStringLiteral("QueryCondition"), unquoted(condition));
         if (auto* window = qobject_cast<TfrmQueryTele*>(owner))
             h->data = std::make_unique<PagedQueryDataSet>(window->result());
-        run(h, owner, design, true);
+        run(h, owner, design, true, dm);
     };
     bookHooks.printReport = [&dm](QWidget* owner, const QString& condition, bool design) {
         ReportHolder* h = holderOf(owner, dm, QStringLiteral("Users.fr3"), contactListLayout());
         h->report.setVariable(QStringLiteral("查询条件"), unquoted(condition));
         if (auto* window = qobject_cast<TfrmUserSetup*>(owner))
             h->data = std::make_unique<PagedQueryDataSet>(window->book().rows());
-        run(h, owner, design, true);
+        run(h, owner, design, true, dm);
     };
 }

@@ -1,7 +1,10 @@
 #include "ringdesk/app/ticketshooks.h"
 
+#include "common/tranlang.h"
 #include "common/widgetmessagebox.h"
 #include "ringdesk/app/veskmainhooks.h"
+#include "ringdesk/core/datamodule.h"
+#include "ringdesk/core/runlog.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 #include "ringdesk/features/tickets/billprinter.h"
 #include "ringdesk/features/tickets/calltickets.h"
@@ -39,6 +42,20 @@ CallTicketTexts callTicketTexts(QWidget* window, const QString& number, const QS
     return texts;
 }
 
+// A ticket with no printer to go to is dropped by the driver without a word; the operator and the
+// run log are told here, so that it does not pass for printed.
+void tellOutcome(TicketResult result, TdmTele& dm)
+{
+    if (result != TicketResult::NoPrinter)
+        return;
+    const QString key = QStringLiteral("BillNoPrinter");
+    const QString text =
+        QStringLiteral("没有可用的票据打印机，票据没有打印。请在系统的打印机设置（CUPS）中设置默认打印机，"
+                       "或在 ringdesk.ini 的 [System] RawPrinterName 中填写打印队列的名称。");
+    appendRunLog(dm.TeleLogsFile, TranText(key, text));
+    TranMsgBox(key, text, MB_OK | MB_ICONWARNING);
+}
+
 }  // namespace
 
 void installTicketsHooks(VeskMainHooks& hooks, CallQueryHooks& queryHooks, TdmTele& dm)
@@ -48,16 +65,15 @@ void installTicketsHooks(VeskMainHooks& hooks, CallQueryHooks& queryHooks, TdmTe
         return ShowWidgetMessageBox(title, text, flags);
     };
     hooks.loadTicketSettings = [printer, &dm](QWidget*) { LoadBillSettings(*printer, dm); };
-    hooks.printTicket = [printer](QWidget* owner, const QString& number, const QString& timeText) {
-        PrintCallTicket(*printer, callTicketTexts(owner, number, timeText));
+    hooks.printTicket = [printer, &dm](QWidget* owner, const QString& number, const QString& timeText) {
+        tellOutcome(PrintCallTicket(*printer, callTicketTexts(owner, number, timeText)), dm);
     };
     // The driver's settings are those the main window loaded at its first show.
-    queryHooks.printTickets = [printer](QWidget*, int rowCount, int currentRow, bool allRecords,
-                                        const std::function<QString(int, const QString&)>& text) {
+    queryHooks.printTickets = [printer, &dm](QWidget*, int rowCount, int currentRow, bool allRecords,
+                                             const std::function<QString(int, const QString&)>& text) {
         const CallTicketRows rows{rowCount, text};
-        if (allRecords)
-            PrintAllRecordsTicket(*printer, rows);
-        else
-            PrintCurrentRecordTicket(*printer, rows, currentRow);
+        tellOutcome(allRecords ? PrintAllRecordsTicket(*printer, rows)
+                               : PrintCurrentRecordTicket(*printer, rows, currentRow),
+                    dm);
     };
 }

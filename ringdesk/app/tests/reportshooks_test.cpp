@@ -278,4 +278,28 @@ TEST_F(ReportsHooksTest, MainWindowDesignsAnEmptyReportOverTheCallerAndPrintsIt)
     }
 }
 
+TEST_F(ReportsHooksTest, MainWindowPrintWithoutAPrinterSaysHowToSetOneAndLogsIt)
+{
+    // No CUPS server to name a default printer (set before the first printer look-up of the process).
+    qputenv("CUPS_SERVER", QByteArray::fromStdString(testenv::root() + "/no-cupsd.sock"));
+    ASSERT_TRUE(QPrinterInfo::defaultPrinter().isNull()) << "a default printer is set up";
+    m_dm->WriteSettingInt(QStringLiteral("BillPrintWay"), 1);
+    TfrmVeskMain window(*m_dm, false, m_hooks);
+    window.countdownBox = [](const QString&, const QString&, int, int result) { return result; };
+    window.playSound = [](const QString&) {};
+    window.isActiveForm = [] { return true; };
+    window.show();
+    window.HandleIncomingCall(QStringLiteral("13800138000"), QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
+
+    m_messages.clear();
+    window.runAction(window.ui->APrint);
+    qunsetenv("CUPS_SERVER");
+    ASSERT_EQ(m_messages.size(), 1) << m_messages.join(u'|').toStdString();
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("没有设置打印机"))) << m_messages[0].toStdString();
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("设为默认打印机"))) << m_messages[0].toStdString();
+    QFile log(m_dm->TeleLogsFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(m_messages[0]));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The main window's "打印" with the print way 0: the ticket of the call on display, made of the
-// window's own captions, reaches the printer of the ticket settings.
+// window's own captions, reaches the printer of the ticket settings; without a printer to reach, the
+// operator and the run log are told so.
 #include "common/inifile.h"
 #include "common/tranlang.h"
 #include "ringdesk/app/frmveskmain.h"
@@ -7,10 +8,12 @@
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 #include "ringdesk/features/tickets/billformat.h"
+#include "ringdesk/features/tickets/billprinter.h"
 #include "testdatabase.h"
 #include "testing/testenvironment.h"
 #include "ui_frmveskmain.h"
 
+#include <QAction>
 #include <QFile>
 #include <QSqlQuery>
 
@@ -78,6 +81,90 @@ TEST(TicketsHooks, PrintCommandSendsTheCallTicketToTheConfiguredPrinter)
                                                       "5550001")));
     }
     SetMessagePresenter({});
+}
+
+// Port 6 with no CUPS server to ask for a default destination: the driver has nowhere to send.
+class TicketsWithoutPrinter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("RINGSUITE_LANGID", "2052");
+        qputenv("CUPS_SERVER", QByteArray::fromStdString(testenv::root() + "/no-cupsd.sock"));
+        m_db = std::make_unique<TestDatabase>(SqlEngine::Sqlite);
+        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
+        m_db->closeMain();
+        m_db->writeIniSettings();
+        SetMessagePresenter([this](const QString&, const QString& text, int) {
+            m_messages << text;
+            return int(IDOK);
+        });
+        m_dm = std::make_unique<TdmTele>();
+        ASSERT_TRUE(m_dm->connected());
+        m_dm->WriteSettingInt(QStringLiteral("BillPrintWay"), 0);
+        m_dm->WriteSettingInt(QStringLiteral("BillPrintPort"), 6);
+        installTicketsHooks(m_hooks, m_queryHooks, *m_dm);
+    }
+    void TearDown() override
+    {
+        m_dm.reset();
+        SetMessagePresenter({});
+        qunsetenv("CUPS_SERVER");
+    }
+    QString runLog() const
+    {
+        QFile f(m_dm->TeleLogsFile);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // One message that says no ticket printer is reachable, and the same line in the run log.
+    void expectToldNoPrinter()
+    {
+        ASSERT_EQ(m_messages.size(), 1) << m_messages.join(u'|').toStdString();
+        EXPECT_TRUE(m_messages[0].startsWith(QStringLiteral("没有可用的票据打印机")))
+            << m_messages[0].toStdString();
+        EXPECT_TRUE(m_messages[0].contains(QStringLiteral("RawPrinterName")));
+        EXPECT_TRUE(runLog().contains(m_messages[0])) << runLog().toStdString();
+    }
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TdmTele> m_dm;
+    VeskMainHooks m_hooks;
+    CallQueryHooks m_queryHooks;
+    QStringList m_messages;
+};
+
+TEST_F(TicketsWithoutPrinter, MainWindowPrintSaysNoTicketPrinterIsReachable)
+{
+    TfrmVeskMain window(*m_dm, false, m_hooks);
+    window.countdownBox = [](const QString&, const QString&, int, int result) { return result; };
+    window.playSound = [](const QString&) {};
+    window.isActiveForm = [] { return true; };
+    window.show();
+    window.HandleIncomingCall(QStringLiteral("13800138000"), QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
+    m_messages.clear();
+    window.runAction(window.ui->APrint);
+    expectToldNoPrinter();
+}
+
+TEST_F(TicketsWithoutPrinter, QueryWindowTicketsSayNoTicketPrinterIsReachable)
+{
+    QSqlQuery insert(m_dm->database());
+    insert.prepare(QStringLiteral("INSERT INTO Logs (Tele, CTime) VALUES (?, %1)")
+                       .arg(m_dm->dialect().dateParam(QStringLiteral("?"))));
+    insert.addBindValue(QStringLiteral("5550001"));
+    insert.addBindValue(QStringLiteral("2026-12-12 09:30:00"));
+    ASSERT_TRUE(insert.exec());
+    m_hooks.loadTicketSettings(nullptr);  // as the main window's first show does
+    for (const char* command : {"miPrintAll", "miPrintCurrent"}) {
+        SCOPED_TRACE(command);
+        TfrmQueryTele window(*m_dm, m_queryHooks);
+        window.show();
+        ASSERT_TRUE(window.RunQuery());
+        window.setCurrentRow(0);
+        m_messages.clear();
+        QFile::remove(m_dm->TeleLogsFile);
+        window.action(QLatin1String(command))->trigger();
+        expectToldNoPrinter();
+    }
 }
 
 }  // namespace

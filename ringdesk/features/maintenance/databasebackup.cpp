@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace maintenance {
 
 namespace {
@@ -24,6 +26,23 @@ void setError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
+}
+
+// A finished copy is written beside its target under this name and then renamed over it, so an
+// earlier backup of the same name stays whole until the new one is complete.
+QString partFile(const QString& target)
+{
+    return target + QStringLiteral(".part");
+}
+
+// rename() replaces the target in one step: there is never a moment without a backup.
+bool putInPlace(const QString& part, const QString& target, QString* error)
+{
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    QFile::remove(part);
+    setError(error, QStringLiteral("cannot write ") + target);
+    return false;
 }
 
 }  // namespace
@@ -54,7 +73,7 @@ bool backupSqlite(const QSqlDatabase& db, const QString& target, QString* error)
         return false;
     }
 
-    const QString part = target + QStringLiteral(".part");
+    const QString part = partFile(target);
     QFile::remove(part);
     sqlite3* dest = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(part).constData(), &dest,
@@ -96,21 +115,20 @@ bool backupSqlite(const QSqlDatabase& db, const QString& target, QString* error)
         setError(error, reason.isEmpty() ? QStringLiteral("backup failed") : reason);
         return false;
     }
-    if ((QFile::exists(target) && !QFile::remove(target)) || !QFile::rename(part, target)) {
-        QFile::remove(part);
-        setError(error, QStringLiteral("cannot write ") + target);
-        return false;
-    }
-    return true;
+    return putInPlace(part, target, error);
 }
 
 bool backupServer(const QSqlDatabase& db, const QString& target, QString* error)
 {
+    // pg_dump empties its output file before it even connects: it must not be the earlier backup.
+    const QString part = partFile(target);
+    QFile::remove(part);
     QSqlDatabase connection = db;
-    if (dialectFor(SqlEngine::Postgres).backupTo(connection, target, error))
-        return true;
-    QFile::remove(target);  // a dump cut short would not restore
-    return false;
+    if (!dialectFor(SqlEngine::Postgres).backupTo(connection, part, error)) {
+        QFile::remove(part);  // a dump cut short would not restore
+        return false;
+    }
+    return putInPlace(part, target, error);
 }
 
 bool backupConnected(TdmTele& dm, const QString& target, QString* error)

@@ -19,7 +19,9 @@ QString serverBackupFile(const QString& folder, const QDate& day);
 // beside target first and renamed into place, so a failure never leaves a half-written backup.
 bool backupSqlite(const QSqlDatabase& db, const QString& target, QString* error);
 
-// A custom-format pg_dump archive of the connected server database (password in the environment).
+// A custom-format pg_dump archive of the connected server database (password in the environment),
+// written beside target and renamed into place once pg_dump has succeeded, so a failed dump leaves
+// an earlier backup of the same name as it was.
 bool backupServer(const QSqlDatabase& db, const QString& target, QString* error);
 
 // The backup of whichever database the data module is connected to.

@@ -6,12 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace sheets {
 
@@ -55,6 +60,55 @@ bool tick(const Progress& progress, qint64 done, qint64 total)
     return !progress || progress(done, total);
 }
 
+// A new, empty file beside the target that the workbook is written into and then renamed over it.
+// Unlike QTemporaryFile's private 0600 file it is created as any new file is (0666 less the process
+// umask), so the workbook ends up with the mode the user asked for. Removed unless kept.
+class SiblingFile {
+public:
+    explicit SiblingFile(const QString& target)
+    {
+        const QFileInfo info(target);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' +
+                                 QString::number(QRandomGenerator::global()->generate(), 36);
+            const int fd =
+                ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                m_name = name;
+                return;
+            }
+            if (errno != EEXIST) {
+                m_error = QString::fromLocal8Bit(std::strerror(errno));
+                return;
+            }
+        }
+        m_error = QStringLiteral("no free temporary name");
+    }
+    ~SiblingFile()
+    {
+        if (!m_name.isEmpty())
+            QFile::remove(m_name);
+    }
+    SiblingFile(const SiblingFile&) = delete;
+    SiblingFile& operator=(const SiblingFile&) = delete;
+
+    QString fileName() const { return m_name; }
+    QString errorString() const { return m_error; }
+    // Puts the file in place of target in one step (an existing target stays whole until then).
+    bool renameTo(const QString& target)
+    {
+        if (::rename(QFile::encodeName(m_name).constData(), QFile::encodeName(target).constData()) != 0)
+            return false;
+        m_name.clear();
+        return true;
+    }
+
+private:
+    QString m_name;
+    QString m_error;
+};
+
 // Fixed-width texts stay on one line.
 QString lineSafe(QString text)
 {
@@ -90,6 +144,17 @@ QString workbookPathFor(const QString& path)
     return path;
 }
 
+QString exportPathFor(const QString& chosen)
+{
+    return formatOfPath(chosen) == FileFormat::Workbook ? workbookPathFor(chosen) : chosen;
+}
+
+QString unaskedReplacement(const QString& chosen)
+{
+    const QString written = exportPathFor(chosen);
+    return written != chosen && QFileInfo::exists(written) ? written : QString();
+}
+
 ExportOutcome exportWorkbook(TableReader& table, const Grid& grid, const QString& chosenPath,
                              const Progress& progress)
 {
@@ -108,15 +173,12 @@ ExportOutcome exportWorkbook(TableReader& table, const Grid& grid, const QString
                               QStringLiteral("导出失败：字段太多。"), {});
         return out;
     }
-    const QFileInfo target(out.path);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    if (!temp.open()) {
+    SiblingFile temp(out.path);
+    if (temp.fileName().isEmpty()) {
         out.message = failure(QStringLiteral("ExportCannotWrite"), QStringLiteral("无法写入文件 %s：%s"),
                               {out.path, temp.errorString()});
         return out;
     }
-    temp.close();
     const QByteArray tempName = QFile::encodeName(temp.fileName());
     const QByteArray tmpDir = QFile::encodeName(QDir::tempPath());
 
@@ -204,14 +266,11 @@ ExportOutcome exportWorkbook(TableReader& table, const Grid& grid, const QString
                               {out.path, QString::fromUtf8(lxw_strerror(rc))});
         return out;
     }
-    QFile::remove(out.path);
-    if (!QFile::rename(temp.fileName(), out.path)) {
+    if (!temp.renameTo(out.path)) {
         out.message = failure(QStringLiteral("ExportCannotWrite"), QStringLiteral("无法写入文件 %s：%s"),
                               {out.path, QStringLiteral("rename")});
         return out;
     }
-    temp.setAutoRemove(false);
-    QFile::setPermissions(out.path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     tick(progress, out.rows, total);
     out.ok = true;
     return out;

@@ -3,7 +3,8 @@
 #include "ringdesk/features/spreadsheet/tabledata.h"
 
 // Export of a result to a workbook (.xlsx) or to a fixed-width text file. The file appears whole
-// or not at all: it is written under a temporary name beside the target and renamed at the end.
+// or not at all: it is written under a temporary name beside the target and renamed at the end. A
+// new file gets the mode of the process umask, as any file the user creates.
 namespace sheets {
 
 enum class FileFormat { Workbook, Text };
@@ -12,6 +13,11 @@ enum class FileFormat { Workbook, Text };
 FileFormat formatOfPath(const QString& path);
 // The name a workbook export writes: a chosen ".xls" becomes ".xlsx" (the file is Office Open XML).
 QString workbookPathFor(const QString& path);
+// The file an export of the chosen name writes.
+QString exportPathFor(const QString& chosen);
+// The existing file an export of the chosen name would replace although the save dialog asked only
+// about the chosen name (a chosen "x.xls" writes over "x.xlsx"); empty when there is none.
+QString unaskedReplacement(const QString& chosen);
 
 struct ExportOutcome {
     bool ok = false;

@@ -14,6 +14,22 @@ BillSink& sinkOf(BillPrinter& printer)
     return *printer.sink;
 }
 
+// Keeps the first delivery of the ticket that did not go out.
+BillSink::Result noted(BillPrinter& printer, BillSink::Result result)
+{
+    if (printer.ticketProblem == BillSink::Result::Ok)
+        printer.ticketProblem = result;
+    return result;
+}
+
+bool ready(BillPrinter& printer)
+{
+    if (WaitPrinterReady(printer))
+        return true;
+    noted(printer, BillSink::Result::NotReady);  // the operator cancelled the line
+    return false;
+}
+
 int showMessage(BillPrinter& printer, const QString& text, int flags)
 {
     if (printer.messageBox)
@@ -27,7 +43,7 @@ void reportSpoolFailure(BillPrinter& printer, const BillSink::Status& status)
     QString text;
     switch (status.result) {
     case BillSink::Result::Ok:
-    case BillSink::Result::Skipped:  // no printer to send to: nothing to say
+    case BillSink::Result::Skipped:  // no printer to send to: the ticket's caller says so, once
         return;
     case BillSink::Result::NoRight:
         text = billtext::noRight;
@@ -91,9 +107,9 @@ void BillPrintLine(BillPrinter& printer, const QByteArray& text, bool enlarged, 
     if (isParallel(printer.port)) {
         if (!raw)
             bytes += '\n';
-        if (!WaitPrinterReady(printer))
+        if (!ready(printer))
             return;
-        if (sinkOf(printer).deliver({bytes}).result == BillSink::Result::CannotOpen)
+        if (noted(printer, sinkOf(printer).deliver({bytes}).result) == BillSink::Result::CannotOpen)
             showMessage(printer, billtext::parallelRefused, MB_OK | MB_ICONWARNING);
         return;
     }
@@ -102,8 +118,8 @@ void BillPrintLine(BillPrinter& printer, const QByteArray& text, bool enlarged, 
             sinkOf(printer).deliver({QByteArray("\x1b\x3d\x01", 3)});
         if (!raw)
             bytes += "\r\n";
-        if (WaitPrinterReady(printer))
-            sinkOf(printer).deliver({bytes});
+        if (ready(printer))
+            noted(printer, sinkOf(printer).deliver({bytes}).result);
         return;
     }
     if (printer.batchOn) {
@@ -149,6 +165,7 @@ void BillBatch(BillPrinter& printer, bool on)
 bool RawPrintText(BillPrinter& printer, const QByteArray& bytes)
 {
     const BillSink::Status status = sinkOf(printer).deliver({bytes});
+    noted(printer, status.result);
     reportSpoolFailure(printer, status);
     return status.result == BillSink::Result::Ok;
 }
@@ -159,6 +176,7 @@ bool RawPrintLines(BillPrinter& printer, QList<QByteArray>& lines)
     for (const QByteArray& line : lines)
         pieces.append(line + '\n');
     const BillSink::Status status = sinkOf(printer).deliver(pieces);
+    noted(printer, status.result);
     reportSpoolFailure(printer, status);
     if (status.result != BillSink::Result::Ok)
         return false;
@@ -166,8 +184,9 @@ bool RawPrintLines(BillPrinter& printer, QList<QByteArray>& lines)
     return true;
 }
 
-void PrintBillTicket(BillPrinter& printer, const std::function<void()>& printLines)
+TicketResult PrintBillTicket(BillPrinter& printer, const std::function<void()>& printLines)
 {
+    printer.ticketProblem = BillSink::Result::Ok;
     const bool batched = printer.port == 6;
     if (batched)
         BillBatch(printer, true);
@@ -183,4 +202,12 @@ void PrintBillTicket(BillPrinter& printer, const std::function<void()>& printLin
     }
     if (batched)
         BillBatch(printer, false);
+    switch (printer.ticketProblem) {
+    case BillSink::Result::Ok:
+        return TicketResult::Printed;
+    case BillSink::Result::Skipped:
+        return TicketResult::NoPrinter;
+    default:
+        return TicketResult::Failed;
+    }
 }

@@ -26,6 +26,9 @@ struct BillPrinter {
     BillSinkSettings sinkSettings;
     std::unique_ptr<BillSink> sink;  // made for the port on first use
 
+    // The first delivery of the current ticket that did not go out (Ok while all did).
+    BillSink::Result ticketProblem = BillSink::Result::Ok;
+
     // Shows a message box (title, text, MB_ flags) and answers the button (ID...). Without one the
     // messages go to the log and every question is answered with Cancel.
     std::function<int(const QString& title, const QString& text, int flags)> messageBox;
@@ -45,9 +48,17 @@ bool RawPrintText(BillPrinter& printer, const QByteArray& bytes);
 bool RawPrintLines(BillPrinter& printer, QList<QByteArray>& lines);  // clears lines once printed
 bool WaitPrinterReady(BillPrinter& printer);
 
+// How a ticket ended. The driver has already told the operator about a failure; a ticket without a
+// printer went nowhere without a word, so the caller has to say so.
+enum class TicketResult {
+    Printed,    // every line went out (or there was nothing to print)
+    NoPrinter,  // no spooler destination to send to: nothing went out
+    Failed,     // some lines did not go out; the operator was told why
+};
+
 // One ticket: the batch on the spooler port, the reset, the lines that printLines prints, the feed;
 // the batch is closed (and what it holds printed) also when printLines throws.
-void PrintBillTicket(BillPrinter& printer, const std::function<void()>& printLines);
+TicketResult PrintBillTicket(BillPrinter& printer, const std::function<void()>& printLines);
 
 // The fixed texts of the driver's messages.
 namespace billtext {

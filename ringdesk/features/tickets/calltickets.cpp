@@ -29,9 +29,9 @@ void printNumberTimeAndCustomer(BillPrinter& printer, const CallTicketRows& rows
 
 }  // namespace
 
-void PrintCallTicket(BillPrinter& printer, const CallTicketTexts& texts)
+TicketResult PrintCallTicket(BillPrinter& printer, const CallTicketTexts& texts)
 {
-    PrintBillTicket(printer, [&] {
+    return PrintBillTicket(printer, [&] {
         BillPrintLine(printer, ticketBytes(texts.number), true);
         BillPrintRule(printer, '-');
         BillPrintLine(printer, ticketBytes(captioned(texts.timeCaption, texts.timeText)));
@@ -40,20 +40,20 @@ void PrintCallTicket(BillPrinter& printer, const CallTicketTexts& texts)
     });
 }
 
-void PrintCurrentRecordTicket(BillPrinter& printer, const CallTicketRows& rows, int row)
+TicketResult PrintCurrentRecordTicket(BillPrinter& printer, const CallTicketRows& rows, int row)
 {
     if (row < 0 || row >= rows.count)
-        return;
-    PrintBillTicket(printer, [&] {
+        return TicketResult::Printed;
+    return PrintBillTicket(printer, [&] {
         printNumberTimeAndCustomer(printer, rows, row, true);
         for (const char* field : {"Corp", "Addr", "Rema"})
             BillPrintLine(printer, ticketBytes(rows.text(row, QLatin1String(field))));
     });
 }
 
-void PrintAllRecordsTicket(BillPrinter& printer, const CallTicketRows& rows)
+TicketResult PrintAllRecordsTicket(BillPrinter& printer, const CallTicketRows& rows)
 {
-    PrintBillTicket(printer, [&] {
+    return PrintBillTicket(printer, [&] {
         for (int row = 0; row < rows.count; ++row) {
             printNumberTimeAndCustomer(printer, rows, row, false);
             BillPrintLine(printer, QByteArray());

@@ -4,7 +4,7 @@
 
 // Raw jobs through CUPS: each delivery is one job with one document "print doc" of raw bytes, on the
 // configured destination or else the default one, found on first use and then kept. Without either
-// the bytes are dropped without a word.
+// the delivery is Skipped, and the ticket reports that it found no printer.
 class CupsSink : public BillSink {
 public:
     explicit CupsSink(QString printerName) : m_name(std::move(printerName)) {}

@@ -350,6 +350,40 @@ TEST_F(MaintenanceTest, AFailedServerDumpIsReportedAndLeavesNoFile)
     EXPECT_EQ(m_messages, QStringList{"现在开始备份数据库？"});
 }
 
+TEST_F(MaintenanceTest, AFailedServerDumpKeepsTheEarlierDumpOfTheDay)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    m_folder = folder.path();
+    const QString dump = folder.filePath("tele20240315.dump");
+    QFile earlier(dump);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the morning's dump");
+    earlier.close();
+    const auto fileText = [&dump] {
+        QFile f(dump);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    // A port nobody listens on: pg_dump fails, after "replace it?" was answered yes.
+    QSqlDatabase db = m_dm->database();
+    const int port = db.port();
+    db.setPort(1);
+    m_answers = {IDOK, IDOK};
+    EXPECT_FALSE(m_commands->BackupDatabase(nullptr));
+    db.setPort(port);
+    ASSERT_EQ(m_messages.size(), 3) << m_messages.join('|').toStdString();
+    EXPECT_TRUE(m_messages[2].startsWith("Backup Failure!")) << m_messages[2].toStdString();
+    EXPECT_EQ(fileText(), QByteArray("the morning's dump"));
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files), QStringList{"tele20240315.dump"});
+
+    // A dump that succeeds replaces it, and nothing is left beside it.
+    m_answers = {IDOK, IDOK};
+    ASSERT_TRUE(m_commands->BackupDatabase(nullptr)) << m_messages.join('|').toStdString();
+    EXPECT_TRUE(fileText().startsWith("PGDMP"));  // the custom-format archive's signature
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files), QStringList{"tele20240315.dump"});
+}
+
 #endif
 
 }  // namespace

@@ -53,7 +53,9 @@ bool printToDefaultPrinter(const Report& report, QString* error)
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
         if (error)
-            *error = TranText(QStringLiteral("ReportNoPrinter"), QStringLiteral("这台电脑没有设置打印机。"));
+            *error = TranText(QStringLiteral("ReportNoPrinter"),
+                              QStringLiteral("这台电脑没有设置打印机：请在系统的打印机设置（CUPS）中"
+                                             "添加一台打印机并设为默认打印机。"));
         return false;
     }
     QPrinter printer(info, QPrinter::HighResolution);

@@ -12,9 +12,10 @@ namespace report {
 
 namespace {
 
-void tell(const QString& key, const QString& format, const QString& detail)
+QString tell(const QString& key, const QString& format, const QString& detail)
 {
     TranMsgBoxFmt(key, format, {detail}, MB_OK | MB_ICONWARNING);
+    return TranFormat(key, format, {detail});
 }
 
 }  // namespace
@@ -45,15 +46,15 @@ void designReport(Report& report, QWidget* owner)
     designer.exec();
 }
 
-void printReport(Report& report, QWidget*)
+QString printReport(Report& report, QWidget*)
 {
-    if (report.prepared().isEmpty() && !report.prepare()) {
-        tell(QStringLiteral("ReportPrepareFailed"), QStringLiteral("报表无法生成：%s"), report.error());
-        return;
-    }
+    if (report.prepared().isEmpty() && !report.prepare())
+        return tell(QStringLiteral("ReportPrepareFailed"), QStringLiteral("报表无法生成：%s"),
+                    report.error());
     QString error;
     if (!printToDefaultPrinter(report, &error))
-        tell(QStringLiteral("ReportPrintFailed"), QStringLiteral("打印失败：%s"), error);
+        return tell(QStringLiteral("ReportPrintFailed"), QStringLiteral("打印失败：%s"), error);
+    return {};
 }
 
 }  // namespace report

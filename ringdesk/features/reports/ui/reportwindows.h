@@ -16,7 +16,9 @@ void showReport(Report& report, QWidget* owner);
 // those of the report's data set "frxDBDataset1", when it has one.
 void designReport(Report& report, QWidget* owner);
 
-// Prints the prepared report on the system's default printer; problems in a message box.
-void printReport(Report& report, QWidget* owner);
+// Prints the prepared report on the system's default printer; problems in a message box. Returns the
+// message shown when the pages did not go out (no printer, a layout that cannot be laid out), empty
+// when they did.
+QString printReport(Report& report, QWidget* owner);
 
 }  // namespace report

@@ -6,6 +6,7 @@ Exporting=正在匯出…
 Importing=正在匯入…
 ProgressCancel=取消
 ExportDone=已匯出 %s 筆記錄到 %s。
+ExportReplace_YesNo=%s 已經存在，是否取代？
 ImportDone=已匯入 %s 筆新記錄，更新 %s 筆記錄。
 ExportTooManyRows=匯出失敗：%s 筆記錄超過活頁簿一張工作表能容納的列數。
 ExportTooManyColumns=匯出失敗：欄位太多。

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace sheets;
 
 namespace {
@@ -305,6 +307,49 @@ TEST(ExportRules, AFailedExportLeavesNoFileBehind)
         EXPECT_FALSE(out.message.isEmpty()) << c.name;
         EXPECT_FALSE(QFileInfo::exists(c.path)) << c.name;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << c.name;
+    }
+}
+
+TEST(ExportRules, ChosenXlsWritesOverAnXlsxTheDialogDidNotAskAbout)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(exportPathFor(dir.filePath(QStringLiteral("a.xls"))), dir.filePath(QStringLiteral("a.xlsx")));
+    EXPECT_EQ(exportPathFor(dir.filePath(QStringLiteral("a"))), dir.filePath(QStringLiteral("a")));
+    EXPECT_TRUE(unaskedReplacement(dir.filePath(QStringLiteral("a.xls"))).isEmpty());  // nothing there yet
+    for (const char* name : {"a.xlsx", "a.xls"})
+        QFile(dir.filePath(QLatin1String(name))).open(QIODevice::WriteOnly);
+    EXPECT_EQ(unaskedReplacement(dir.filePath(QStringLiteral("a.xls"))),
+              dir.filePath(QStringLiteral("a.xlsx")));
+    // The dialog itself asks about the name it was given.
+    EXPECT_TRUE(unaskedReplacement(dir.filePath(QStringLiteral("a.xlsx"))).isEmpty());
+}
+
+TEST(ExportRules, ANewFileGetsTheModeOfTheUmask)
+{
+    QTemporaryDir dir;
+    const QVector<Field> fields{{QStringLiteral("User")}};
+    const struct {
+        mode_t umask;
+        QFile::Permissions expected;
+    } cases[] = {
+        {077, QFile::ReadOwner | QFile::WriteOwner},
+        {022, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther},
+        {002, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther},
+    };
+    for (const auto& c : cases) {
+        for (const char* name : {"out.xlsx", "out.txt"}) {
+            SCOPED_TRACE(testing::Message() << name << " under umask 0" << std::oct << c.umask);
+            const QString path = dir.filePath(QLatin1String(name));
+            QFile::remove(path);
+            fixtures::VectorTable table(fields, {{s("张三")}});
+            const mode_t previous = ::umask(c.umask);
+            const ExportOutcome out = exportFile(table, {}, path);
+            ::umask(previous);
+            ASSERT_TRUE(out.ok) << out.message.toStdString();
+            // Only the owner, group and other bits: Qt adds the "user" bits for the owner.
+            EXPECT_EQ(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                      c.expected);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "ringdesk/features/spreadsheet/ui/spreadsheetfiles.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QTableView>
@@ -111,6 +112,40 @@ TEST_F(SheetCommandsTest, AFailedImportShowsWhyAndKeepsTheTable)
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_TRUE(m_messages[0].contains(QLatin1String("broken.xlsx"))) << m_messages[0].toStdString();
     EXPECT_EQ(exec("SELECT COUNT(*) FROM " + q("Users")).toInt(), 0);
+}
+
+TEST_F(SheetCommandsTest, ExportAsXlsAsksBeforeReplacingTheXlsxItWrites)
+{
+    exec("INSERT INTO " + q("Users") + " (" + q("User") + ") VALUES (?)", {QString::fromUtf8("张三")});
+    TfrmUserSetup& w = window();
+    const QString written = m_dir.filePath(QStringLiteral("book.xlsx"));
+    QFile earlier(written);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier workbook");
+    earlier.close();
+    const auto fileStart = [&written] {
+        QFile f(written);
+        return f.open(QIODevice::ReadOnly) ? f.read(16) : QByteArray();
+    };
+    m_path = m_dir.filePath(QStringLiteral("book.xls"));
+
+    // No: nothing is written.
+    m_answers = {IDNO};
+    w.action(QStringLiteral("miExport"))->trigger();
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].contains(written)) << m_messages[0].toStdString();
+    EXPECT_EQ(fileStart(), QByteArray("earlier workbook"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
+
+    // Yes: the workbook replaces it.
+    m_messages.clear();
+    m_answers = {IDYES};
+    w.action(QStringLiteral("miExport"))->trigger();
+    ASSERT_EQ(m_messages.size(), 2) << m_messages.join(u'|').toStdString();
+    EXPECT_TRUE(m_messages[0].contains(written));
+    EXPECT_TRUE(m_messages[1].contains(written)) << m_messages[1].toStdString();  // exported to it
+    EXPECT_TRUE(fileStart().startsWith("PK"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
 }
 
 TEST_F(SheetCommandsTest, TheCallQueryExportsItsCallsWithTimesAsDates)

@@ -102,6 +102,11 @@ void exportGridResult(QWidget* owner, QAbstractItemModel* model, QTableView* vie
     const QString path = choose ? choose(owner, true) : chooseSpreadsheetFile(owner, true);
     if (path.isEmpty())
         return;
+    const QString unasked = unaskedReplacement(path);
+    if (!unasked.isEmpty() &&
+        TranMsgBoxFmt(QStringLiteral("ExportReplace_YesNo"), QStringLiteral("%s 已经存在，是否替换？"),
+                      {unasked}, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
     QueryTableReader reader(paged->query());
     if (!reader.error().isEmpty()) {
         showFailure(reader.error());

@@ -25,7 +25,8 @@ inline constexpr const char* kDefaultSuffix = "xlsx";
 // The grid's visible columns: field, title as shown, width in characters of "A" in the grid's font.
 Grid gridOf(const QTableView* view);
 
-// "导出数据": the model's whole result (condition and order as shown) to the chosen file.
+// "导出数据": the model's whole result (condition and order as shown) to the chosen file. When the file
+// really written is another one that exists (x.xlsx for a chosen x.xls), asks first; No writes nothing.
 void exportGridResult(QWidget* owner, QAbstractItemModel* model, QTableView* view, const FileChooser& choose = {});
 
 // "从文件导入": the chosen file into table, matched by keyField (empty: every row added).

@@ -102,6 +102,56 @@ TEST_F(BillSinks, ParallelDeviceThatCannotBeOpenedRefusesEveryLine)
     EXPECT_EQ(m_operator.seen.first(), QStringLiteral("请在状态设置中选择票据打印机的端口为:\"其它\""));
 }
 
+// A sink that answers every delivery with one result.
+class AnsweringSink : public BillSink {
+public:
+    explicit AnsweringSink(Result result) : m_result(result) {}
+    Status deliver(const QList<QByteArray>&) override { return {m_result, 0}; }
+
+private:
+    Result m_result;
+};
+
+TEST_F(BillSinks, TicketTellsWhetherItReachedAPrinter)
+{
+    using Result = BillSink::Result;
+    const struct {
+        int port;
+        Result delivery;
+        TicketResult ticket;
+        qsizetype messages;
+    } cases[] = {
+        {6, Result::Ok, TicketResult::Printed, 0},
+        {7, Result::Ok, TicketResult::Printed, 0},
+        // No destination: the driver drops the lines quietly, the result says so.
+        {6, Result::Skipped, TicketResult::NoPrinter, 0},
+        {7, Result::Skipped, TicketResult::NoPrinter, 0},
+        {6, Result::NotReady, TicketResult::Failed, 1},
+        {0, Result::CannotOpen, TicketResult::Failed, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "port " << c.port << ", delivery " << int(c.delivery));
+        m_operator.seen.clear();
+        m_printer.port = c.port;
+        m_printer.printerType = 1;
+        m_printer.sink = std::make_unique<AnsweringSink>(c.delivery);
+        EXPECT_EQ(PrintCallTicket(m_printer, sampleTicket()), c.ticket);
+        EXPECT_EQ(m_operator.seen.size(), c.messages);
+    }
+    // The next ticket starts afresh.
+    m_printer.sink = std::make_unique<AnsweringSink>(Result::Ok);
+    EXPECT_EQ(PrintAllRecordsTicket(m_printer, {1, [](int, const QString&) { return QStringLiteral("x"); }}),
+              TicketResult::Printed);
+}
+
+TEST_F(BillSinks, SerialLineTheOperatorCancelsFailsTheTicket)
+{
+    m_printer.port = 2;
+    m_printer.printerType = 1;
+    m_printer.sinkSettings.device = path("no-such-tty");
+    EXPECT_EQ(PrintCallTicket(m_printer, sampleTicket()), TicketResult::Failed);
+}
+
 // The other side of a pseudo-terminal: what the serial printer receives.
 class PtyPrinter {
 public:
