@@ -5,6 +5,7 @@
 #include "ringdesk/app/deskprogram.h"
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/ringdeskoptions.h"
+#include "ringdesk/app/terminationsignals.h"
 
 #include <QApplication>
 
@@ -51,6 +52,9 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     TranInit(app.arguments());
     program.start();
+    // The end of the session takes the way of the exit command: typed feedback is kept, the
+    // closing steps run.
+    TerminationSignals endOfSession([&program] { program.window().ExitProgram(); });
     program.window().show();
     return app.exec();
 }

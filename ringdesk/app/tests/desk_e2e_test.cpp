@@ -9,6 +9,7 @@
 #include "testing/waitfor.h"
 #include "xvfbdisplay.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -125,6 +126,23 @@ TEST_F(DeskE2E, ARingIsStoredWhileTheMainWindowIsOnScreen)
     EXPECT_TRUE(calls[0].endsWith(QLatin1String("-12-12 09:30:00"))) << calls[0].toStdString();
     EXPECT_EQ(display->viewableWindows(kTitle).size(), 1);
     EXPECT_EQ(desk.state(), QProcess::Running);
+}
+
+TEST_F(DeskE2E, TheEndOfTheSessionEndsTheDeskWithItsClosingSteps)
+{
+    prepareDatabase(QStringLiteral("张三"), QStringLiteral("13800138000"));
+    startDesk();
+    ASSERT_TRUE(waitFor([&] { return !display->viewableWindows(kTitle).isEmpty(); }, 30000))
+        << desk.readAll().toStdString();
+    desk.terminate();  // SIGTERM, as at log-out
+    ASSERT_TRUE(desk.waitForFinished(5000)) << "still running 5 s after SIGTERM";
+    EXPECT_EQ(desk.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(desk.exitCode(), 0);
+    QFile runLog(QString::fromStdString(testenv::appDir()) + QStringLiteral("/TeleLogs.txt"));
+    ASSERT_TRUE(runLog.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(runLog.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("结束运行"))) << lines.last().toStdString();
 }
 
 }  // namespace
