@@ -240,6 +240,10 @@ QString TranText(const QString& key, const QString& def)
         return def;
     const int at = key.indexOf(u'@');
     const QString realKey = at < 0 ? key : key.left(at);
+    // Editing mode would otherwise store the first text without a key under the empty key, and every
+    // later one would show it.
+    if (realKey.isEmpty())
+        return def;
     const QString path = tran::languageFilePath(at < 0 ? QString() : key.mid(at + 1));
     const std::string section = "Messages";
     if (g_state.editing) {
@@ -280,6 +284,12 @@ int TranMsgBoxCaption(const QString& key, const QString& def, const QString& cap
                       const QString& defCaption)
 {
     return present(TranText(captionKey, defCaption), TranText(key, def), flags);
+}
+
+int TranMsgBoxCaptionFmt(const QString& key, const QString& format, const QStringList& args,
+                         const QString& captionKey, int flags, const QString& defCaption)
+{
+    return present(TranText(captionKey, defCaption), TranFormat(key, format, args), flags);
 }
 
 QString TranReadValue(const QString& section, const QString& key, const QString& def)

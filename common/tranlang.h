@@ -26,6 +26,8 @@ void TranInit(const QStringList& arguments);
 QString TranExtension();       // ".chn", ".chs", ".eng", ".otl" or empty
 bool TranEditingMode();
 
+// An empty key shows the default as it stands (a text that is not translated, such as an error the
+// database gave); it is neither looked up nor written in editing mode.
 QString TranText(const QString& key, const QString& def);
 QString TranFormat(const QString& key, const QString& format, const QStringList& args);
 int TranMsgBox(const QString& key, const QString& def, int flags);
@@ -33,6 +35,10 @@ int TranMsgBoxData(const QString& key, const QString& def, const QString& extra,
 int TranMsgBoxFmt(const QString& key, const QString& format, const QStringList& args, int flags);
 int TranMsgBoxCaption(const QString& key, const QString& def, const QString& captionKey, int flags,
                       const QString& defCaption);
+// As TranMsgBoxCaption with the text of TranFormat: values that change from box to box go into the
+// placeholders, never into the default text that a key stands for.
+int TranMsgBoxCaptionFmt(const QString& key, const QString& format, const QStringList& args,
+                         const QString& captionKey, int flags, const QString& defCaption);
 QString TranReadValue(const QString& section, const QString& key, const QString& def);
 void TranWriteValue(const QString& section, const QString& key, const QString& value);
 // Defined in common_qt (the only part here that needs Qt Widgets).

@@ -242,6 +242,34 @@ TEST_F(TranLangTest, MessageBoxesShowTranslatedTextsUnderTheTitle)
                                   QStringLiteral("Warning|Port not open|48")}));
 }
 
+TEST_F(TranLangTest, ATextWithoutAKeyIsShownAsItStandsAlsoWhileTranslating)
+{
+    init(2052, true);
+    QStringList titles, texts;
+    SetMessagePresenter([&](const QString& title, const QString& text, int) {
+        titles << title;
+        texts << text;
+        return IDOK;
+    });
+    for (const char* folder : {"/a", "/b"})
+        TranMsgBox(QString(), QStringLiteral("不能创建目录：") + QLatin1String(folder), MB_OK);
+    TranMsgBoxCaption(QString(), QStringLiteral("Invalid KeyName"), QString(), MB_OK,
+                      QStringLiteral("SendKeys"));
+    // Values go into placeholders: the key keeps the format, each box shows its own value.
+    for (const char* name : {"x", "y"})
+        TranMsgBoxCaptionFmt(QStringLiteral("Del_Fm"), QStringLiteral("删除 %s"), {QLatin1String(name)},
+                             QStringLiteral("DelCaption"), MB_OK, QStringLiteral("删除"));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("不能创建目录：/a"), QStringLiteral("不能创建目录：/b"),
+                                  QStringLiteral("Invalid KeyName"), QStringLiteral("删除 x"),
+                                  QStringLiteral("删除 y")}));
+    EXPECT_EQ(titles.mid(2),
+              (QStringList{QStringLiteral("SendKeys"), QStringLiteral("删除"), QStringLiteral("删除")}));
+    const QString file = readFile(kBase + QStringLiteral(".chn"));
+    EXPECT_FALSE(file.contains(QStringLiteral("\n="))) << file.toStdString();
+    EXPECT_TRUE(file.contains(QStringLiteral("\nDel_Fm=删除 %s\n"))) << file.toStdString();
+    SetMessagePresenter({});
+}
+
 TEST_F(TranLangTest, WithoutAPresenterAWindowedProgramShowsAMessageBox)
 {
     // Nothing here installs the QMessageBox presenter: linking common_qt does.

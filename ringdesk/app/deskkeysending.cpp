@@ -38,8 +38,8 @@ DeskKeySending::DeskKeySending(TdmTele& dm, std::function<void(const QString&)> 
     if (!m_sender)
         m_sender = platform::createKeySender();
     m_sender->invalidKey = [](char32_t) {
-        TranMsgBoxCaption(QString(), QStringLiteral("Invalid KeyName"), QString(), MB_OK,
-                          QStringLiteral("SendKeys"));
+        TranMsgBoxCaption(QStringLiteral("InvalidKeyName"), QStringLiteral("Invalid KeyName"),
+                          QStringLiteral("SendKeysCaption"), MB_OK, QStringLiteral("SendKeys"));
     };
     // Our own windows handle each key before the next one is sent.
     m_sender->pump = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };

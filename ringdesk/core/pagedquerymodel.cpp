@@ -9,7 +9,7 @@ PagedQueryModel::PagedQueryModel(PagedQuery& query, QVector<Column> columns, QOb
 
 int PagedQueryModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_query.count();
+    return parent.isValid() ? 0 : m_query.count() + (m_insertRow ? 1 : 0);
 }
 
 int PagedQueryModel::columnCount(const QModelIndex& parent) const
@@ -74,6 +74,16 @@ bool PagedQueryModel::setData(const QModelIndex& index, const QVariant& value, i
 void PagedQueryModel::reset()
 {
     beginResetModel();
+    endResetModel();
+}
+
+void PagedQueryModel::setInsertRow(bool shown)
+{
+    if (shown == m_insertRow)
+        return;
+    // A reset rather than a row insertion: the query's count may have changed at the same moment.
+    beginResetModel();
+    m_insertRow = shown;
     endResetModel();
 }
 

@@ -7,7 +7,7 @@
 
 // A grid's view of a PagedQuery: chosen columns with titles; the view asks only for the rows it
 // shows. An optional overlay supplies the values of a row that is being edited, and an optional
-// writer makes cells editable.
+// writer makes cells editable. A record being inserted gets a row of its own after the query's rows.
 class PagedQueryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -42,10 +42,15 @@ public:
     void reset();
     // One row's values changed.
     void rowChanged(int row);
+    // Shows (or drops) the row of a record being inserted; its values come from the overlay.
+    void setInsertRow(bool shown);
+    // That row's number, or -1 while there is none.
+    int insertRow() const { return m_insertRow ? m_query.count() : -1; }
 
 private:
     PagedQuery& m_query;
     QVector<Column> m_columns;
     Overlay m_overlay;
     Writer m_writer;
+    bool m_insertRow = false;
 };

@@ -266,6 +266,7 @@ bool RecordSet::post()
 {
     if (m_state != State::Edit && m_state != State::Insert)
         return m_state == State::Browse;
+    emit beforePost();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     const int keyIndex = fieldIndex(m_keyField);
     QSqlQuery q(db);

@@ -83,6 +83,9 @@ signals:
     void rowsReset();
     // The editing state or a value of the current row changed (edit, append, set, post, cancel).
     void currentChanged();
+    // A row being edited or inserted is about to be stored, by post() or by moving away from it;
+    // values set now are stored with it.
+    void beforePost();
 
 private:
     bool runQuery(bool wantRows);

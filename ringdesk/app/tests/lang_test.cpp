@@ -33,6 +33,8 @@ const char* const kMessages[] = {"Ready",
                                  "LocateLogsID_NotNumber",
                                  "LocateLogsID_NotFound",
                                  "OverWriteUser_Fm",
+                                 "InvalidKeyName",
+                                 "SendKeysCaption",
                                  "InputQueryString",
                                  "Test",
                                  "TeleNo"};

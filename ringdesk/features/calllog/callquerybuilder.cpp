@@ -49,6 +49,18 @@ SqlDialect::Condition dayCondition(const SqlDialect& d, const QDate& day, const 
 
 namespace {
 
+// The texts for people are made from the fields and values themselves, never from the statement.
+QString likeText(const QString& field, const QString& pattern)
+{
+    return field + QStringLiteral(" Like '") + pattern + u'\'';
+}
+
+QString dayText(const QDate& day)
+{
+    return QStringLiteral("CTime>='") + SqlDialect::dateText(day.startOfDay()) +
+           QStringLiteral("' and CTime<'") + SqlDialect::dateText(day.addDays(1).startOfDay()) + u'\'';
+}
+
 QDate parseDay(const QString& text)
 {
     for (const char* format : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d"}) {
@@ -76,6 +88,7 @@ Built compoundCondition(const SqlDialect& d, const QList<QPair<QString, QString>
 {
     Built built;
     QStringList tests;
+    QStringList texts;
     int n = 0;
     for (const auto& [field, rawText] : boxes) {
         if (rawText.isEmpty())
@@ -91,6 +104,7 @@ Built compoundCondition(const SqlDialect& d, const QList<QPair<QString, QString>
                 }
                 tests << d.quote(field) + QStringLiteral(" = ") + d.dateParam(QStringLiteral(":ctime"));
                 built.condition.values.append({QStringLiteral(":ctime"), SqlDialect::dateText(t)});
+                texts << QStringLiteral("CTime='") + SqlDialect::dateText(t) + u'\'';
             } else {
                 const QDate day = parseDay(text);
                 if (!day.isValid()) {
@@ -101,6 +115,7 @@ Built compoundCondition(const SqlDialect& d, const QList<QPair<QString, QString>
                 const SqlDialect::Condition c = dayCondition(d, day, QStringLiteral("ctime"));
                 tests << c.sql;
                 built.condition.values += c.values;
+                texts << dayText(day);
             }
             continue;
         }
@@ -109,8 +124,10 @@ Built compoundCondition(const SqlDialect& d, const QList<QPair<QString, QString>
         const QString placeholder = QStringLiteral(":v%1").arg(++n);
         tests << d.containsTest(field, placeholder);
         built.condition.values.append({placeholder, userLikePattern(rawText)});
+        texts << likeText(field, rawText);
     }
     built.condition.sql = tests.join(QStringLiteral(" AND "));
+    built.text = texts.join(QStringLiteral(" and "));
     return built;
 }
 
@@ -128,6 +145,21 @@ SqlDialect::Condition openingCondition(const SqlDialect& d, const CallQueryCondi
         c.values.append({QStringLiteral(":search"), SqlDialect::containsPattern(opening.text)});
         return c;
     }
+    case CallQueryCondition::Kind::None:
+        break;
+    }
+    return {};
+}
+
+QString openingText(const CallQueryCondition& opening, const QDate& today)
+{
+    switch (opening.kind) {
+    case CallQueryCondition::Kind::Today:
+        return dayText(today);
+    case CallQueryCondition::Kind::FieldContains:
+        if (!isTextColumn(opening.field) || opening.text.isEmpty())
+            return {};
+        return likeText(opening.field, u'%' + opening.text + u'%');
     case CallQueryCondition::Kind::None:
         break;
     }

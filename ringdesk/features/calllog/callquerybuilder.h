@@ -27,6 +27,7 @@ bool isTextColumn(const QString& field);
 struct Built {
     bool ok = true;
     SqlDialect::Condition condition;  // sql empty: every call
+    QString text;                     // the condition for people (reports), values as typed
     QString error;                    // why nothing is run (a time that does not parse)
 };
 
@@ -38,6 +39,9 @@ Built compoundCondition(const SqlDialect& dialect, const QList<QPair<QString, QS
 // The condition the window is opened with.
 SqlDialect::Condition openingCondition(const SqlDialect& dialect, const CallQueryCondition& opening,
                                        const QDate& today);
+
+// The opening condition for people, as Built::text.
+QString openingText(const CallQueryCondition& opening, const QDate& today);
 
 // The whole day: from its first second up to (not including) the next day.
 SqlDialect::Condition dayCondition(const SqlDialect& dialect, const QDate& day, const QString& prefix);

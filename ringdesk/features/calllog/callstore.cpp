@@ -44,17 +44,30 @@ Outcome deleteCall(const QString& connection, const SqlDialect& d, const QVarian
                c);
 }
 
-Outcome deleteShown(const QString& connection, const SqlDialect& d, const QString& source,
+Outcome newestShown(const QString& connection, const SqlDialect& d, const QString& source,
                     const SqlDialect::Condition& condition)
 {
-    const QString id = d.quote(QStringLiteral("ID"));
-    QString inner = QStringLiteral("SELECT ") + id + QStringLiteral(" FROM ") + d.quote(source);
+    QString text = QStringLiteral("SELECT MAX(") + d.quote(QStringLiteral("ID")) + QStringLiteral(") FROM ") +
+                   d.quote(source);
     if (!condition.sql.isEmpty())
-        inner += QStringLiteral(" WHERE ") + condition.sql;
+        text += QStringLiteral(" WHERE ") + condition.sql;
+    return run(connection, text, condition, true);
+}
+
+Outcome deleteShown(const QString& connection, const SqlDialect& d, const QString& source,
+                    const SqlDialect::Condition& condition, const QVariant& newestId)
+{
+    const QString id = d.quote(QStringLiteral("ID"));
+    SqlDialect::Condition bounded = condition;
+    bounded.values.append({QStringLiteral(":newest"), newestId.toLongLong()});
+    QString inner = QStringLiteral("SELECT ") + id + QStringLiteral(" FROM ") + d.quote(source) +
+                    QStringLiteral(" WHERE ") + id + QStringLiteral(" <= :newest");
+    if (!condition.sql.isEmpty())
+        inner += QStringLiteral(" AND (") + condition.sql + u')';
     return run(connection,
                QStringLiteral("DELETE FROM ") + d.quote(QStringLiteral("Logs")) + QStringLiteral(" WHERE ") +
                    id + QStringLiteral(" IN (") + inner + u')',
-               condition);
+               bounded);
 }
 
 const QStringList& savedContactFields()

@@ -18,9 +18,13 @@ struct Outcome {
 };
 
 Outcome deleteCall(const QString& connection, const SqlDialect& d, const QVariant& id);
-// Every call the view shows under this condition, in one statement.
-Outcome deleteShown(const QString& connection, const SqlDialect& d, const QString& source,
+// The newest call (highest ID) the view shows under this condition: key holds it, null when none.
+Outcome newestShown(const QString& connection, const SqlDialect& d, const QString& source,
                     const SqlDialect::Condition& condition);
+// The calls the view showed under this condition, in one statement: those up to newestId, so that
+// calls stored since (IDs only grow) stay. rows says how many went.
+Outcome deleteShown(const QString& connection, const SqlDialect& d, const QString& source,
+                    const SqlDialect::Condition& condition, const QVariant& newestId);
 
 // The contact columns the save writes, in order.
 const QStringList& savedContactFields();

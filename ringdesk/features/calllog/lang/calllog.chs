@@ -60,4 +60,5 @@ OpenQuery_Fail=查詢失敗：
 BadQueryTime=時間格式不對，請輸入 yyyy-mm-dd 或 yyyy-mm-dd hh:nn:ss：
 DeleteFail=刪除失敗：
 DeleteShownCalls=刪除當前顯示的所有來電記錄？共有來電: 
+DeletedShownCalls_Fm=已刪除來電記錄: %s
 SaveFail=保存失敗：

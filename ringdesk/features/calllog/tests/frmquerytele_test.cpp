@@ -2,6 +2,7 @@
 #include "common/tranlang.h"
 #include "deskdatatest.h"
 #include "ringdesk/core/datamodule.h"
+#include "ringdesk/features/calllog/callquerybuilder.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 
 #include <QAction>
@@ -36,10 +37,10 @@ protected:
     }
     int count(const char* table) { return exec("SELECT COUNT(*) FROM " + q(table)).toInt(); }
 
-    TfrmQueryTele& window(const CallQueryCondition& opening = {})
+    TfrmQueryTele& window(const CallQueryCondition& opening = {}, const CallQueryHooks& hooks = {})
     {
         if (!m_window) {
-            m_window = std::make_unique<TfrmQueryTele>(*m_dm);
+            m_window = std::make_unique<TfrmQueryTele>(*m_dm, hooks);
             m_window->now = [] { return QDateTime(QDate(2006, 12, 12), QTime(9, 0)); };
             m_window->inputText = [this](QString& text, const QString&, const QString&) {
                 return nextInput(text);
@@ -211,10 +212,84 @@ TEST_F(QueryTeleTest, DeletesTheCurrentCallAndAfterOneQuestionEveryShownCall)
     w.DeleteShownClick();
     EXPECT_EQ(m_messages.size(), 1);
     EXPECT_EQ(count("Logs"), 4);
-    w.DeleteShownClick();  // answered yes
-    EXPECT_EQ(m_messages.size(), 2);
+    w.DeleteShownClick();  // answered yes, then told how many went
+    ASSERT_EQ(m_messages.size(), 3);
+    EXPECT_EQ(m_messages[2], QStringLiteral("已删除来电记录: 3"));
     EXPECT_EQ(count("Logs"), 1);  // only the calls shown
     EXPECT_EQ(w.windowTitle(), QStringLiteral("共有来电: 0"));
+}
+
+TEST_F(QueryTeleTest, DeletingEveryShownCallLeavesCallsThatCameInSince)
+{
+    const struct {
+        const char* name;
+        const char* tele;  // the query box; empty: every call is shown
+        int left;          // the call that came in, and the 777 call when the query holds it out
+    } cases[] = {{"a query", "555", 2}, {"every call", "", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM " + q("Logs"));
+        m_messages.clear();
+        for (int i = 0; i < 3; ++i)
+            addCall(i < 2 ? "555" : "777", QStringLiteral("2006-12-12 1%1:00:00").arg(i));
+        TfrmQueryTele& w = window();
+        w.btnClearClick();
+        w.box("Tele")->setText(QString::fromLatin1(c.tele));
+        w.btnQueryClick();
+        const int shown = w.result().count();
+        // Another desk logs a call this window never showed; its time is older, only its ID is newer.
+        addCall("555", "2006-12-12 09:00:00");
+        w.DeleteShownClick();
+        EXPECT_EQ(count("Logs"), c.left);
+        ASSERT_EQ(m_messages.size(), 2);
+        EXPECT_EQ(m_messages[1].toStdString(), QStringLiteral("已删除来电记录: %1").arg(shown).toStdString());
+        EXPECT_EQ(exec("SELECT COUNT(*) FROM " + q("Logs") + " WHERE " + q("CTime") + " = " +
+                           m_dm->dialect().dateParam("?"),
+                       {"2006-12-12 09:00:00"})
+                      .toInt(),
+                  1);
+        m_window.reset();
+    }
+}
+
+TEST_F(QueryTeleTest, TheReportsConditionNamesEveryFilledBoxWithItsOwnValue)
+{
+    m_dm->WriteSettingInt("BillPrintWay", 1);
+    QString printed;
+    CallQueryHooks hooks;
+    hooks.printReport = [&printed](QWidget*, const QString& condition, bool) { printed = condition; };
+
+    // Every text box filled: more than nine values, whose names share their first digits.
+    TfrmQueryTele& w = window({}, hooks);
+    QStringList expected;
+    int n = 0;
+    for (const calllog::QueryField& f : calllog::queryFields()) {
+        const QString field = QLatin1String(f.field);
+        if (field == "CTime")
+            continue;
+        const QString value = QStringLiteral("x%1").arg(++n);
+        w.box(field)->setText(value);
+        expected << field + " Like '" + value + "'";
+    }
+    ASSERT_GE(n, 10);
+    w.btnQueryClick();
+    w.action("miPrint")->trigger();
+    EXPECT_EQ(printed, "'Where " + expected.join(" and ") + "'");
+
+    // A day and a name as typed; the window opened for today and for a search from the main window.
+    w.btnClearClick();
+    w.box("CTime")->setText("2006-12-12");
+    w.box("User")->setText("O'B%");
+    w.btnQueryClick();
+    w.action("miDesign")->trigger();
+    EXPECT_EQ(printed, "'Where CTime>='2006-12-12 00:00:00' and CTime<'2006-12-13 00:00:00' and "
+                       "User Like 'O'B%''");
+    m_window.reset();
+    window(CallQueryCondition::today(), hooks).action("miPrint")->trigger();
+    EXPECT_EQ(printed, "'Where CTime>='2006-12-12 00:00:00' and CTime<'2006-12-13 00:00:00''");
+    m_window.reset();
+    window(CallQueryCondition::contains("Tele", "55"), hooks).action("miPrint")->trigger();
+    EXPECT_EQ(printed, "'Where Tele Like '%55%''");
 }
 
 TEST_F(QueryTeleTest, RowsBeyondTheFirstPageAreFetchedWhenAsked)

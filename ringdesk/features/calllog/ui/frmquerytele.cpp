@@ -196,12 +196,10 @@ void TfrmQueryTele::buildMenu()
         printTickets(false);
     })->setEnabled(bool(m_hooks.printTickets));
     add("miPrintAll", "打印所有记录", [this] { printTickets(true); })->setEnabled(bool(m_hooks.printTickets));
-    // The report sees the condition as text: the bound values are written into it for display only.
+    // The report sees the condition as text for people, made when the condition was.
     auto conditionText = [this] {
-        QString sql = m_query.condition().sql;
-        for (const auto& v : m_query.condition().values)
-            sql.replace(v.first, QStringLiteral("'") + v.second.toString() + QStringLiteral("'"));
-        return sql.isEmpty() ? QString() : QStringLiteral("'Where ") + sql + QStringLiteral("'");
+        return m_conditionText.isEmpty() ? QString()
+                                         : QStringLiteral("'Where ") + m_conditionText + QStringLiteral("'");
     };
     add("miPrint", "打印", [this, conditionText] {
         m_hooks.printReport(this, conditionText(), false);
@@ -227,7 +225,9 @@ QAction* TfrmQueryTele::action(const QString& name) const
 
 void TfrmQueryTele::setOpening(const CallQueryCondition& opening)
 {
-    m_query.setCondition(calllog::openingCondition(m_dm.dialect(), opening, now().date()));
+    const QDate today = now().date();
+    m_query.setCondition(calllog::openingCondition(m_dm.dialect(), opening, today));
+    m_conditionText = calllog::openingText(opening, today);
 }
 
 void TfrmQueryTele::showEvent(QShowEvent* event)
@@ -251,10 +251,15 @@ bool TfrmQueryTele::RunQuery()
     m_query.setOrder(m_sort.field, orders[m_sort.state]);
     const bool ok = m_query.open();
     m_model->reset();
-    if (!ok) {
+    // What "every call shown" means later: the calls up to the newest one read now.
+    const calllog::Outcome newest = ok ? calllog::newestShown(m_dm.connectionName(), m_dm.dialect(),
+                                                              m_query.source(), m_query.condition())
+                                       : calllog::Outcome{};
+    m_newestShown = newest.key;
+    if (!ok || !newest.ok) {
         TranMsgBoxData(QStringLiteral("OpenQuery_Fail"), QStringLiteral("查询失败："),
-                       QStringLiteral("\r") + m_query.selectText() + QStringLiteral("\r") +
-                           m_query.lastError(),
+                       QStringLiteral("\r") + (ok ? newest.statement : m_query.selectText()) +
+                           QStringLiteral("\r") + (ok ? newest.error : m_query.lastError()),
                        MB_OK | MB_ICONERROR);
         return false;
     }
@@ -308,6 +313,7 @@ void TfrmQueryTele::btnQueryClick()
         return;
     }
     m_query.setCondition(built.condition);
+    m_conditionText = built.text;
     RunQuery();
 }
 
@@ -361,18 +367,21 @@ void TfrmQueryTele::DeleteCurrentClick()
 
 void TfrmQueryTele::DeleteShownClick()
 {
-    if (m_query.count() == 0)
+    if (m_query.count() == 0 || m_newestShown.isNull())
         return;
     // Everything shown goes at once: ask first.
     if (TranMsgBoxData(QStringLiteral("DeleteShownCalls"),
                        QStringLiteral("删除当前显示的所有来电记录？共有来电: "),
                        QString::number(m_query.count()), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    const calllog::Outcome out =
-        calllog::deleteShown(m_dm.connectionName(), m_dm.dialect(), m_query.source(), m_query.condition());
+    const calllog::Outcome out = calllog::deleteShown(m_dm.connectionName(), m_dm.dialect(), m_query.source(),
+                                                      m_query.condition(), m_newestShown);
     if (!out.ok)
         TranMsgBoxData(QStringLiteral("DeleteFail"), QStringLiteral("删除失败："),
                        out.statement + QStringLiteral("\r") + out.error, MB_OK | MB_ICONERROR);
+    else
+        TranMsgBoxFmt(QStringLiteral("DeletedShownCalls_Fm"), QStringLiteral("已删除来电记录: %s"),
+                      {QString::number(out.rows)}, MB_OK | MB_ICONINFORMATION);
     RunQuery();
 }
 

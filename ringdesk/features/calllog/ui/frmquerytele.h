@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QList>
+#include <QVariant>
 #include <functional>
 
 class PagedQueryModel;
@@ -86,6 +87,8 @@ private:
     CallQueryHooks m_hooks;
     PagedQuery m_query;
     PagedQueryModel* m_model = nullptr;
+    QString m_conditionText;  // the condition for people (reports)
+    QVariant m_newestShown;   // the newest call the result holds, null when none
     SortState m_sort{QStringLiteral("CTime"), 1};
     bool m_shown = false;
 

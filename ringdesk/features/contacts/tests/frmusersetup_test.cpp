@@ -4,6 +4,7 @@
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,6 +12,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -21,10 +24,11 @@ protected:
         delete m_window.data();
         DeskDataTest::TearDown();
     }
-    void addContact(const QString& user, const QString& tele1 = {})
+    void addContact(const QString& user, const QString& tele1 = {}, const QString& group = {})
     {
-        exec("INSERT INTO " + q("Users") + " (" + q("User") + ", " + q("Tele1") + ") VALUES (?, ?)",
-             {user, tele1});
+        exec("INSERT INTO " + q("Users") + " (" + q("User") + ", " + q("Tele1") + ", " + q("Grp") +
+                 ") VALUES (?, ?, ?)",
+             {user, tele1, group});
     }
     int count() { return exec("SELECT COUNT(*) FROM " + q("Users")).toInt(); }
 
@@ -41,6 +45,20 @@ protected:
         return *m_window;
     }
     QString userAt(int row) { return m_window->book().rows().text(row, "User"); }
+    // What the grid shows in a row, column by column from the name on.
+    QString gridText(int row, int column = 0)
+    {
+        return m_window->grid()->model()->index(row, column).data().toString();
+    }
+    void selectContact(const QString& user)
+    {
+        for (int r = 0; r < m_window->book().rows().count(); ++r)
+            if (userAt(r) == user) {
+                m_window->grid()->setCurrentIndex(m_window->grid()->model()->index(r, 0));
+                return;
+            }
+        FAIL() << user.toStdString();
+    }
     void type(const QString& field, const QString& text)
     {
         QLineEdit* box = window().box(field);
@@ -125,6 +143,78 @@ TEST_F(UserSetupTest, EnterMovesOnUnlessATelephoneIsTooLong)
         QTest::keyClick(w.box("Tele1"), Qt::Key_Return);
         EXPECT_EQ(m_messages.size(), message ? 1 : 0) << number;
         EXPECT_EQ(w.box("Tele1")->hasFocus(), message) << number;
+    }
+}
+
+TEST_F(UserSetupTest, PickingAGroupFromTheListEditsTheContact)
+{
+    const struct {
+        const char* name;
+        std::function<void(QComboBox*, int)> pick;
+    } ways[] = {
+        {"arrow key", [](QComboBox* box, int) { QTest::keyClick(box, Qt::Key_Down); }},
+        {"the list",
+         [](QComboBox* box, int item) {
+             box->showPopup();
+             QAbstractItemView* list = box->view();
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                               list->visualRect(list->model()->index(item, 0)).center());
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        exec("DELETE FROM " + q("Users"));
+        addContact("Smith", "1", "Friends");
+        addContact("Jones", "2", "Work");
+        TfrmUserSetup& w = window();
+        selectContact("Smith");
+        QComboBox* group = w.groupBox();
+        ASSERT_EQ(group->currentText(), "Friends");
+        const int work = group->findText("Work");
+        ASSERT_EQ(work, group->currentIndex() + 1);
+        way.pick(group, work);
+        EXPECT_EQ(w.book().state(), contacts::ContactBook::State::Edit);
+        EXPECT_EQ(w.box("Grp")->text(), "Work");
+        w.Navigate(7);
+        EXPECT_EQ(exec("SELECT " + q("Grp") + " FROM " + q("Users") + " WHERE " + q("User") + " = 'Smith'")
+                      .toString(),
+                  "Work");
+        delete m_window.data();
+    }
+}
+
+TEST_F(UserSetupTest, ANewContactGetsARowOfItsOwnUntilPostedOrCancelled)
+{
+    for (const bool post : {true, false}) {
+        SCOPED_TRACE(post ? "posted" : "cancelled");
+        exec("DELETE FROM " + q("Users"));
+        addContact("Smith", "1");
+        addContact("Jones", "2");
+        TfrmUserSetup& w = window();
+        selectContact("Jones");
+        const int jones = w.grid()->currentIndex().row();
+        w.Navigate(4);  // insert
+        EXPECT_EQ(gridText(jones), "Jones");
+        ASSERT_EQ(w.grid()->model()->rowCount(), 3);
+        EXPECT_EQ(w.grid()->currentIndex().row(), 2);
+        type("User", "Brown");
+        type("Tele1", "3");
+        // The selected contact's row still shows it; the new one shows what is typed.
+        EXPECT_EQ(gridText(jones), "Jones");
+        EXPECT_EQ(gridText(jones, 3), "2");
+        EXPECT_EQ(gridText(2), "Brown");
+        EXPECT_EQ(gridText(2, 3), "3");
+        w.Navigate(post ? 7 : 8);
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
+        ASSERT_EQ(w.grid()->model()->rowCount(), post ? 3 : 2);
+        QStringList names;
+        for (int r = 0; r < w.grid()->model()->rowCount(); ++r)
+            names << gridText(r);
+        names.sort();
+        EXPECT_EQ(names, post ? QStringList({"Brown", "Jones", "Smith"}) : QStringList({"Jones", "Smith"}));
+        EXPECT_EQ(w.box("User")->text(), post ? "Brown" : "Jones");
+        EXPECT_EQ(gridText(w.grid()->currentIndex().row()), w.box("User")->text());
+        delete m_window.data();
     }
 }
 

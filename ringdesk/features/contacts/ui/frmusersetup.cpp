@@ -99,14 +99,13 @@ void TfrmUserSetup::buildWindow()
     DBGrid1->verticalHeader()->hide();
     m_model = new PagedQueryModel(m_book.rows(), gridColumns(), this);
     m_model->setOverlay([this](int row, const QString& field) -> QVariant {
-        if (row != m_book.current() || m_book.state() == contacts::ContactBook::State::Browse)
+        if (m_book.state() == contacts::ContactBook::State::Browse || row != gridRow())
             return {};
-        const QVariant v = m_book.value(row, field);
+        const QVariant v = m_book.value(m_book.current(), field);
         return v.isValid() ? v : QVariant(QString());
     });
     m_model->setWriter([this](int row, const QString& field, const QVariant& value) {
-        if (row != m_book.current() ||
-            (!m_autoEdit && m_book.state() == contacts::ContactBook::State::Browse))
+        if (row != gridRow() || (!m_autoEdit && m_book.state() == contacts::ContactBook::State::Browse))
             return false;
         const bool ok = m_book.setField(field, value);
         showRecord();
@@ -155,6 +154,9 @@ void TfrmUserSetup::buildWindow()
             m_group->setEditable(true);
             m_group->lineEdit()->setObjectName(QStringLiteral("DBEdit16"));
             m_group->setInsertPolicy(QComboBox::NoInsert);
+            // Picking a group from the list is an edit as much as typing one.
+            connect(m_group, &QComboBox::textActivated, this,
+                    [this](const QString& t) { boxEdited(QStringLiteral("Grp"), t); });
             edit = m_group->lineEdit();
             form->addWidget(m_group, row, 1);
         } else {
@@ -322,12 +324,18 @@ void TfrmUserSetup::RunQuery()
     afterChange();
 }
 
+int TfrmUserSetup::gridRow() const
+{
+    return m_book.state() == contacts::ContactBook::State::Insert ? m_model->insertRow() : m_book.current();
+}
+
 void TfrmUserSetup::afterChange()
 {
     m_loading = true;
+    m_model->setInsertRow(m_book.state() == contacts::ContactBook::State::Insert);
     m_model->reset();
-    if (m_book.current() >= 0)
-        DBGrid1->setCurrentIndex(m_model->index(m_book.current(), 0));
+    if (gridRow() >= 0)
+        DBGrid1->setCurrentIndex(m_model->index(gridRow(), 0));
     m_loading = false;
     showRecord();
 }
@@ -344,7 +352,7 @@ void TfrmUserSetup::showRecord()
         if (it.value()->text() != v.toString())
             it.value()->setText(v.toString());
     }
-    m_model->rowChanged(row);
+    m_model->rowChanged(gridRow());
     const bool browsing = m_book.state() == contacts::ContactBook::State::Browse;
     for (int b : {7, 8})
         m_nav[b]->setEnabled(!browsing);
@@ -360,11 +368,15 @@ void TfrmUserSetup::boxEdited(const QString& field, const QString& text)
             showRecord();  // typing does not start editing: the box shows the stored value again
             return;
         }
-        if (m_book.current() < 0)
+        if (m_book.current() < 0) {
             m_book.append(now());
+            m_book.setField(field, text);
+            afterChange();  // the new record's row appears
+            return;
+        }
     }
     m_book.setField(field, text);
-    m_model->rowChanged(m_book.current());
+    m_model->rowChanged(gridRow());
     showRecord();
 }
 
@@ -402,7 +414,8 @@ void TfrmUserSetup::Navigate(int button)
         if (m_book.state() != contacts::ContactBook::State::Browse && !post())
             return;
         m_book.append(now());
-        break;
+        afterChange();
+        return;
     case 5:
         if (!m_book.deleteCurrent())
             TranMsgBoxData(QStringLiteral("DeleteFail"), QStringLiteral("删除失败："), m_book.lastError(),
@@ -417,7 +430,8 @@ void TfrmUserSetup::Navigate(int button)
         return;
     case 8:
         m_book.cancel();
-        break;
+        afterChange();
+        return;
     default:
         return;
     }

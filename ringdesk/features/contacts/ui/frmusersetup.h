@@ -72,6 +72,8 @@ private:
     void buildMenus();
     void showRecord();
     void afterChange();
+    // The grid row that shows the current record (a new record's own row while inserting).
+    int gridRow() const;
     void boxEdited(const QString& field, const QString& text);
     void fillLists();
     void setSheetLinkOpen(bool open);

@@ -1,6 +1,6 @@
 [Messages]
 BackupDB_Now=現在開始備份數據庫？
-CannotCreateDir=不能創建目錄：
+CannotCreateDir_Fm=不能創建目錄：%s
 OverwriteBackup_YesNo=是否覆蓋原備份數據？
 BackupFailure=備份失敗！
 BackupDB_Succ=數據庫已備份到 

@@ -59,10 +59,8 @@ bool MaintenanceCommands::backupEmbedded(QWidget*)
 {
     const QString folder = maintenance::embeddedBackupFolder(m_dm.appDir());
     if (!QDir().mkpath(folder)) {
-        TranMsgBox(QString(),
-                   TranText(QStringLiteral("CannotCreateDir"), QStringLiteral("不能创建目录：")) +
-                       QDir::toNativeSeparators(folder),
-                   MB_OK | MB_ICONERROR);
+        TranMsgBoxFmt(QStringLiteral("CannotCreateDir_Fm"), QStringLiteral("不能创建目录：%s"),
+                      {QDir::toNativeSeparators(folder)}, MB_OK | MB_ICONERROR);
         return false;
     }
     const QString target = maintenance::embeddedBackupFile(m_dm.appDir(), today());

@@ -10,7 +10,8 @@ miDeleteCategory.Caption=刪除分類
 [Messages]
 InputCommonWord=請輸入常用文字
 InputCommonWordClass=請輸入常用文字分類
-DeleteWord=刪除 
+DeleteCommonWord_Fm=刪除 %s
+DeleteCommonWordClass_Fm=刪除 %s
 DeleteCommonWordCaption=刪除常用文字
 DeleteCommonWordClassCaption=刪除常用文字分類
 AddCommonWordFail=增加常用文字失敗：

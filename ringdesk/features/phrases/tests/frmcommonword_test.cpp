@@ -1,10 +1,12 @@
 // The common-phrases picker on the engine this program was built for (offscreen).
 #include "common/tranlang.h"
 #include "deskdatatest.h"
+#include "platform/paths.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/features/phrases/ui/frmcommonword.h"
 
 #include <QAction>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTreeWidget>
 
@@ -120,6 +122,45 @@ TEST_F(CommonWordTest, AnEmptyCategoryIsNotKeptAndDeletingACategoryTakesItsPhras
     w.DeleteCategory();
     EXPECT_EQ(phraseRows(), 1);
     EXPECT_EQ(window().tree()->topLevelItemCount(), 1);  // "Empty" is gone on the next opening
+}
+
+TEST_F(CommonWordTest, EveryDeleteQuestionNamesItsOwnItemAlsoWhileTranslating)
+{
+    addPhrase("Area", "010");
+    addPhrase("Area", "021");
+    addPhrase("Prefix", "17951");
+    // Translation editing mode: each question's texts are written to the language file as they are asked.
+    TranInit({QStringLiteral("prog"), QStringLiteral("-tran")});
+    ASSERT_TRUE(TranEditingMode());
+    TfrmCommonWord& w = window();
+    QTreeWidgetItem* area = w.tree()->topLevelItem(0);
+    const struct {
+        const char* name;
+        QList<QTreeWidgetItem*> items;
+        void (TfrmCommonWord::*remove)();
+    } cases[] = {
+        {"phrases", {area->child(0), area->child(1)}, &TfrmCommonWord::DeletePhrase},
+        {"categories", {area, w.tree()->topLevelItem(1)}, &TfrmCommonWord::DeleteCategory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        QStringList expected;
+        for (QTreeWidgetItem* item : c.items) {
+            w.tree()->setCurrentItem(item);
+            m_answers.push_back(IDNO);
+            (w.*c.remove)();
+            expected << "删除 " + item->text(0);
+        }
+        EXPECT_EQ(m_messages, expected);
+    }
+    EXPECT_EQ(phraseRows(), 3);
+    // Back to no language at all for the tests that follow.
+    QFile::remove(QString::fromStdString(platform::appDir() + "/" + platform::programBaseName()) +
+                  TranExtension());
+    qputenv("RINGSUITE_LANGID", "1031");
+    TranInit({QStringLiteral("prog")});
+    ASSERT_TRUE(TranExtension().isEmpty());
 }
 
 }  // namespace

@@ -128,10 +128,9 @@ void TfrmCommonWord::DeletePhrase()
     QTreeWidgetItem* item = TreeView1->currentItem();
     if (!item || !item->parent())
         return;
-    if (TranMsgBoxCaption(QStringLiteral("DeleteCommonWord"),
-                          text(QStringLiteral("DeleteWord"), QStringLiteral("删除 ")) + item->text(0),
-                          QStringLiteral("DeleteCommonWordCaption"), MB_YESNO | MB_ICONQUESTION,
-                          QStringLiteral("删除常用文字")) != IDYES)
+    if (TranMsgBoxCaptionFmt(QStringLiteral("DeleteCommonWord_Fm"), QStringLiteral("删除 %s"),
+                             {item->text(0)}, QStringLiteral("DeleteCommonWordCaption"),
+                             MB_YESNO | MB_ICONQUESTION, QStringLiteral("删除常用文字")) != IDYES)
         return;
     if (!m_store.deletePhrase(item->parent()->text(0), item->text(0))) {
         TranMsgBoxData(QStringLiteral("DeleteFail"), QStringLiteral("删除失败："), m_store.lastError(),
@@ -156,10 +155,9 @@ void TfrmCommonWord::DeleteCategory()
     QTreeWidgetItem* item = TreeView1->currentItem();
     if (!item || item->parent())
         return;
-    if (TranMsgBoxCaption(QStringLiteral("DeleteCommonWordClass"),
-                          text(QStringLiteral("DeleteWord"), QStringLiteral("删除 ")) + item->text(0),
-                          QStringLiteral("DeleteCommonWordClassCaption"), MB_YESNO | MB_ICONQUESTION,
-                          QStringLiteral("删除常用文字分类")) != IDYES)
+    if (TranMsgBoxCaptionFmt(QStringLiteral("DeleteCommonWordClass_Fm"), QStringLiteral("删除 %s"),
+                             {item->text(0)}, QStringLiteral("DeleteCommonWordClassCaption"),
+                             MB_YESNO | MB_ICONQUESTION, QStringLiteral("删除常用文字分类")) != IDYES)
         return;
     if (!m_store.deleteCategory(item->text(0))) {
         TranMsgBoxData(QStringLiteral("DeleteFail"), QStringLiteral("删除失败："), m_store.lastError(),

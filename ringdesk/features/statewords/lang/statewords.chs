@@ -16,3 +16,6 @@ Button1.Caption=狀態字值保存在本計算機
 DBGrid1.Columns0=項目
 DBGrid1.Columns1=狀態字名称
 DBGrid1.Columns2=狀態值
+[Messages]
+PostFail=保存失敗：
+DeleteFail=刪除失敗：

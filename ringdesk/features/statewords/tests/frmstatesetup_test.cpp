@@ -12,8 +12,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -26,6 +30,11 @@ TEST(StateWords, EnumerationChoicesAndLocalValues)
     EXPECT_TRUE(statewords::localValue(4, 0, "").boolean);
     EXPECT_FALSE(statewords::localValue(4, 1, "").boolean);
     EXPECT_EQ(statewords::localValue(5, -1, "2024-01-01").text, "2024-01-01");
+}
+
+QTableView* gridOf(TfrmStateSetup& w)
+{
+    return w.findChild<QTableView*>("DBGrid1");
 }
 
 class StateSetupTest : public DeskDataTest {
@@ -70,6 +79,12 @@ protected:
                 return;
         }
         FAIL() << ident.toStdString();
+    }
+
+    // Another program takes the table away (or gives it back): every statement on it fails.
+    void renameState(const char* from, const char* to)
+    {
+        exec("ALTER TABLE " + q(from) + " RENAME TO " + q(to));
     }
 
     std::unique_ptr<TfrmStateSetup> m_window;
@@ -142,6 +157,91 @@ TEST_F(StateSetupTest, ANewRowInATypedSectionKeepsQuotesLiterally)
     TfrmStateSetup& again = window();
     again.sectionBox()->setCurrentText("It's new");
     EXPECT_EQ(again.records().recordCount(), 1);
+}
+
+TEST_F(StateSetupTest, TypingInsideAValueKeepsTheCursorWhereItIs)
+{
+    addRow("S", "Name", "1234", 1, "");
+    TfrmStateSetup& w = window();
+    w.sectionBox()->setCurrentText("S");
+    w.Navigate(TfrmStateSetup::Edit);
+    QLineEdit* value = w.valueBox();
+    value->setFocus();
+    value->setCursorPosition(2);
+    QTest::keyClicks(value, "ab");
+    EXPECT_EQ(value->text(), "12ab34");
+    EXPECT_EQ(value->cursorPosition(), 4);
+    w.Navigate(TfrmStateSetup::Post);
+    EXPECT_EQ(stored("S", "Name"), "12ab34");
+}
+
+TEST_F(StateSetupTest, EveryWayOfStoringARowStampsItsChangeDate)
+{
+    const struct {
+        const char* name;
+        std::function<void(TfrmStateSetup&)> leave;
+    } ways[] = {
+        {"post", [](TfrmStateSetup& w) { w.Navigate(TfrmStateSetup::Post); }},
+        {"next", [](TfrmStateSetup& w) { w.Navigate(TfrmStateSetup::Next); }},
+        {"insert", [](TfrmStateSetup& w) { w.Navigate(TfrmStateSetup::Insert); }},
+        {"grid", [](TfrmStateSetup& w) { gridOf(w)->selectRow(1); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        exec("DELETE FROM " + q("State") + " WHERE " + q("Section") + " = 'S'");
+        addRow("S", "A", "1", 1, "");
+        addRow("S", "B", "2", 1, "");
+        TfrmStateSetup& w = window();
+        w.sectionBox()->setCurrentText("S");
+        select(w, "A");
+        w.Navigate(TfrmStateSetup::Edit);
+        QTest::keyClicks(w.valueBox(), "x");
+        way.leave(w);
+        EXPECT_EQ(stored("S", "A"), "1x");
+        EXPECT_TRUE(stored("S", "A", "ModiDate").startsWith("2008-08-08"))
+            << stored("S", "A", "ModiDate").toStdString();
+        EXPECT_EQ(stored("S", "B", "ModiDate"), "");
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
+    }
+}
+
+TEST_F(StateSetupTest, RowsThatCannotBeStoredOrDeletedSayWhy)
+{
+    const struct {
+        const char* name;
+        bool edit;  // the row is being edited when the step comes
+        std::function<void(TfrmStateSetup&)> step;
+        const char* message;
+    } cases[] = {
+        {"post", true, [](TfrmStateSetup& w) { w.Navigate(TfrmStateSetup::Post); }, "保存失败："},
+        {"next", true, [](TfrmStateSetup& w) { w.Navigate(TfrmStateSetup::Next); }, "保存失败："},
+        {"grid", true, [](TfrmStateSetup& w) { gridOf(w)->selectRow(1); }, "保存失败："},
+        {"delete", false, [](TfrmStateSetup& w) { w.Navigate(TfrmStateSetup::Delete); }, "删除失败："},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM " + q("State") + " WHERE " + q("Section") + " = 'S'");
+        addRow("S", "A", "1", 1, "");
+        addRow("S", "B", "2", 1, "");
+        m_messages.clear();
+        TfrmStateSetup& w = window();
+        w.sectionBox()->setCurrentText("S");
+        select(w, "A");
+        if (c.edit) {
+            w.Navigate(TfrmStateSetup::Edit);
+            QTest::keyClicks(w.valueBox(), "x");
+        }
+        renameState("State", "StateGone");
+        c.step(w);
+        renameState("StateGone", "State");
+        ASSERT_EQ(m_messages.size(), 1);
+        EXPECT_TRUE(m_messages[0].startsWith(QString::fromUtf8(c.message))) << m_messages[0].toStdString();
+        // The row stays where it was, still holding what was typed.
+        EXPECT_EQ(w.records().fieldText("Ident"), "A");
+        EXPECT_EQ(gridOf(w)->currentIndex().row(), w.records().recNo());
+        EXPECT_EQ(w.valueBox()->text(), c.edit ? "1x" : "1");
+        EXPECT_EQ(stored("S", "A"), "1");
+    }
 }
 
 }  // namespace

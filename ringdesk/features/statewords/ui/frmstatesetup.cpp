@@ -2,6 +2,7 @@
 
 #include "common/inifile.h"
 #include "common/navigatorbuttons.h"
+#include "common/tranlang.h"
 #include "common/translatelanguage.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStyle>
 #include <QTableView>
@@ -78,7 +80,12 @@ TfrmStateSetup::TfrmStateSetup(TdmTele& dm, QWidget* parent)
         Button1->hide();
         showRecord();
     });
-    connect(m_records, &RecordSet::currentChanged, this, [this] { showRecord(); });
+    connect(m_records, &RecordSet::currentChanged, this, [this] {
+        if (!m_loading)
+            showRecord();
+    });
+    // However the row gets stored (the navigator, or moving away from it), it carries its change date.
+    connect(m_records, &RecordSet::beforePost, this, [this] { setField(QStringLiteral("ModiDate"), now()); });
 }
 
 TfrmStateSetup::~TfrmStateSetup()
@@ -107,8 +114,12 @@ void TfrmStateSetup::buildWindow()
     DBGrid1->setColumnWidth(1, 180);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& index) {
-                if (!m_loading && index.row() != m_records->recNo())
+                if (m_loading || index.row() == m_records->recNo())
+                    return;
+                if (postRow())
                     m_records->moveTo(index.row());
+                else
+                    showRecord();  // back to the row that could not be stored
             });
 
     auto* panel = new QWidget(splitter);
@@ -183,9 +194,10 @@ void TfrmStateSetup::buildWindow()
     for (QLineEdit* e : {DBEdit1, DBEdit2, DBEdit3}) {
         connect(e, &QLineEdit::textEdited, this, [this, e](const QString& t) {
             const char* field = e == DBEdit1 ? "Ident" : e == DBEdit2 ? "Value" : "Rem";
-            m_records->setFieldValue(QLatin1String(field), t);
+            // The box already shows what was typed: showing the row again would move its cursor.
+            setField(QLatin1String(field), t);
             if (e == DBEdit3)
-                showRecord();  // new choices
+                showValueChoices();
         });
     }
     splitter->addWidget(DBGrid1);
@@ -244,14 +256,11 @@ void TfrmStateSetup::showRecord()
     m_model->reset();
     if (m_records->recNo() >= 0)
         DBGrid1->setCurrentIndex(m_model->index(m_records->recNo(), 0));
-    const bool inserting = m_records->state() == RecordSet::State::Insert;
-    const bool hasRow = m_records->recNo() >= 0 || inserting;
-    auto field = [this, hasRow](const char* name) {
-        return hasRow ? m_records->fieldText(QLatin1String(name)) : QString();
-    };
-    DBEdit1->setText(field("Ident"));
-    DBEdit2->setText(field("Value"));
-    DBEdit3->setText(field("Rem"));
+    for (const auto& [box, name] : {std::pair{DBEdit1, "Ident"}, {DBEdit2, "Value"}, {DBEdit3, "Rem"}}) {
+        const QString text = field(name);
+        if (box->text() != text)
+            box->setText(text);
+    }
     DBText1->setText(field("ModiDate"));
     const QString kindText = field("Kind");
     const int kind = kindText.isEmpty() ? -1 : kindText.toInt();
@@ -262,8 +271,18 @@ void TfrmStateSetup::showRecord()
         m_kindButtons->checkedButton()->setChecked(false);
         m_kindButtons->setExclusive(true);
     }
+    showValueChoices();
+    setEditing();
+    m_loading = loading;
+}
 
+void TfrmStateSetup::showValueChoices()
+{
     // The value control follows the kind.
+    const bool loading = m_loading;
+    m_loading = true;
+    const QString kindText = field("Kind");
+    const int kind = kindText.isEmpty() ? -1 : kindText.toInt();
     m_choices.clear();
     int selected = -1;
     if (kind == statewords::Choice) {
@@ -288,8 +307,33 @@ void TfrmStateSetup::showRecord()
     }
     RadioGroup1->setVisible(!m_choices.isEmpty());
     DBEdit2->setVisible(m_choices.isEmpty());
-    setEditing();
     m_loading = loading;
+}
+
+QString TfrmStateSetup::field(const char* name) const
+{
+    const bool hasRow = m_records->recNo() >= 0 || m_records->state() == RecordSet::State::Insert;
+    return hasRow ? m_records->fieldText(QLatin1String(name)) : QString();
+}
+
+void TfrmStateSetup::setField(const QString& name, const QVariant& value)
+{
+    const bool loading = m_loading;
+    m_loading = true;
+    m_records->setFieldValue(name, value);
+    m_loading = loading;
+}
+
+bool TfrmStateSetup::postRow()
+{
+    const RecordSet::State state = m_records->state();
+    if (state != RecordSet::State::Edit && state != RecordSet::State::Insert)
+        return true;
+    if (m_records->post())
+        return true;
+    TranMsgBoxData(QStringLiteral("PostFail"), QStringLiteral("保存失败："), m_records->lastError(),
+                   MB_OK | MB_ICONERROR);
+    return false;
 }
 
 void TfrmStateSetup::setEditing()
@@ -305,9 +349,12 @@ void TfrmStateSetup::ChooseValue(int choice)
     if (m_loading || choice < 0 || choice >= m_choices.size())
         return;
     const QString kind = m_records->fieldText(QStringLiteral("Kind"));
-    m_records->setFieldValue(QStringLiteral("Value"), kind.toInt() == statewords::Choice
-                                                          ? QString::number(choice)
-                                                          : m_choices[choice]);
+    // The choice is marked here rather than by showing the row again, which would delete the
+    // clicked button while it is still sending its click.
+    if (QAbstractButton* b = m_valueButtons->button(choice))
+        b->setChecked(true);
+    setField(QStringLiteral("Value"),
+             kind.toInt() == statewords::Choice ? QString::number(choice) : m_choices[choice]);
 }
 
 void TfrmStateSetup::ChooseKind(int kind)
@@ -322,29 +369,38 @@ void TfrmStateSetup::Navigate(int button)
 {
     switch (button) {
     case First:
-        m_records->first();
-        break;
     case Prior:
-        m_records->prior();
-        break;
     case Next:
-        m_records->next();
-        break;
     case Last:
-        m_records->last();
-        break;
     case Insert:
-        if (m_records->append())
+        // Leaving the row stores it first; a row that cannot be stored stays, and says why.
+        if (!postRow())
+            break;
+        if (button == First)
+            m_records->first();
+        else if (button == Prior)
+            m_records->prior();
+        else if (button == Next)
+            m_records->next();
+        else if (button == Last)
+            m_records->last();
+        else if (m_records->append())
             m_records->setFieldValue(QStringLiteral("Section"), ComboBox1->currentText());
         break;
     case Delete:
-        if (m_records->recNo() >= 0) {
+        if (m_records->state() == RecordSet::State::Insert) {
+            m_records->cancel();  // the new row is not stored yet: nothing to delete
+        } else if (m_records->recNo() >= 0) {
             const SqlDialect& d = m_dm.dialect();
             QSqlQuery q(m_dm.database());
             q.prepare(QStringLiteral("DELETE FROM ") + d.quote("State") + QStringLiteral(" WHERE ") +
                       d.quote("ID") + QStringLiteral(" = :id"));
             q.bindValue(QStringLiteral(":id"), m_records->fieldByName(QStringLiteral("ID")));
-            q.exec();
+            if (!q.exec()) {
+                TranMsgBoxData(QStringLiteral("DeleteFail"), QStringLiteral("删除失败："),
+                               q.lastError().text(), MB_OK | MB_ICONERROR);
+                break;
+            }
             const int at = m_records->recNo();
             LoadSection(ComboBox1->currentText());
             m_records->moveTo(qMin(at, m_records->recordCount() - 1));
@@ -354,8 +410,7 @@ void TfrmStateSetup::Navigate(int button)
         m_records->edit();
         break;
     case Post:
-        m_records->setFieldValue(QStringLiteral("ModiDate"), now());
-        m_records->post();
+        postRow();
         break;
     case Cancel:
         m_records->cancel();

@@ -52,7 +52,14 @@ protected:
 private:
     void buildWindow();
     void showRecord();
+    void showValueChoices();
     void setEditing();
+    // A value of the row shown, empty when there is none.
+    QString field(const char* name) const;
+    // Sets a value of the edited row without showing the row again.
+    void setField(const QString& name, const QVariant& value);
+    // Stores the row being edited or inserted; false, after telling the user why, when it fails.
+    bool postRow();
 
     TdmTele& m_dm;
     RecordSet* m_records;
