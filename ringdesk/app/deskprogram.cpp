@@ -43,12 +43,22 @@ DeskProgram::DeskProgram() = default;
 
 DeskProgram::~DeskProgram()
 {
+    stop();
+}
+
+void DeskProgram::stop()
+{
     // The window lets go of the box first; the session, then the database go last.
     m_network.reset();
     m_endpoint.reset();
     m_window.reset();
     m_box.reset();
+    m_policy.reset();
+    m_keySending.reset();
     m_sessionUi.reset();
+    m_usbWatcher.reset();
+    m_portStore.reset();
+    m_sound.reset();
     m_dm.reset();
 }
 

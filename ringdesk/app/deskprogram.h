@@ -37,6 +37,9 @@ public:
     bool claimInstance();
     // Everything after the instance check; the window is shown when the event loop starts.
     void start(VeskMainHooks hooks = {});
+    // The closing steps: the window, the link or the box session, then the database (its run-log
+    // line, compaction). While the application object still exists: the window needs it.
+    void stop();
 
     TfrmVeskMain& window() { return *m_window; }
     TdmTele& dataModule() { return *m_dm; }

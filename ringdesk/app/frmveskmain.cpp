@@ -480,10 +480,11 @@ void TfrmVeskMain::Timer1Timer()
 
 void TfrmVeskMain::Timer2Timer()
 {
-    if (!isVisible())
-        return;
-    UpdateLinkStatus();
-    // The handler itself: the command is disabled while the desk believes it is connected.
+    if (isVisible())
+        UpdateLinkStatus();
+    // Also while the window waits in the tray, where a desk spends most of its day: a desk that
+    // reconnected only when shown would miss every call until then. The handler itself: the
+    // command is disabled while the desk believes it is connected.
     if (m_useSocket && !(m_hooks.linkActive && m_hooks.linkActive()))
         ASocketConnExecute(ui->ASocketConn);
 }

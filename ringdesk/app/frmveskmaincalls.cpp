@@ -307,11 +307,9 @@ void TfrmVeskMain::ExitProgram()
     // Nobody is asked at the end of a session: the feedback and the contact are kept as typed,
     // but a second contact of an existing name is not added.
     if (m_changed) {
-        ++m_holdCalls;
         saveFeedback();
         if (!ui->DBEdit1->text().isEmpty())
             m_records->saveContact([](const QString&) { return false; });
-        --m_holdCalls;
     }
     m_exiting = true;
     exitProgram();

@@ -56,5 +56,7 @@ int main(int argc, char** argv)
     // closing steps run.
     TerminationSignals endOfSession([&program] { program.window().ExitProgram(); });
     program.window().show();
-    return app.exec();
+    const int result = app.exec();
+    program.stop();
+    return result;
 }

@@ -133,7 +133,11 @@ void NetworkClient::RemotePortChange()
 {
     QString result;
     const QString reply = m_link.Request(QStringLiteral("get port"));
-    if (reply.left(3).compare(QLatin1String("COM"), Qt::CaseInsensitive) == 0) {
+    const bool comName = reply.left(3).compare(QLatin1String("COM"), Qt::CaseInsensitive) == 0;
+    // A box on a device path gets no dialog: its answer at least tells where the box is.
+    if (!comName && !reply.isEmpty())
+        m_window->addLogLine(reply);
+    if (comName) {
         QString entered = reply;
         if (m_window->inputText(entered,
                                 text(QStringLiteral("InputComport"),

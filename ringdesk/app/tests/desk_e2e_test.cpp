@@ -136,7 +136,7 @@ TEST_F(DeskE2E, TheEndOfTheSessionEndsTheDeskWithItsClosingSteps)
         << desk.readAll().toStdString();
     desk.terminate();  // SIGTERM, as at log-out
     ASSERT_TRUE(desk.waitForFinished(5000)) << "still running 5 s after SIGTERM";
-    EXPECT_EQ(desk.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(desk.exitStatus(), QProcess::NormalExit) << desk.readAll().toStdString();
     EXPECT_EQ(desk.exitCode(), 0);
     QFile runLog(QString::fromStdString(testenv::appDir()) + QStringLiteral("/TeleLogs.txt"));
     ASSERT_TRUE(runLog.open(QIODevice::ReadOnly));

@@ -30,6 +30,7 @@ protected:
         if (!XvfbDisplay::available())
             GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
         qputenv("RINGSUITE_LANGID", "2052");
+        m_iniFile = IniFileName();  // the desks' settings files take its place for a while
         db = std::make_unique<TestDatabase>(SqlEngine::Postgres);
         ASSERT_TRUE(db->ok()) << db->error().toStdString();
         display = std::make_unique<XvfbDisplay>();
@@ -49,6 +50,8 @@ protected:
         }
         chain.service.reset();
         display.reset();
+        if (!m_iniFile.empty())
+            SetIniFileName(m_iniFile);
     }
 
     // A desk's folders and settings file: the shared database, network mode, connect at start.
@@ -60,12 +63,14 @@ protected:
         QFile::setPermissions(dir + QStringLiteral("/run"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         db->writeIniSettings();
+        QFile::remove(dir + QStringLiteral("/app/ringdesk.ini"));  // an earlier test's
         QFile::copy(QString::fromStdString(IniFileName()), dir + QStringLiteral("/app/ringdesk.ini"));
         SetIniFileName((dir + QStringLiteral("/app/ringdesk.ini")).toStdString());
         WriteIniBool("System", "UseSocket", true);
         WriteIniBool("System", "AutoConnServer", true);
         WriteIniString("System", "SocketAddress", "127.0.0.1");
         WriteIniInteger("System", "SocketPort", chain.port);
+        WriteIniInteger("System", "CheckConnectInterval", checkInterval);
         return dir;
     }
 
@@ -82,6 +87,23 @@ protected:
         ASSERT_TRUE(desk.waitForStarted(5000));
     }
 
+    // Both desks on the shared database, linked to the service.
+    void startBothDesks()
+    {
+        const QString first = prepareDesk(1);
+        const QString second = prepareDesk(2);
+        {
+            // The schema is made once, before the desks start side by side.
+            SetIniFileName((first + QStringLiteral("/app/ringdesk.ini")).toStdString());
+            TdmTele dm;
+            ASSERT_TRUE(dm.connected());
+        }
+        startDesk(desks[0], first);
+        startDesk(desks[1], second);
+        ASSERT_TRUE(waitFor([&] { return chain.connections() == 2; }, 30000))
+            << chain.service->lines().join(u'\n').toStdString() << desks[0].readAll().toStdString();
+    }
+
     int storedCalls(const QString& number)
     {
         QSqlQuery q(db->db());
@@ -95,22 +117,15 @@ protected:
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<XvfbDisplay> display;
     std::array<QProcess, 2> desks;
+    int checkInterval = 60;
+    std::string m_iniFile;
 };
 
 TEST_F(NetworkDesksE2E, EveryCallReachesBothDesksAndIsStoredOnce)
 {
-    const QString first = prepareDesk(1);
-    const QString second = prepareDesk(2);
-    {
-        // The schema is made once, before the desks start side by side.
-        SetIniFileName((first + QStringLiteral("/app/ringdesk.ini")).toStdString());
-        TdmTele dm;
-        ASSERT_TRUE(dm.connected());
-    }
-    startDesk(desks[0], first);
-    startDesk(desks[1], second);
-    ASSERT_TRUE(waitFor([&] { return chain.connections() == 2; }, 30000))
-        << chain.service->lines().join(u'\n').toStdString() << desks[0].readAll().toStdString();
+    startBothDesks();
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(waitFor([&] { return display->viewableWindows(kTitle).size() == 2; }, 30000));
 
     for (const QString number : {QStringLiteral("13800138000"), QStringLiteral("02088886666")}) {
@@ -122,6 +137,31 @@ TEST_F(NetworkDesksE2E, EveryCallReachesBothDesksAndIsStoredOnce)
     EXPECT_EQ(storedCalls(QStringLiteral("13800138000")), 1);
     EXPECT_EQ(storedCalls(QStringLiteral("02088886666")), 1);
     EXPECT_EQ(display->viewableWindows(kTitle).size(), 2);
+    for (QProcess& desk : desks)
+        EXPECT_EQ(desk.state(), QProcess::Running);
+}
+
+TEST_F(NetworkDesksE2E, BothDesksReconnectToARestartedServiceAndGetEveryCallOnce)
+{
+    checkInterval = 1;
+    startBothDesks();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(sim.command(QStringLiteral("call 13800138000")));
+    ASSERT_TRUE(waitFor([&] { return storedCalls(QStringLiteral("13800138000")) == 1; }, 15000));
+
+    // The service stops and starts again; the desks were not told.
+    chain.service.reset();
+    chain.service = std::make_unique<RingwatchProcess>();
+    ASSERT_TRUE(chain.service->started() && chain.service->waitForLine(QStringLiteral("Start: ")));
+    ASSERT_TRUE(waitFor([&] { return chain.connections() == 2; }, 30000))
+        << "the desks did not reconnect: " << chain.service->lines().join(u'\n').toStdString();
+
+    ASSERT_TRUE(sim.command(QStringLiteral("call 02088886666")));
+    ASSERT_TRUE(waitFor([&] { return storedCalls(QStringLiteral("02088886666")) >= 1; }, 15000));
+    waitFor([] { return false; }, 1000);  // a second row would come within this
+    EXPECT_EQ(storedCalls(QStringLiteral("13800138000")), 1);
+    EXPECT_EQ(storedCalls(QStringLiteral("02088886666")), 1);
     for (QProcess& desk : desks)
         EXPECT_EQ(desk.state(), QProcess::Running);
 }

@@ -145,7 +145,7 @@ TEST_F(NetworkClientTest, CallsOfOneReceiveAreLoggedAndTheLastIsShown)
     EXPECT_EQ(storedCalls(QStringLiteral("222")), 1);
 }
 
-TEST_F(NetworkClientTest, AnUnreachableServiceIsLoggedAndRetriedWhileTheWindowIsVisible)
+TEST_F(NetworkClientTest, AnUnreachableServiceIsLoggedAndRetriedAlsoWhileTheWindowIsInTheTray)
 {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
@@ -160,15 +160,12 @@ TEST_F(NetworkClientTest, AnUnreachableServiceIsLoggedAndRetriedWhileTheWindowIs
     EXPECT_EQ(m_window->StatusBar1->text(0), QStringLiteral("未连接服务器"));
     EXPECT_TRUE(m_window->Timer2->isActive());
 
-    // The check reconnects while the window is shown, and not while it is hidden.
+    // The check reconnects also while the window is hidden in the tray.
     m_client->link().SetServerPort(service.port());
     m_window->hide();
     m_window->Timer2Timer();
-    EXPECT_FALSE(service.hasClient());
-    m_window->show();
-    m_window->Timer2Timer();
     EXPECT_TRUE(service.waitForClient());
-    EXPECT_TRUE(m_client->link().active());
+    EXPECT_TRUE(waitFor([&] { return m_client->link().active(); }, 5000));
 }
 
 TEST_F(NetworkClientTest, MenuCommandsGoToTheServiceAndTheirAnswersToTheLog)

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -84,7 +85,10 @@ protected:
     // Another program takes the table away (or gives it back): every statement on it fails.
     void renameState(const char* from, const char* to)
     {
-        exec("ALTER TABLE " + q(from) + " RENAME TO " + q(to));
+        // Not prepared: the server engine prepares no ALTER TABLE.
+        QSqlQuery query(m_dm->database());
+        EXPECT_TRUE(query.exec("ALTER TABLE " + q(from) + " RENAME TO " + q(to)))
+            << query.lastError().text().toStdString();
     }
 
     std::unique_ptr<TfrmStateSetup> m_window;
