@@ -8,6 +8,9 @@ namespace {
 
 // One cell's text never exceeds what a workbook allows by much; anything longer is a crafted file.
 constexpr int kMaxCellText = 32767 * 2;
+// The parser keeps a text or tag whole until it ends; a real one is far shorter than this, even
+// with every character written as an entity.
+constexpr qint64 kMaxTokenBytes = qint64(4) << 20;
 
 // A part's path from a relationship target beside xl/workbook.xml.
 QString resolveTarget(const QString& target)
@@ -117,19 +120,52 @@ bool XlsxReader::readWorkbook(QString& sheetPath, QString& stringsPath, QString&
     return true;
 }
 
+QXmlStreamReader::TokenType XlsxReader::nextToken(QXmlStreamReader& xml, const QString& part)
+{
+    QByteArray chunk;
+    qint64 fed = 0;
+    for (;;) {
+        const auto token = xml.readNext();
+        if (token != QXmlStreamReader::Invalid || xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+            return token;
+        if (fed > kMaxTokenBytes) {
+            fail(QStringLiteral("the %1 holds a text or tag longer than a workbook allows").arg(part));
+            return QXmlStreamReader::Invalid;
+        }
+        if (!m_zip.readChunk(chunk)) {
+            fail(m_zip.error());
+            return QXmlStreamReader::Invalid;
+        }
+        if (chunk.isEmpty()) {
+            fail(QStringLiteral("the %1 ends early").arg(part));
+            return QXmlStreamReader::Invalid;
+        }
+        fed += chunk.size();
+        xml.addData(chunk);
+    }
+}
+
 bool XlsxReader::readSharedStrings(const QString& path)
 {
-    QByteArray data;
-    if (!m_zip.read(path, m_stringsLimit, data))
+    // Unpacked as parsed: the part may be hundreds of megabytes.
+    if (!m_zip.openPart(path, m_stringsLimit))
         return fail(m_zip.error());
-    QXmlStreamReader xml(data);
+    QXmlStreamReader xml;
     QString current;
     bool inItem = false, inText = false;
     int phonetic = 0;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
+    for (;;) {
+        switch (nextToken(xml, QStringLiteral("shared strings part"))) {
+        case QXmlStreamReader::Invalid:
+            m_zip.closePart();
+            return fail(QStringLiteral("the shared strings are damaged: %1").arg(xml.errorString()));
+        case QXmlStreamReader::EndDocument:
+            m_zip.closePart();
+            return true;
         case QXmlStreamReader::StartElement:
             if (xml.name() == QLatin1String("si")) {
+                if (m_strings.size() >= m_stringCountLimit)
+                    return fail(QStringLiteral("the workbook holds more than %1 shared strings").arg(m_stringCountLimit));
                 inItem = true;
                 current.clear();
             } else if (xml.name() == QLatin1String("rPh")) {
@@ -141,6 +177,9 @@ bool XlsxReader::readSharedStrings(const QString& path)
         case QXmlStreamReader::Characters:
             if (inText)
                 current += xml.text();
+            if (current.size() > kMaxCellText)
+                return fail(QStringLiteral("the shared string %1 holds more text than a workbook allows")
+                                .arg(m_strings.size()));
             break;
         case QXmlStreamReader::EndElement:
             if (xml.name() == QLatin1String("si")) {
@@ -156,9 +195,6 @@ bool XlsxReader::readSharedStrings(const QString& path)
             break;
         }
     }
-    if (xml.hasError())
-        return fail(QStringLiteral("the shared strings are damaged: %1").arg(xml.errorString()));
-    return true;
 }
 
 bool XlsxReader::readStyles(const QString& path)
@@ -239,6 +275,7 @@ void XlsxReader::finishCell()
         cell.problem = QStringLiteral("holds a formula that was never calculated");
     if (cell.type == Cell::Type::Empty && cell.problem.isEmpty())
         return;
+    m_rowText += cell.text.size();
     if (m_row.cells.size() < m_column)
         m_row.cells.resize(m_column);
     m_row.cells[m_column - 1] = cell;
@@ -248,19 +285,10 @@ bool XlsxReader::next(SheetRow& row)
 {
     if (m_ended)
         return false;
-    QByteArray chunk;
     for (;;) {
-        const auto token = m_xml.readNext();
-        if (token == QXmlStreamReader::Invalid) {
-            if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-                return fail(QStringLiteral("the sheet is damaged: %1").arg(m_xml.errorString()));
-            if (!m_zip.readChunk(chunk))
-                return fail(m_zip.error());
-            if (chunk.isEmpty())
-                return fail(QStringLiteral("the sheet ends early"));
-            m_xml.addData(chunk);
-            continue;
-        }
+        const auto token = nextToken(m_xml, QStringLiteral("sheet"));
+        if (token == QXmlStreamReader::Invalid)
+            return fail(QStringLiteral("the sheet is damaged: %1").arg(m_xml.errorString()));
         if (token == QXmlStreamReader::EndDocument) {
             m_ended = true;
             return false;
@@ -279,6 +307,7 @@ bool XlsxReader::next(SheetRow& row)
                 m_row = SheetRow{number, {}};
                 m_inRow = true;
                 m_column = 0;
+                m_rowText = 0;
             } else if (name == QLatin1String("c") && m_inRow) {
                 const QStringView r = a.value(QLatin1String("r"));
                 const int column = r.isEmpty() ? m_column + 1 : columnOfReference(r);
@@ -317,6 +346,11 @@ bool XlsxReader::next(SheetRow& row)
                 m_text = Text::None;
             } else if (name == QLatin1String("c") && m_inRow) {
                 finishCell();
+                if (m_rowText > kMaxRowText)
+                    return fail(QStringLiteral("the row %1 holds more than %2 characters of text (at cell %3)")
+                                    .arg(m_lastRow)
+                                    .arg(kMaxRowText)
+                                    .arg(columnName(m_column) + QString::number(m_lastRow)));
             } else if (name == QLatin1String("row") && m_inRow) {
                 m_inRow = false;
                 row = m_row;

@@ -20,6 +20,10 @@ public:
     static constexpr qint64 kSheetLimit = qint64(2) << 30;
     static constexpr qint64 kStringsLimit = qint64(256) << 20;
     static constexpr qint64 kSmallPartLimit = qint64(16) << 20;
+    // More shared strings than any contact list needs; each costs memory even when empty.
+    static constexpr int kMaxSharedStrings = 1 << 21;
+    // Characters one row may hold over all its cells (shared strings counted at each use).
+    static constexpr qsizetype kMaxRowText = qsizetype(1) << 20;
 
     // Lower limits for the sheet and the shared strings (before open).
     void setPartLimits(qint64 sheet, qint64 strings)
@@ -27,6 +31,8 @@ public:
         m_sheetLimit = sheet;
         m_stringsLimit = strings;
     }
+    // A lower number of shared strings (before open).
+    void setSharedStringLimit(int count) { m_stringCountLimit = count; }
 
     // False with error() when the file is not a readable workbook.
     bool open(const QString& path);
@@ -39,12 +45,16 @@ private:
     bool readSharedStrings(const QString& path);
     bool readStyles(const QString& path);
     bool fail(const QString& message);
+    // The next token of the part open in m_zip, unpacked as the parser asks for more; Invalid on
+    // an error (error() is set when the part itself failed).
+    QXmlStreamReader::TokenType nextToken(QXmlStreamReader& xml, const QString& part);
     void finishCell();
 
     ZipArchive m_zip;
     QXmlStreamReader m_xml;
     qint64 m_sheetLimit = kSheetLimit;
     qint64 m_stringsLimit = kStringsLimit;
+    int m_stringCountLimit = kMaxSharedStrings;
     bool m_date1904 = false;
     bool m_ended = false;
     QStringList m_strings;
@@ -55,6 +65,7 @@ private:
     bool m_inRow = false;
     int m_lastRow = 0;
     int m_column = 0;
+    qsizetype m_rowText = 0;
     QString m_type;
     int m_style = 0;
     bool m_hasFormula = false;

@@ -176,6 +176,69 @@ TEST_F(XlsxReaderTest, APartThatUnpacksTooFarIsRefused)
     EXPECT_TRUE(reader.error().contains(QLatin1String("unpacks to more than"))) << reader.error().toStdString();
 }
 
+namespace {
+
+// A small workbook whose shared strings part and sheet data are given as they are.
+bool writeRawWorkbook(const QString& path, const QByteArray& sharedStrings, const QByteArray& sheetData)
+{
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    return fixtures::writeZip(
+        path, {{QStringLiteral("xl/workbook.xml"), "<workbook " + ns + "><sheets><sheet name=\"S\"/></sheets></workbook>"},
+               {QStringLiteral("xl/sharedStrings.xml"), "<sst " + ns + ">" + sharedStrings + "</sst>"},
+               {QStringLiteral("xl/worksheets/sheet1.xml"),
+                "<worksheet " + ns + "><sheetData>" + sheetData + "</sheetData></worksheet>"}});
+}
+
+QByteArray inlineCells(int count, int length)
+{
+    QByteArray cells;
+    for (int i = 0; i < count; ++i)
+        cells += "<c t=\"inlineStr\"><is><t>" + QByteArray(length, 'x') + "</t></is></c>";
+    return cells;
+}
+
+}  // namespace
+
+TEST_F(XlsxReaderTest, SharedStringsAndRowsThatNoContactListNeedsAreRefused)
+{
+    const QByteArray firstString = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+    const int fullRow = int(XlsxReader::kMaxRowText / 65534);
+    struct Case {
+        const char* name;
+        QByteArray strings;
+        QByteArray sheet;
+        const char* reason;  // empty: read without error
+    } cases[] = {
+        // Millions of empty entries pack into a few kilobytes but cost memory each.
+        {"too many strings", QByteArray("<si/>").repeated(XlsxReader::kMaxSharedStrings + 1), firstString,
+         "more than 2097152 shared strings"},
+        {"strings at the limit", QByteArray("<si/>").repeated(XlsxReader::kMaxSharedStrings), firstString, ""},
+        {"string longer than a cell", "<si><t>" + QByteArray(65535, 'a') + "</t></si>", firstString,
+         "shared string 0 holds more text"},
+        {"string as long as a cell", "<si><t>" + QByteArray(65534, 'a') + "</t></si>", firstString, ""},
+        {"string of many megabytes", "<si><t>" + QByteArray(64 << 20, 'a') + "</t></si>", firstString,
+         "longer than a workbook allows"},
+        {"row of full cells", {}, "<row r=\"2\">" + inlineCells(fullRow, 65534) + "</row>", ""},
+        {"row beyond its text limit", {}, "<row r=\"2\">" + inlineCells(fullRow + 1, 65534) + "</row>",
+         "row 2 holds more than 1048576 characters"},
+        {"inline text of many megabytes", {}, "<row r=\"2\">" + inlineCells(1, 64 << 20) + "</row>",
+         "longer than a workbook allows"},
+    };
+    for (const Case& c : cases) {
+        const QString path = file("hostile.xlsx");
+        QFile::remove(path);
+        ASSERT_TRUE(writeRawWorkbook(path, c.strings, c.sheet)) << c.name;
+        QString error;
+        const QVector<SheetRow> rows = readAll(path, &error);
+        if (*c.reason) {
+            EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << c.name << ": " << error.toStdString();
+        } else {
+            EXPECT_TRUE(error.isEmpty()) << c.name << ": " << error.toStdString();
+            EXPECT_EQ(rows.size(), 1) << c.name;
+        }
+    }
+}
+
 TEST_F(XlsxReaderTest, LegacyWorkbooksAreReadWhenTheyAreReal)
 {
     // A workbook file of the other format is not taken for a legacy one.
