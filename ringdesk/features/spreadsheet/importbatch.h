@@ -30,4 +30,10 @@ QString storeFailed(const ImportOutcome& out, qint64 row, const QString& reason)
 QString unreadable(const QString& path, const QString& reason);
 bool tick(const Progress& progress, qint64 done);
 
+// Lines one at a time, without their ends; false after the last.
+using NextLine = std::function<bool(QString& line)>;
+// The text import over lines from any source (the first holds the headings).
+ImportOutcome importLines(const NextLine& nextLine, ImportTarget& target, const Grid& grid,
+                          const Progress& progress);
+
 }  // namespace sheets::detail

@@ -3,6 +3,7 @@
 #include "common/tranlang.h"
 #include "ringdesk/features/spreadsheet/exportresult.h"
 #include "ringdesk/features/spreadsheet/importbatch.h"
+#include "ringdesk/features/spreadsheet/textfilelines.h"
 #include "ringdesk/features/spreadsheet/xlsreader.h"
 #include "ringdesk/features/spreadsheet/xlsxreader.h"
 
@@ -251,12 +252,15 @@ ImportOutcome importFile(const QString& path, ImportTarget& target, const Grid& 
             out.message = unreadable(path, QStringLiteral("it is larger than %1 MB").arg(kMaxTextFileBytes >> 20));
             return out;
         }
-        QString text, problem;
-        if (!decodeText(file.readAll(), &text, &problem)) {
+        file.close();
+        // Read as a stream: a file of any size costs little memory.
+        TextFileLines lines;
+        QString problem;
+        if (!lines.open(path, &problem)) {
             out.message = unreadable(path, problem);
             return out;
         }
-        result = importText(text, target, grid, progress);
+        result = importLines([&lines](QString& line) { return lines.next(line); }, target, grid, progress);
     }
     // Messages about a file's content name the file too.
     if (!result.ok && !result.cancelled && !result.message.isEmpty())

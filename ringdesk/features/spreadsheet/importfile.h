@@ -67,6 +67,8 @@ ImportOutcome importFile(const QString& path, ImportTarget& target, const Grid& 
 
 // Text files larger than this are refused.
 inline constexpr qint64 kMaxTextFileBytes = qint64(512) << 20;
+// Text files with a longer line are refused (no record needs one; it would all sit in memory).
+inline constexpr qint64 kMaxTextLineBytes = qint64(1) << 20;
 // Records per transaction.
 inline constexpr int kRowsPerCommit = 1000;
 

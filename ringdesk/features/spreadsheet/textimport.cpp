@@ -68,22 +68,19 @@ QStringList cutAt(const QString& line, const QVector<int>& starts)
 
 }  // namespace
 
-ImportOutcome importText(const QString& text, ImportTarget& target, const Grid& grid, const Progress& progress)
+ImportOutcome detail::importLines(const NextLine& nextLine, ImportTarget& target, const Grid& grid, const Progress& progress)
 {
     ImportOutcome out;
     const QVector<Field> fields = target.fields();
     const int n = grid.isEmpty() ? int(fields.size()) : int(grid.size());
-    QStringList lines = text.split(u'\n');
-    for (QString& l : lines)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-    if (lines.isEmpty() || lines.first().trimmed().isEmpty()) {
+    QString first;
+    if (!nextLine(first) || first.trimmed().isEmpty()) {
         out.message = TranFormat(QStringLiteral("ImportNoHeadings"),
                                  QStringLiteral("文件的第一行是空的，没有标题。没有导入任何数据。"), {});
         return out;
     }
-    const int indent = leadingSpaces(lines.first());
-    const QString headingLine = lines.first().mid(indent);
+    const int indent = leadingSpaces(first);
+    const QString headingLine = first.mid(indent);
 
     // Headings and the display column where each begins.
     QStringList headings;
@@ -122,8 +119,17 @@ ImportOutcome importText(const QString& text, ImportTarget& target, const Grid& 
 
     Batch batch(target, out);
     qint64 done = 0;
-    for (int i = matched.isEmpty() ? 0 : 1; i < lines.size(); ++i) {
-        const QString& line = lines[i];
+    qint64 number = 1;  // of the line in the file
+    QString line = first;
+    // Without matching headings the first line is data too.
+    bool haveLine = matched.isEmpty();
+    for (;;) {
+        if (!haveLine) {
+            if (!nextLine(line))
+                break;
+            ++number;
+        }
+        haveLine = false;
         if (line.trimmed().isEmpty())
             continue;
         QVector<QPair<QString, QVariant>> values;
@@ -136,7 +142,7 @@ ImportOutcome importText(const QString& text, ImportTarget& target, const Grid& 
             const QVariant v = convertCell(Cell::fromText(piece), f, &problem);
             if (!problem.isEmpty()) {
                 batch.commit();
-                out.message = stoppedAt(out, i + 1, QString::number(column), f.name, problem);
+                out.message = stoppedAt(out, number, QString::number(column), f.name, problem);
                 return false;
             }
             values.append({f.name, v});
@@ -156,23 +162,41 @@ ImportOutcome importText(const QString& text, ImportTarget& target, const Grid& 
                     return out;
         }
         if (!batch.store(values, QString(), QString())) {
-            out.message = storeFailed(out, i + 1, target.error());
+            out.message = storeFailed(out, number, target.error());
             return out;
         }
         if (++done % 200 == 0 && !tick(progress, done)) {
             if (!batch.commit())
-                out.message = storeFailed(out, i + 1, target.error());
+                out.message = storeFailed(out, number, target.error());
             else
                 out.cancelled = true;
             return out;
         }
     }
     if (!batch.commit()) {
-        out.message = storeFailed(out, lines.size(), target.error());
+        out.message = storeFailed(out, number, target.error());
         return out;
     }
     out.ok = true;
     return out;
+}
+
+ImportOutcome importText(const QString& text, ImportTarget& target, const Grid& grid, const Progress& progress)
+{
+    // As split at '\n': at least one line, the last one after the last '\n'.
+    qsizetype position = 0;  // -1 after the last line
+    return importLines(
+        [&](QString& line) {
+            if (position < 0)
+                return false;
+            const qsizetype end = text.indexOf(u'\n', position);
+            line = text.mid(position, end < 0 ? -1 : end - position);
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            position = end < 0 ? -1 : end + 1;
+            return true;
+        },
+        target, grid, progress);
 }
 
 }  // namespace sheets

@@ -1,9 +1,12 @@
 // Feeds arbitrary bytes as a text file to the text import: decoding (UTF-8, UTF-16 with a byte-order
 // mark, GB18030), the heading line, cutting lines at display columns and converting each piece for
-// its field. The records go to a target that only checks what arrives.
+// its field. The records go to a target that only checks what arrives. The same bytes as a file
+// must give the same lines when streamed, and a low line limit must refuse every longer line.
 #include "ringdesk/features/spreadsheet/importfile.h"
+#include "ringdesk/features/spreadsheet/textfilelines.h"
 
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +61,60 @@ public:
     qint64 durable = 0;
 };
 
+// Streams the file at path with the given line limit: the lines, or false.
+bool streamLines(const QString& path, qint64 limit, QStringList* lines, QString* problem)
+{
+    sheets::TextFileLines reader;
+    if (!reader.open(path, problem, limit))
+        return false;
+    QString line;
+    while (reader.next(line))
+        *lines << line;
+    return true;
+}
+
+// Empty lines at the end are skipped by the import, however many there are.
+void dropEmptyEnd(QStringList& lines)
+{
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+}
+
+void checkStreaming(const QByteArray& bytes, bool decoded, const QString& text)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return;
+    file.write(bytes);
+    file.close();
+    QStringList lines;
+    QString problem;
+    const bool streamed = streamLines(file.fileName(), sheets::kMaxTextLineBytes, &lines, &problem);
+    check(streamed == decoded);
+    if (!streamed) {
+        check(!problem.isEmpty());
+        return;
+    }
+    QStringList expected = text.split(u'\n');
+    for (QString& l : expected)
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    dropEmptyEnd(lines);
+    dropEmptyEnd(expected);
+    check(lines == expected);
+
+    constexpr qint64 kSmallLimit = 32;
+    QStringList shortLines;
+    if (streamLines(file.fileName(), kSmallLimit, &shortLines, &problem)) {
+        dropEmptyEnd(shortLines);
+        check(shortLines == lines);
+        for (const QString& l : shortLines)
+            check(l.size() <= kSmallLimit);
+    } else {
+        check(problem.contains(QLatin1String("longer than")));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -65,7 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QString text;
     QString problem;
-    if (!sheets::decodeText(bytes, &text, &problem)) {
+    const bool decoded = sheets::decodeText(bytes, &text, &problem);
+    checkStreaming(bytes, decoded, text);
+    if (!decoded) {
         check(!problem.isEmpty());
         return 0;
     }

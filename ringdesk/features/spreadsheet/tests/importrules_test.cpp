@@ -181,6 +181,8 @@ TEST_F(ImportRulesTest, TextEncodings)
         {"utf-8", line.toUtf8()},
         {"utf-8 with mark", "\xEF\xBB\xBF" + line.toUtf8()},
         {"gb18030", QByteArray("\xD0\xD5\xC3\xFB  \xB3\xA3\xD3\xC3\xB5\xE7\xBB\xB0\n\xCD\xF5\xD0\xA1\xC3\xF7  1\n")},
+        // The encoding is the whole file's, also when the first line would pass for UTF-8.
+        {"gb18030 after an ascii line", QByteArray("User  Tele1\r\n\xCD\xF5\xD0\xA1\xC3\xF7  1\r\n")},
         {"utf-16", utf16},
     };
     for (const Case& c : cases) {
@@ -210,6 +212,45 @@ TEST_F(ImportRulesTest, BadTextFilesAreRefusedAndNothingIsStored)
         EXPECT_FALSE(out.ok) << c.name;
         EXPECT_FALSE(out.message.isEmpty()) << c.name;
         EXPECT_TRUE(m_target.pending.isEmpty()) << c.name;
+    }
+}
+
+TEST_F(ImportRulesTest, ATextLineLongerThanTheLimitRefusesTheFileBeforeAnythingIsStored)
+{
+    auto utf16 = [](const QString& text) {
+        QByteArray bytes{"\xFF\xFE"};
+        for (QChar c : text)
+            bytes += char(c.unicode() & 0xFF), bytes += char(c.unicode() >> 8);
+        return bytes;
+    };
+    const QByteArray head = s("姓名  常用电话\n王小明  1\n").toUtf8();
+    const qsizetype limit = kMaxTextLineBytes;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool refused;
+    } cases[] = {
+        {"utf-8 at the limit", head + QByteArray(limit, 'x') + "\r\n", false},
+        {"utf-8 over the limit", head + QByteArray(limit + 1, 'x') + "\n" + "Li  2\n", true},
+        {"utf-8 over the limit without a line end", head + QByteArray(limit + 1, 'x'), true},
+        {"utf-16 at the limit", utf16(QString::fromUtf8(head) + QString(limit / 2, u'x')), false},
+        {"utf-16 over the limit", utf16(QString::fromUtf8(head) + QString(limit / 2 + 1, u'x') + u'\n'), true},
+    };
+    for (const Case& c : cases) {
+        m_target.records.clear();
+        m_target.pending.clear();
+        const ImportOutcome out = importBytes(c.bytes);
+        if (c.refused) {
+            EXPECT_FALSE(out.ok) << c.name;
+            EXPECT_TRUE(out.message.contains(QLatin1String("line 3 is longer than 1048576 bytes")))
+                << c.name << ": " << out.message.toStdString();
+            EXPECT_TRUE(m_target.pending.isEmpty()) << c.name;
+        } else {
+            ASSERT_TRUE(out.ok) << c.name << ": " << out.message.toStdString();
+            ASSERT_EQ(m_target.records.size(), 2) << c.name;
+            EXPECT_EQ(value(1, "Tele1").size() + 6, limit / (QByteArrayView(c.name).startsWith("utf-16") ? 2 : 1))
+                << c.name;
+        }
     }
 }
 
