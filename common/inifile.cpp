@@ -115,6 +115,19 @@ void WriteIniFont(const std::string& section, const std::string& key, const Font
     WriteIniString(section, key, FontToStr(font));
 }
 
+std::map<std::string, std::string> ReadIniSection(const std::string& section)
+{
+    std::map<std::string, std::string> values;
+    for (auto& [key, stored] : common::loadIniDocument(IniFileName()).entries(section)) {
+        std::string lowered = key;
+        for (char& c : lowered)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        values.emplace(std::move(lowered), IniDocument::settingValue(stored));
+    }
+    return values;
+}
+
 void EraseIniSection(const std::string& section)
 {
     common::editIniFile(IniFileName(), [&](IniDocument& doc) { return doc.eraseSection(section); });

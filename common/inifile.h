@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -52,6 +53,9 @@ void StrToFont(const std::string& text, FontDesc& font);  // throws FontConversi
 void ReadIniFont(const std::string& section, const std::string& key, const FontDesc& def, FontDesc& font);
 void WriteIniFont(const std::string& section, const std::string& key, const FontDesc& font);
 void EraseIniSection(const std::string& section);
+// Every key of a section in one read of the file: keys in ASCII lower case, values as
+// ReadIniString reads them (the first of keys given twice).
+std::map<std::string, std::string> ReadIniSection(const std::string& section);
 
 // Colour names ("clNavy", "$00FF00AA") as the font strings use them.
 std::string ColorToString(TColor color);

@@ -1,21 +1,68 @@
 #include "ringdesk/features/tools/toolentries.h"
 
 #include "common/inifile.h"
+#include "common/intparse.h"
 
 #include <QFileInfo>
+
+#include <cctype>
 
 namespace {
 
 const char* const kSection = "Tools";
+
+// The [Tools] section read once: keys in lower case.
+using Section = std::map<std::string, std::string>;
+
+Section readSection()
+{
+    return ReadIniSection(kSection);
+}
 
 std::string key(int n, const char* field)
 {
     return "Tool" + std::to_string(n) + "." + field;
 }
 
-QString read(int n, const char* field, const QString& def)
+std::string lowerKey(int n, const char* field)
 {
-    return QString::fromStdString(ReadIniString(kSection, key(n, field), def.toStdString()));
+    std::string k = key(n, field);
+    for (char& c : k)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return k;
+}
+
+QString read(const Section& section, int n, const char* field, const QString& def)
+{
+    const auto it = section.find(lowerKey(n, field));
+    return it == section.end() ? def : QString::fromStdString(it->second);
+}
+
+int countIn(const Section& section)
+{
+    const auto it = section.find("count");
+    int stored = 0;
+    if (it == section.end() || !common::parseInt(it->second, stored) || stored <= 0)
+        return 0;
+    if (stored <= tools::kMaxTools)
+        return stored;
+    int highest = 0;
+    for (int n = 1; n <= tools::kMaxTools; ++n)
+        for (const char* field : {"Title", "File", "Param"})
+            if (section.count(lowerKey(n, field)))
+                highest = n;
+    return highest;
+}
+
+ToolEntry toolIn(const Section& section, int n)
+{
+    const QString name = QStringLiteral("Tool") + QString::number(n);
+    ToolEntry e;
+    e.n = n;
+    e.title = read(section, n, "Title", name);
+    e.file = read(section, n, "File", name);
+    e.param = read(section, n, "Param", QString());
+    return e;
 }
 
 }  // namespace
@@ -29,26 +76,21 @@ namespace tools {
 
 int toolCount()
 {
-    return ReadIniInteger(kSection, "Count", 0);
+    return countIn(readSection());
 }
 
 ToolEntry readTool(int n)
 {
-    const QString name = QStringLiteral("Tool") + QString::number(n);
-    ToolEntry e;
-    e.n = n;
-    e.title = read(n, "Title", name);
-    e.file = read(n, "File", name);
-    e.param = read(n, "Param", QString());
-    return e;
+    return toolIn(readSection(), n);
 }
 
 QList<ToolEntry> readTools()
 {
+    const Section section = readSection();
     QList<ToolEntry> entries;
-    const int count = toolCount();
+    const int count = countIn(section);
     for (int n = 1; n <= count; ++n)
-        entries << readTool(n);
+        entries << toolIn(section, n);
     return entries;
 }
 

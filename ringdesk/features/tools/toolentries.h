@@ -17,10 +17,15 @@ struct ToolEntry {
 
 namespace tools {
 
+// More tools than any menu shows; a larger Count is a damaged file.
+inline constexpr int kMaxTools = 100;
+
+// Count as stored, up to kMaxTools; beyond that, the highest n (at most kMaxTools) that has any
+// of its three keys.
 int toolCount();
 // Tool n; a missing title or file reads as "Tool" + n, as the menu always showed them.
 ToolEntry readTool(int n);
-QList<ToolEntry> readTools();  // n = 1 … Count
+QList<ToolEntry> readTools();  // n = 1 … toolCount(), in one read of the file
 // Stores a new tool after the others (Count first, then File, Param, Title); answers its n.
 int appendTool(const QString& file, const QString& param, const QString& title);
 

@@ -82,6 +82,43 @@ TEST_F(ToolsTest, EntriesComeFromTheSettingsFileWithDefaultsForMissingOnes)
     }
 }
 
+TEST_F(ToolsTest, ACountBeyondAnyMenuShowsTheToolsThatExist)
+{
+    QByteArray manyTools;
+    for (int n = 1; n <= 120; ++n)
+        manyTools += "Tool" + QByteArray::number(n) + ".File=/bin/true\n";
+    struct Case {
+        const char* name;
+        QByteArray tools;
+        int count;
+    } cases[] = {
+        {"largest int", "Count=2147483647\nTool1.Title=One\nTool3.Param=-x\n", 3},
+        {"over the maximum", "Count=150\n" + manyTools, tools::kMaxTools},
+        {"at the maximum, missing ones by default name", "Count=100\nTool1.File=/bin/true\n", 100},
+        {"negative", "Count=-5\nTool1.File=/bin/true\n", 0},
+        {"not a number", "Count=many\nTool1.File=/bin/true\n", 0},
+    };
+    for (const Case& c : cases) {
+        writeIni("[Tools]\n" + c.tools);
+        ASSERT_EQ(tools::toolCount(), c.count) << c.name;
+        EXPECT_EQ(tools::readTools().size(), c.count) << c.name;
+    }
+
+    // The menu comes up, and the next added tool repairs the count.
+    writeIni("[Tools]\nCount=2147483647\nTool1.Title=One\nTool1.File=/bin/true\ntool2.file=/bin/false\n");
+    QMenu menu;
+    QAction* separator = menu.addSeparator();
+    ToolsMenu menuTools(&menu, separator);
+    menuTools.LoadToolsMenu();
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->text(), "One");
+    EXPECT_EQ(actions[1]->statusTip(), "\"/bin/false\" ");  // keys in any case
+    EXPECT_EQ(tools::appendTool("/bin/echo", "hi", "Echo"), 3);
+    EXPECT_EQ(ReadIniInteger("Tools", "Count", 0), 3);
+    EXPECT_EQ(tools::readTools().value(2).title, "Echo");
+}
+
 TEST_F(ToolsTest, HintsSplitBackIntoFileAndParameters)
 {
     struct Case {

@@ -45,16 +45,21 @@ void ToolsMenu::fail(const QString& why) const
 
 void ToolsMenu::LoadToolsMenu()
 {
-    const int count = tools::toolCount();
-    for (int n = 1; n <= count; ++n)
-        AddToolMenuItem(n);
+    // One read of the settings file for the whole menu.
+    for (const ToolEntry& entry : tools::readTools())
+        AddToolMenuItem(entry);
 }
 
 QAction* ToolsMenu::AddToolMenuItem(int n)
 {
+    return AddToolMenuItem(tools::readTool(n));
+}
+
+QAction* ToolsMenu::AddToolMenuItem(const ToolEntry& entry)
+{
     if (!m_menu)
         return nullptr;
-    const ToolEntry entry = tools::readTool(n);
+    const int n = entry.n;
     auto* item = new QAction(entry.title, m_menu);
     item->setObjectName(QStringLiteral("_Tool") + QString::number(n));
     item->setStatusTip(entry.hint());

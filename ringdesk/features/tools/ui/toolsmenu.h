@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ringdesk/features/tools/toolentries.h"
 #include "ringdesk/features/tools/toollaunch.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@ public:
 
     void LoadToolsMenu();
     QAction* AddToolMenuItem(int n);
+    QAction* AddToolMenuItem(const ToolEntry& entry);
     void ToolItemClick(QAction* item);
     // "增加工具": the dialog; a stored tool appears in the menu at once.
     void AddToolExecute(QWidget* owner);
