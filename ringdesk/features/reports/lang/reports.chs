@@ -138,3 +138,5 @@ ReportExprSelfReference=變數 %s 參照了自己
 ReportExprUnknownName=未知的名稱 %s
 ReportExprInVariable=變數 %s：%s
 ReportExprUnexpected=多餘的「%s」
+ReportExprTooDeep=運算式巢狀超過 %s 層
+ReportExprTooLong=文字超過 %s 個字元
