@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -15,10 +16,24 @@ namespace {
 
 // Heights compare with a little slack: 6 mm rows must fill 277 mm exactly as often as they fit.
 constexpr double kSlack = 1e-6;
+// Rows of data are at least this high, so that a page holds a bounded number of them.
+constexpr double kMinRowHeight = 1;
+// A report lays out this many pages at most.
+constexpr int kMaxPages = 100000;
+// What one page's objects may take, in characters of text read and produced; each object costs
+// kObjectWork besides its text. Past it the page shows the error where the next object stands.
+constexpr qsizetype kMaxPageWork = qsizetype(8) << 20;
+constexpr qsizetype kObjectWork = 64;
 
 double heightOf(const ReportBand* band)
 {
     return band ? band->height : 0;
+}
+
+// The distance from one row of data to the next.
+double rowPitch(const ReportBand& band)
+{
+    return std::max(band.height, kMinRowHeight);
 }
 
 QString mm(double value)
@@ -81,7 +96,7 @@ bool Report::prepare(const QDateTime& now)
     const ReportTemplate& t = m_layout;
     const double room = t.page.printableHeight();
     for (const ReportBand& band : t.bands) {
-        if (band.height > room + kSlack) {
+        if (!(band.height >= 0 && band.height <= room + kSlack)) {  // also refuses NaN
             m_error = TranFormat(QStringLiteral("ReportBandTooTall"),
                                  QStringLiteral("栏 %s 高 %s 毫米，但页面只有 %s 毫米的空间。"),
                                  {describe(band), mm(band.height), mm(room)});
@@ -92,7 +107,7 @@ bool Report::prepare(const QDateTime& now)
     const double headerH = heightOf(t.band(BandKind::PageHeader));
     const double footerH = heightOf(t.band(BandKind::PageFooter));
     const ReportBand* data = t.band(BandKind::MasterData);
-    const double dataH = heightOf(data);
+    const double dataH = data ? rowPitch(*data) : 0;
     if (titleH + headerH + footerH > room + kSlack) {
         m_error = TranFormat(QStringLiteral("ReportFramesTooTall"),
                              QStringLiteral("报表标题、页眉和页脚共 %s 毫米，但页面只有 %s 毫米的空间。"),
@@ -123,8 +138,20 @@ bool Report::prepare(const QDateTime& now)
         const double left = room - footerH - used;
         int fit = rows - row;
         if (dataH > 0)
-            fit = std::min(fit, int(std::floor((left + kSlack) / dataH)));
-        fit = std::max(fit, 0);
+            fit = int(std::clamp(std::floor((left + kSlack) / dataH), 0.0, double(fit)));
+        if (fit == 0 && row < rows) {
+            m_prepared = PreparedReport();
+            m_error = TranFormat(QStringLiteral("ReportRowTooTall"),
+                                 QStringLiteral("页眉、一行数据和页脚共 %s 毫米，但页面只有 %s 毫米的空间。"),
+                                 {mm(used + dataH + footerH), mm(room)});
+            return false;
+        }
+        if (m_prepared.pageCount() >= kMaxPages) {
+            m_prepared = PreparedReport();
+            m_error = TranFormat(QStringLiteral("ReportTooManyPages"), QStringLiteral("报表超过 %s 页。"),
+                                 {QString::number(kMaxPages)});
+            return false;
+        }
         m_prepared.pages.append({row, fit, first});
         row += fit;
     } while (row < rows);
@@ -149,20 +176,42 @@ QList<PlacedItem> Report::composePage(int pageIndex) const
         ReportDataSet* data = dataSet(set);
         return data && data->text(currentRow, field, text);
     };
-    context.variable = [&t](const QString& name, QString& expression) {
-        const ReportVariable* v = t.variable(name);
-        if (v)
-            expression = v->value;
-        return v != nullptr;
+    // By hash: a template may hold many variables. The first of a name wins, as in the template.
+    QHash<QString, QString> variables;
+    variables.reserve(t.variables.size());
+    for (const ReportVariable& v : t.variables) {
+        const QString key = v.name.toCaseFolded();
+        if (!variables.contains(key))
+            variables.insert(key, v.value);
+    }
+    context.variable = [&variables](const QString& name, QString& expression) {
+        const auto found = variables.constFind(name.toCaseFolded());
+        if (found == variables.cend())
+            return false;
+        expression = *found;
+        return true;
     };
 
+    qsizetype workLeft = kMaxPageWork;
     auto place = [&](const ReportBand& band, double top) {
         for (const ReportObject& o : band.objects) {
+            if (workLeft < 0)
+                return;
             PlacedItem item;
             item.kind = o.kind;
             item.rect = o.rect.translated(t.page.left, top);
-            if (o.kind == ObjectKind::Text)
-                item.text = expandText(o.text, context);
+            workLeft -= kObjectWork;
+            if (o.kind == ObjectKind::Text) {
+                workLeft -= o.text.size();  // the text is copied around its expressions
+                item.text = expandText(o.text, context, &workLeft);
+            }
+            if (workLeft < 0) {
+                item.kind = ObjectKind::Text;
+                item.text = TranFormat(QStringLiteral("ReportExprError"), QStringLiteral("[错误：%s]"),
+                                       {TranFormat(QStringLiteral("ReportPageTooFull"),
+                                                   QStringLiteral("页面的内容超过 %s 个字符"),
+                                                   {QString::number(kMaxPageWork)})});
+            }
             item.font = o.font;
             item.hAlign = o.hAlign;
             item.vAlign = o.vAlign;
@@ -189,7 +238,7 @@ QList<PlacedItem> Report::composePage(int pageIndex) const
             currentRow = slice.firstRow + i;
             context.line = currentRow + 1;
             place(*b, y);
-            y += b->height;
+            y += rowPitch(*b);
         }
     }
     if (const ReportBand* b = t.band(BandKind::PageFooter)) {

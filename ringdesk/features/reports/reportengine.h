@@ -41,12 +41,14 @@ public:
     ReportDataSet* dataSet(const QString& name) const;
 
     // Lays the rows out on pages, dropping the last prepared report. False with error() when the
-    // bands cannot fit on a page. `now` is the moment [Date] and [Time] show.
+    // bands cannot fit on a page or the report would pass 100,000 pages. Rows of data are at least
+    // 1 mm high. `now` is the moment [Date] and [Time] show.
     bool prepare(const QDateTime& now = QDateTime::currentDateTime());
     const PreparedReport& prepared() const { return m_prepared; }
     void clearPrepared() { m_prepared = PreparedReport(); }
 
-    // The evaluated objects of a prepared page (from 0).
+    // The evaluated objects of a prepared page (from 0). A page's objects and texts take 8 Mi
+    // characters at most; past that the error shows where the next object stands, and the page ends.
     QList<PlacedItem> composePage(int page) const;
 
     // The next text object, after (page, item), whose text holds `needle` (without regard to case);

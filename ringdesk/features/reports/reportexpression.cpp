@@ -2,11 +2,30 @@
 
 #include "common/tranlang.h"
 
+#include <algorithm>
+
 namespace report {
 
 namespace {
 
 constexpr int kMaxVariableDepth = 16;
+// Brackets and variables nest this deep at most: each level is a few stack frames.
+constexpr int kMaxNesting = 256;
+// The work one text may take, in characters read and produced: variables that use each other several
+// times would otherwise grow exponentially within the depth limit.
+constexpr qsizetype kMaxTextWork = 1 << 20;
+
+QString tooLong(qsizetype limit)
+{
+    return TranFormat(QStringLiteral("ReportExprTooLong"), QStringLiteral("文本超过 %s 个字符"),
+                      {QString::number(limit)});
+}
+
+// Shared by every evaluator of one text.
+struct Work {
+    qsizetype left = kMaxTextWork;
+    qsizetype limit = kMaxTextWork;
+};
 
 struct Value {
     QString text;
@@ -17,8 +36,8 @@ struct Value {
 // operand := text | number | '(' expr ')' | name ['.' (name | "quoted")].
 class Evaluator {
 public:
-    Evaluator(const QString& source, const ExpressionContext& context, int depth)
-        : m_s(source), m_context(context), m_depth(depth)
+    Evaluator(const QString& source, const ExpressionContext& context, int depth, int nesting, Work& work)
+        : m_s(source), m_context(context), m_depth(depth), m_nesting(nesting), m_work(work)
     {
     }
 
@@ -58,10 +77,14 @@ private:
         while (m_error.isEmpty() && peek() == u'+') {
             ++m_pos;
             const Value right = operand();
-            if (v.number && right.number)
+            if (!m_error.isEmpty())
+                break;
+            if (v.number && right.number) {
                 v.text = formatNumber(v.text.toDouble() + right.text.toDouble());
-            else
-                v = {v.text + right.text, false};
+            } else {
+                v.text += right.text;  // appends: a long sum stays linear
+                v.number = false;
+            }
             skipSpace();
         }
         return v;
@@ -69,7 +92,26 @@ private:
 
     static QString formatNumber(double d) { return QString::number(d, 'g', 15); }
 
+    // Charges the work of one value; false (with the error) once the text's work is used up.
+    bool charge(qsizetype amount)
+    {
+        m_work.left -= amount + 1;
+        if (m_work.left >= 0)
+            return true;
+        if (m_error.isEmpty())
+            m_error = tooLong(m_work.limit);
+        return false;
+    }
+
     Value operand()
+    {
+        Value v = plainOperand();
+        if (m_error.isEmpty() && !charge(v.text.size()))
+            return {};
+        return v;
+    }
+
+    Value plainOperand()
     {
         skipSpace();
         if (atEnd()) {
@@ -80,8 +122,11 @@ private:
         if (c == u'\'')
             return {quoted(u'\''), false};
         if (c == u'(') {
+            if (!enter())
+                return {};
             ++m_pos;
             Value v = expression();
+            --m_nesting;
             skipSpace();
             if (peek() != u')' && m_error.isEmpty())
                 m_error = TranText(QStringLiteral("ReportExprParenMissing"), QStringLiteral("缺少“)”"));
@@ -112,6 +157,17 @@ private:
         }
         m_error = unexpected();
         return {};
+    }
+
+    // One level deeper; false (with the error) past the limit, before the stack runs out.
+    bool enter()
+    {
+        if (++m_nesting <= kMaxNesting)
+            return true;
+        if (m_error.isEmpty())
+            m_error = TranFormat(QStringLiteral("ReportExprTooDeep"),
+                                 QStringLiteral("表达式嵌套超过 %s 层"), {QString::number(kMaxNesting)});
+        return false;
     }
 
     QString name()
@@ -181,7 +237,10 @@ private:
                                      QStringLiteral("变量 %s 引用了自己"), {n});
                 return {};
             }
-            const ExpressionResult r = Evaluator(expression, m_context, m_depth + 1).run();
+            if (!charge(expression.size()) || !enter())
+                return {};
+            const ExpressionResult r = Evaluator(expression, m_context, m_depth + 1, m_nesting, m_work).run();
+            --m_nesting;
             if (!r.ok) {
                 m_error = TranFormat(QStringLiteral("ReportExprInVariable"), QStringLiteral("变量 %s：%s"),
                                      {n, r.text});
@@ -196,6 +255,8 @@ private:
     const QString& m_s;
     const ExpressionContext& m_context;
     int m_depth;
+    int m_nesting;
+    Work& m_work;
     qsizetype m_pos = 0;
     QString m_error;
 };
@@ -245,18 +306,29 @@ template <typename F> QString forEachExpression(const QString& text, F onExpress
 
 ExpressionResult evaluateExpression(const QString& expression, const ExpressionContext& context)
 {
-    return Evaluator(expression, context, 0).run();
+    Work work;
+    return Evaluator(expression, context, 0, 0, work).run();
 }
 
-QString expandText(const QString& text, const ExpressionContext& context)
+QString expandText(const QString& text, const ExpressionContext& context, qsizetype* workLeft)
 {
     if (!text.contains(u'['))
         return text;
-    return forEachExpression(text, [&context](const QString& expression) {
-        const ExpressionResult r = evaluateExpression(expression, context);
+    Work work;
+    if (workLeft) {
+        work.left = std::min(work.left, *workLeft);
+        work.limit = work.left;
+    }
+    QString out = forEachExpression(text, [&context, &work](const QString& expression) {
+        // Once the work is spent, the later expressions of the text show the error without work.
+        const ExpressionResult r = work.left >= 0 ? Evaluator(expression, context, 0, 0, work).run()
+                                                  : ExpressionResult{false, tooLong(work.limit)};
         return r.ok ? r.text
                     : TranFormat(QStringLiteral("ReportExprError"), QStringLiteral("[错误：%s]"), {r.text});
     });
+    if (workLeft)
+        *workLeft -= std::max<qsizetype>(0, work.limit - work.left);
+    return out;
 }
 
 QStringList expressionsIn(const QString& text)

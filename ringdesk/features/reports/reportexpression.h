@@ -33,8 +33,9 @@ ExpressionResult evaluateExpression(const QString& expression, const ExpressionC
 
 // The text with every bracketed expression replaced by its value; an expression that cannot be
 // evaluated shows as "[Error: reason]" in its place. An opening bracket without its closing one is
-// kept as it is.
-QString expandText(const QString& text, const ExpressionContext& context);
+// kept as it is. Brackets and variables nest 256 deep at most, and one text's expressions read and
+// produce 2^20 characters at most (less when `workLeft` has less left; it is reduced by what the text took).
+QString expandText(const QString& text, const ExpressionContext& context, qsizetype* workLeft = nullptr);
 
 // The bracketed expressions of a text, in order.
 QStringList expressionsIn(const QString& text);

@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <cmath>
 
 namespace report {
 
@@ -16,6 +19,9 @@ namespace {
 
 const QLatin1String kRoot("ringreport");
 constexpr int kVersion = 1;
+// What a receipt or a list needs, with room to spare; beyond it a template only costs memory and time.
+constexpr int kMaxObjects = 10000;  // bands and their objects
+constexpr int kMaxVariables = 1000;
 
 QString num(double v)
 {
@@ -26,9 +32,17 @@ const char* const kHAlign[] = {"left", "center", "right"};
 const char* const kVAlign[] = {"top", "center", "bottom"};
 const char* const kFrame[] = {"left", "top", "right", "bottom"};
 
+QString tooLarge()
+{
+    return TranFormat(QStringLiteral("ReportTooLarge"), QStringLiteral("模板超过 %s MB"),
+                      {QString::number(kMaxTemplateBytes >> 20)});
+}
+
 class Reader {
 public:
-    explicit Reader(const QByteArray& xml) : m_xml(xml), m_empty(xml.trimmed().isEmpty()) {}
+    explicit Reader(const QByteArray& xml) : m_xml(xml), m_empty(xml.trimmed().isEmpty()), m_size(xml.size())
+    {
+    }
 
     TemplateReadResult read()
     {
@@ -37,8 +51,14 @@ public:
             result.error = TranText(QStringLiteral("ReportFileEmpty"), QStringLiteral("文件是空的"));
             return result;
         }
-        if (!m_xml.readNextStartElement()) {
-            result.error = m_xml.hasError()
+        if (m_size > kMaxTemplateBytes) {
+            result.error = tooLarge();
+            return result;
+        }
+        if (!readRoot()) {
+            result.error = m_dtd     ? TranText(QStringLiteral("ReportDtdRefused"),
+                                                QStringLiteral("模板不能含有文档类型定义（<!DOCTYPE>）"))
+                           : m_xml.hasError()
                                ? xmlError()
                                : TranText(QStringLiteral("ReportFileEmpty"), QStringLiteral("文件是空的"));
             return result;
@@ -83,6 +103,32 @@ public:
     }
 
 private:
+    // Up to the root element. A document type is refused: its entities could expand a small file
+    // into gigabytes, and templates have no use for one.
+    bool readRoot()
+    {
+        while (!m_xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (token == QXmlStreamReader::StartElement)
+                return true;
+            if (token == QXmlStreamReader::DTD) {
+                m_dtd = true;
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // Counts one more band or object; false (with the error) past the limit.
+    bool count()
+    {
+        if (++m_objects <= kMaxObjects)
+            return true;
+        fail(TranFormat(QStringLiteral("ReportTooManyObjects"), QStringLiteral("模板的栏和对象超过 %s 个"),
+                        {QString::number(kMaxObjects)}));
+        return false;
+    }
+
     QString xmlError() const
     {
         return TranFormat(QStringLiteral("ReportXmlError"), QStringLiteral("%s（第 %s 行，第 %s 列）"),
@@ -104,7 +150,7 @@ private:
             return def;
         bool ok = false;
         const double v = text.toDouble(&ok);
-        if (!ok || v < min || v > max) {
+        if (!ok || !std::isfinite(v) || v < min || v > max) {
             fail(badAttribute(QLatin1String(attribute), text.toString()));
             return def;
         }
@@ -150,15 +196,29 @@ private:
     void readVariable(ReportTemplate& report)
     {
         const QString name = text("name");
-        if (name.isEmpty())
+        if (name.isEmpty()) {
             fail(TranText(QStringLiteral("ReportVariableNoName"), QStringLiteral("变量没有名称")));
-        else
-            report.setVariable(name, text("value"));
+        } else {
+            // By hash: a later variable of the same name (in any case) replaces the value.
+            const QString key = name.toCaseFolded();
+            const auto found = m_variables.constFind(key);
+            if (found != m_variables.cend()) {
+                report.variables[*found].value = text("value");
+            } else if (report.variables.size() >= kMaxVariables) {
+                fail(TranFormat(QStringLiteral("ReportTooManyVariables"), QStringLiteral("模板的变量超过 %s 个"),
+                                {QString::number(kMaxVariables)}));
+            } else {
+                m_variables.insert(key, report.variables.size());
+                report.variables.append({name, text("value")});
+            }
+        }
         m_xml.skipCurrentElement();
     }
 
     void readBand(ReportTemplate& report)
     {
+        if (!count())
+            return;
         ReportBand band;
         if (!bandKindFromName(text("kind"), band.kind)) {
             fail(TranFormat(QStringLiteral("ReportUnknownBand"), QStringLiteral("未知的栏类型“%s”"),
@@ -181,6 +241,8 @@ private:
 
     void readObject(ReportBand& band, ObjectKind kind)
     {
+        if (!count())
+            return;
         ReportObject o;
         o.kind = kind;
         o.name = text("name");
@@ -216,6 +278,10 @@ private:
 
     QXmlStreamReader m_xml;
     bool m_empty;
+    qsizetype m_size;
+    bool m_dtd = false;
+    int m_objects = 0;
+    QHash<QString, qsizetype> m_variables;  // index in the template's list, by case-folded name
     QString m_error;
 };
 
@@ -303,6 +369,12 @@ TemplateReadResult loadTemplateFile(const QString& path)
         TemplateReadResult result;
         result.error = TranFormat(QStringLiteral("ReportCannotRead"), QStringLiteral("无法读取 %s：%s"),
                                   {QDir::toNativeSeparators(path), file.errorString()});
+        return result;
+    }
+    if (file.size() > kMaxTemplateBytes) {  // refused before it is read into memory
+        TemplateReadResult result;
+        result.error = TranFormat(QStringLiteral("ReportNotATemplate"), QStringLiteral("%s 不是报表模板：%s"),
+                                  {QDir::toNativeSeparators(path), tooLarge()});
         return result;
     }
     TemplateReadResult result = readTemplate(file.readAll());

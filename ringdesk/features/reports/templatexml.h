@@ -14,6 +14,10 @@ struct TemplateReadResult {
     ReportTemplate report;
 };
 
+// Larger files are refused, as are documents with a document type (<!DOCTYPE>), more than 10,000
+// bands and objects or more than 1,000 variables.
+constexpr qsizetype kMaxTemplateBytes = qsizetype(10) << 20;
+
 TemplateReadResult readTemplate(const QByteArray& xml);
 QByteArray writeTemplate(const ReportTemplate& report);
 

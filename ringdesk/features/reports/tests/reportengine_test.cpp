@@ -7,6 +7,9 @@
 
 #include <QFile>
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -160,6 +163,103 @@ TEST(ReportEngine, ObjectsOutsideThePageAndEmptyReportsDoNoHarm)
     const PlacedItem* placed = itemWithText(items, QStringLiteral("far"));
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->rect.left(), 510);
+}
+
+// As many rows as asked for, without holding them.
+class EndlessRows : public ReportDataSet {
+public:
+    explicit EndlessRows(int rows) : m_rows(rows) {}
+    int rowCount() override { return m_rows; }
+    QStringList fieldNames() override { return {QStringLiteral("Tele")}; }
+    bool text(int row, const QString&, QString& value) override
+    {
+        value = QString::number(row);
+        return true;
+    }
+
+private:
+    int m_rows;
+};
+
+TEST(ReportEngine, TinyRowsAreOneMillimetreApartAndEndlessReportsAreRefused)
+{
+    // 277 mm less title, header and footer: 257 rows of 1 mm on the first page, 265 on the others.
+    for (const double height : {1e-7, 1e-300, 0.0, 0.5}) {
+        TableDataSet data = calls(1000);
+        ReportTemplate t = callListLayout();
+        t.band(BandKind::MasterData)->height = height;
+        Report r;
+        r.setLayout(t);
+        r.setDataSet(kDataSetName, &data);
+        ASSERT_TRUE(r.prepare()) << height << ": " << r.error().toStdString();
+        QList<int> perPage;
+        for (const PageSlice& s : r.prepared().pages)
+            perPage << s.rowCount;
+        EXPECT_EQ(perPage, (QList<int>{257, 265, 265, 213})) << height;
+        const QList<PlacedItem> page = r.composePage(1);
+        EXPECT_EQ(itemWithText(page, QStringLiteral("13800000259"))->rect.top() -
+                      itemWithText(page, QStringLiteral("13800000258"))->rect.top(),
+                  1)
+            << height;
+    }
+
+    const struct {
+        const char* what;
+        double height;
+        int rows;
+        const char* reason;
+    } refused[] = {
+        {"a height that is not a number", std::nan(""), 3, "栏 MasterData1 高 nan 毫米"},
+        {"more pages than a report may have", 6, std::numeric_limits<int>::max(), "报表超过 100000 页"},
+    };
+    for (const auto& c : refused) {
+        EndlessRows data(c.rows);
+        ReportTemplate t = callListLayout();
+        t.band(BandKind::MasterData)->height = c.height;
+        Report r;
+        r.setLayout(t);
+        r.setDataSet(kDataSetName, &data);
+        EXPECT_FALSE(r.prepare()) << c.what;
+        EXPECT_TRUE(r.error().contains(QString::fromUtf8(c.reason))) << c.what << ": " << r.error().toStdString();
+        EXPECT_TRUE(r.prepared().isEmpty()) << c.what;
+    }
+}
+
+TEST(ReportEngine, APageStopsWithTheErrorInPlaceWhenItsTextsPassTheLimit)
+{
+    // Rows of 250,000 characters each pass the page's 8 Mi characters at the 34th row.
+    TableDataSet data = calls(42);
+    ReportTemplate t = callListLayout();
+    ReportObject big;
+    big.text = QString(250000, u'x') + QStringLiteral("[Line]");
+    t.band(BandKind::MasterData)->objects.prepend(big);
+    Report r;
+    r.setLayout(t);
+    r.setDataSet(kDataSetName, &data);
+    ASSERT_TRUE(r.prepare());
+    const QList<PlacedItem> items = r.composePage(0);
+    qsizetype total = 0;
+    for (const PlacedItem& i : items)
+        total += i.text.size();
+    EXPECT_LE(total, qsizetype(8) << 20);
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.last().text, QStringLiteral("[错误：页面的内容超过 8388608 个字符]"));
+    EXPECT_EQ(items.last().rect.top(), 24 + 33 * 6);  // where the 34th row's first object stands
+    QStringList whole;  // the rows before are whole
+    for (const PlacedItem& i : items)
+        if (i.text.size() > 250000)
+            whole << i.text.right(3);
+    EXPECT_EQ(whole.size(), 33);
+    EXPECT_EQ(whole.last(), QStringLiteral("x33"));
+
+    // The first variable of a name counts, whatever the case.
+    t.variables = {{QStringLiteral("Name"), QStringLiteral("'first'")}, {QStringLiteral("NAME"), QStringLiteral("'second'")}};
+    t.band(BandKind::MasterData)->objects[0].text = QStringLiteral("[name]");
+    r.setLayout(t);
+    ASSERT_TRUE(r.prepare());
+    const QList<PlacedItem> named = r.composePage(0);
+    EXPECT_NE(itemWithText(named, QStringLiteral("first")), nullptr);
+    EXPECT_EQ(itemWithText(named, QStringLiteral("second")), nullptr);
 }
 
 TEST(ReportEngine, VariablesArriveAsGivenAndMissingFilesKeepTheBuiltIn)

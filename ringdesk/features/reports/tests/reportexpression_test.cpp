@@ -114,6 +114,80 @@ TEST(ReportExpression, AVariableThatNamesItselfIsAnErrorNotAHang)
     EXPECT_TRUE(r.text.contains(QStringLiteral("引用了自己"))) << r.text.toStdString();
 }
 
+TEST(ReportExpression, DeepNestingShowsTheErrorInPlaceInsteadOfOverflowingTheStack)
+{
+    const auto nested = [](int depth, const QString& inner) {
+        return QString(depth, u'(') + inner + QString(depth, u')');
+    };
+    // Variables count as levels too: 16 variables of 100 brackets each are too deep together.
+    QHash<QString, QString> chain;
+    for (int i = 1; i <= 16; ++i)
+        chain.insert(QStringLiteral("V%1").arg(i), nested(100, i < 16 ? QStringLiteral("V%1").arg(i + 1)
+                                                                       : QStringLiteral("'x'")));
+    const struct {
+        QString text;
+        QHash<QString, QString> variables;
+        QString expanded;
+    } cases[] = {
+        {QStringLiteral("a [") + nested(200, QStringLiteral("'x'")) + QStringLiteral("] b"), {}, QStringLiteral("a x b")},
+        {QStringLiteral("a [") + nested(14000, QStringLiteral("'x'")) + QStringLiteral("] b"), {},
+         QStringLiteral("a [错误：表达式嵌套超过 256 层] b")},
+        {QStringLiteral("a [V1] b"), chain, QStringLiteral("a [错误：")},
+    };
+    for (const auto& c : cases) {
+        const QString expanded = expandText(c.text, makeContext(c.variables));
+        EXPECT_TRUE(expanded.startsWith(c.expanded)) << expanded.left(200).toStdString();
+        EXPECT_TRUE(expanded.endsWith(QStringLiteral(" b"))) << expanded.right(200).toStdString();
+        if (c.expanded.contains(u'['))
+            EXPECT_TRUE(expanded.contains(QStringLiteral("嵌套超过 256 层"))) << expanded.toStdString();
+    }
+}
+
+TEST(ReportExpression, VariablesThatMultiplyEachOtherStopAtTheWorkLimit)
+{
+    // Each variable uses the next four times: 4^15 copies of the last one within the depth limit.
+    const auto fanOut = [](const QString& last) {
+        QHash<QString, QString> v;
+        for (int i = 1; i < 16; ++i)
+            v.insert(QStringLiteral("V%1").arg(i), QStringLiteral("V%1+V%1+V%1+V%1").arg(i + 1));
+        v.insert(QStringLiteral("V16"), last);
+        return v;
+    };
+    const QString tooLong = QStringLiteral("[错误：文本超过 1048576 个字符]");
+    const struct {
+        const char* what;
+        QHash<QString, QString> variables;
+        QString text;
+        QString expanded;
+    } cases[] = {
+        {"100 characters at the end", fanOut(quoteLiteral(QString(100, u'x'))), QStringLiteral("<[V1]>"),
+         QStringLiteral("<[错误：")},
+        {"nothing at the end", fanOut(QStringLiteral("''")), QStringLiteral("<[V1]>"), QStringLiteral("<[错误：")},
+        {"within the limit", fanOut(QStringLiteral("'x'")), QStringLiteral("<[V10]>"),
+         u'<' + QString(4096, u'x') + u'>'},
+    };
+    for (const auto& c : cases) {
+        const QString expanded = expandText(c.text, makeContext(c.variables));
+        EXPECT_LT(expanded.size(), 20000) << c.what;
+        EXPECT_TRUE(expanded.startsWith(c.expanded)) << c.what << ": " << expanded.left(300).toStdString();
+        EXPECT_TRUE(expanded.contains(QStringLiteral("文本超过")) == c.expanded.contains(u'['))
+            << c.what << ": " << expanded.left(300).toStdString();
+    }
+
+    // Once a text's work is spent, its later expressions show the error without evaluating.
+    const QString spent = expandText(QStringLiteral("[V1][V16]['y']"), makeContext(fanOut(QStringLiteral("''"))));
+    EXPECT_TRUE(spent.endsWith(tooLong + tooLong)) << spent.toStdString();
+
+    // A page's budget: what one text took is taken from it, and a text past it shows the error.
+    const ExpressionContext small = makeContext(fanOut(QStringLiteral("'x'")));
+    qsizetype left = 100000;
+    EXPECT_EQ(expandText(QStringLiteral("[V10]"), small, &left), QString(4096, u'x'));
+    EXPECT_LT(left, 100000 - 4096);
+    left = 10;
+    EXPECT_EQ(expandText(QStringLiteral("[V10]"), small, &left), QStringLiteral("[错误：文本超过 10 个字符]"));
+    EXPECT_LT(left, 0);
+}
+
 TEST(ReportExpression, ExpressionsAreListedInOrder)
 {
     EXPECT_EQ(expressionsIn(QStringLiteral("[Date] x ['a]'] [frxDBDataset1.\"Tele\"] [open")),

@@ -65,6 +65,70 @@ TEST(TemplateXml, WhatIsNotATemplateIsRefusedWithTheReason)
     }
 }
 
+QByteArray templateWith(const QByteArray& inside, const QByteArray& prolog = {})
+{
+    return prolog + "<ringreport version=\"1\">" + inside + "</ringreport>";
+}
+
+QByteArray repeated(const QByteArray& element, int times)
+{
+    QByteArray out;
+    for (int i = 0; i < times; ++i)
+        out += QByteArray(element).replace("#", QByteArray::number(i));
+    return out;
+}
+
+TEST(TemplateXml, HostileTemplatesAreRefusedWithTheLimitTheyPass)
+{
+    const QByteArray object = "<text name=\"T#\">x</text>";
+    const QByteArray entity = "<!DOCTYPE ringreport [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>";
+    const struct {
+        const char* what;
+        QByteArray data;
+        const char* reason;  // a piece of the message; none when accepted
+    } cases[] = {
+        {"an entity used many times",
+         templateWith("<band kind=\"MasterData\"><text>" + repeated("&e;", 500000) + "</text></band>", entity),
+         "<!DOCTYPE>"},
+        {"a document type without entities", templateWith({}, "<!DOCTYPE ringreport>"), "<!DOCTYPE>"},
+        {"over 10 MB", templateWith("<band kind=\"MasterData\"><text>" + QByteArray(10 << 20, 'x') + "</text></band>"),
+         "10 MB"},
+        {"10,001 objects", templateWith("<band kind=\"MasterData\">" + repeated(object, 10000) + "</band>"),
+         "10000"},
+        {"10,000 objects", templateWith("<band kind=\"MasterData\">" + repeated(object, 9999) + "</band>"), nullptr},
+        {"10,001 bands", templateWith(repeated("<band kind=\"PageHeader\"/>", 10001)), "10000"},
+        {"200,000 variables", templateWith(repeated("<variable name=\"V#\" value=\"'v'\"/>", 200000)), "1000"},
+        {"1,000 variables", templateWith(repeated("<variable name=\"V#\" value=\"'v'\"/>", 1000)), nullptr},
+        {"a height that is not a number", templateWith("<band kind=\"MasterData\" height=\"nan\"/>"), "nan"},
+        {"an endless width", templateWith("<band kind=\"MasterData\"><text width=\"inf\"/></band>"), "inf"},
+    };
+    for (const auto& c : cases) {
+        const TemplateReadResult r = readTemplate(c.data);
+        EXPECT_EQ(r.ok, c.reason == nullptr) << c.what << ": " << r.error.left(200).toStdString();
+        if (c.reason)
+            EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.reason))) << c.what << ": " << r.error.toStdString();
+    }
+
+    // Variables of the same name in any case stay one, the last value kept, even past the limit's count.
+    const TemplateReadResult same =
+        readTemplate(templateWith(repeated("<variable name=\"Var\" value=\"'#'\"/>", 1500) +
+                                  "<variable name=\"VAR\" value=\"'last'\"/>"));
+    ASSERT_TRUE(same.ok) << same.error.toStdString();
+    EXPECT_EQ(same.report.variables, (QList<ReportVariable>{{QStringLiteral("Var"), QStringLiteral("'last'")}}));
+
+    // A file over the limit is refused before it is read, with its name.
+    const QString big = tempPath(QStringLiteral("big.fr3"));
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(kMaxTemplateBytes + 1));
+    f.close();
+    const TemplateReadResult file = loadTemplateFile(big);
+    EXPECT_FALSE(file.ok);
+    EXPECT_TRUE(file.error.contains(QStringLiteral("big.fr3")) && file.error.contains(QStringLiteral("10 MB")))
+        << file.error.toStdString();
+    QFile::remove(big);
+}
+
 TEST(TemplateXml, EveryTruncationIsRefused)
 {
     const QByteArray good = writeTemplate(contactListLayout());
