@@ -648,6 +648,9 @@ void TfrmVeskMain::WindowMessage(int code)
     case kNetCallLogOnly:
         if (m_useSocket && linkLastCall) {
             const auto [number, time] = linkLastCall();
+            // No call yet: a stored row without number or time would also spoil the next fetch.
+            if (number.isEmpty() || !time.isValid())
+                break;
             if (code == kNetCall)
                 HandleIncomingCall(number, time);
             else
