@@ -25,11 +25,15 @@
 #include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace {
 
 const char* const kTitle = "来电管理";
+const int kLogLines = 5000;  // lines the log memo keeps
 
 int tagOf(const QAction* action)
 {
@@ -431,8 +435,18 @@ void TfrmVeskMain::StatusBar1Click(int panel)
 
 void TfrmVeskMain::addLogLine(const QString& line)
 {
-    ui->Memo1->setPlainText(ui->Memo1->toPlainText().isEmpty() ? line
-                                                               : line + u'\n' + ui->Memo1->toPlainText());
+    // The newest line goes on top without rebuilding the text; the oldest beyond the bound go.
+    QTextDocument* memo = ui->Memo1->document();
+    if (memo->isUndoRedoEnabled())
+        memo->setUndoRedoEnabled(false);  // an undo history would keep every line ever logged
+    QTextCursor top(memo);
+    top.insertText(memo->isEmpty() ? line : line + u'\n');
+    if (memo->blockCount() > kLogLines) {
+        QTextCursor cut(memo->findBlockByNumber(kLogLines - 1));
+        cut.movePosition(QTextCursor::EndOfBlock);
+        cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+    }
 }
 
 int TfrmVeskMain::ShowModalForm(QDialog* form)
@@ -648,6 +662,9 @@ void TfrmVeskMain::WindowMessage(int code)
     case kNetCallLogOnly:
         if (m_useSocket && linkLastCall) {
             const auto [number, time] = linkLastCall();
+            // No call yet: a stored row without number or time would also spoil the next fetch.
+            if (number.isEmpty() || !time.isValid())
+                break;
             if (code == kNetCall)
                 HandleIncomingCall(number, time);
             else

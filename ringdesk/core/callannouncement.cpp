@@ -7,6 +7,11 @@ namespace {
 constexpr qsizetype kMaxNumber = 64;
 constexpr char kShape[] = "dddd-dd-dd dd:dd:dd";
 constexpr qsizetype kShapeSize = sizeof(kShape) - 1;
+// "#", the longest number, a space and the date-time.
+constexpr qsizetype kMaxAnnouncement = 1 + kMaxNumber + 1 + kShapeSize;
+// The service's replies and notices are short; a longer text is garbage.
+constexpr qsizetype kMaxText = 4096;
+constexpr qsizetype kExcerpt = 40;
 
 bool fitsShape(QStringView s)
 {
@@ -27,11 +32,17 @@ enum class At { Complete, Incomplete, No };
 // the announcement ends with its date-time, whatever follows.
 At announcementAt(const QString& text, qsizetype pos, qsizetype& length)
 {
-    const qsizetype space = text.indexOf(u' ', pos + 1);
-    if (space < 0)
-        return text.size() - pos - 1 <= kMaxNumber ? At::Incomplete : At::No;
-    if (space - pos - 1 > kMaxNumber)
+    // A number never begins with "#": in a run of them only the last can begin an announcement,
+    // so a flood of "#" does not swallow the call behind it.
+    if (pos + 1 < text.size() && text[pos + 1] == u'#')
         return At::No;
+    // The space is looked for only as far as a number may reach: every "#" of a long text
+    // costs the same few steps, so cutting stays linear.
+    const QStringView number = QStringView(text).mid(pos + 1, kMaxNumber + 1);
+    const qsizetype found = number.indexOf(u' ');
+    if (found < 0)
+        return number.size() <= kMaxNumber ? At::Incomplete : At::No;
+    const qsizetype space = pos + 1 + found;
     const QStringView date = QStringView(text).mid(space + 1, kShapeSize);
     if (!fitsShape(date))
         return At::No;
@@ -103,7 +114,10 @@ Split splitReceived(const QString& text)
         if (text[pos] != u'#') {
             const qsizetype next = nextAnnouncement(text, pos);
             const qsizetype end = next < 0 ? text.size() : next;
-            split.pieces.append({Piece::Text, text.mid(pos, end - pos), end});
+            if (end - pos > kMaxText)
+                split.pieces.append({Piece::Overlong, text.mid(pos, kExcerpt), end});
+            else
+                split.pieces.append({Piece::Text, text.mid(pos, end - pos), end});
             pos = end;
             continue;
         }
@@ -116,7 +130,9 @@ Split splitReceived(const QString& text)
             // characters or fewer announces nothing.
             const qsizetype next = nextAnnouncement(text, pos + 1);
             length = (next < 0 ? text.size() : next) - pos;
-            if (length - 1 > 3)
+            if (length > kMaxAnnouncement)
+                split.pieces.append({Piece::Overlong, text.mid(pos, kExcerpt), pos + length});
+            else if (length - 1 > 3)
                 split.pieces.append({Piece::Announcement, text.mid(pos + 1, length - 1), pos + length});
         } else {
             split.pieces.append({Piece::Announcement, text.mid(pos + 1, length - 1), pos + length});
@@ -125,6 +141,35 @@ Split splitReceived(const QString& text)
     }
     split.consumed = pos;
     return split;
+}
+
+bool isCallNumber(QStringView number)
+{
+    if (number.isEmpty() || number.size() > kMaxNumber)
+        return false;
+    bool digit = false;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const QChar c = number[i];
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c == u'+'   ? i != 0
+                 : c == u'-' ? i == 0 || i == number.size() - 1
+                 : c == u'#' ? i == 0
+                             : c != u'*')
+            return false;
+    }
+    return digit;
+}
+
+ItemFault ReadCall(const QString& item, QString& number, QDateTime& time)
+{
+    // The number follows the "#" at once.
+    const qsizetype space = item.indexOf(u' ');
+    if (space < 0 || !isCallNumber(QStringView(item).left(space)))
+        return ItemFault::Number;
+    if (!ParseCallItem(item, number, time))
+        return ItemFault::Time;
+    return ItemFault::None;
 }
 
 Start announcementStart(const QString& text)

@@ -14,8 +14,19 @@ namespace callannouncement {
 // time when they form a valid date-time; false, leaving both untouched, otherwise.
 bool ParseCallItem(const QString& item, QString& number, QDateTime& time);
 
+// Whether a number is one an exchange sends: digits, "*", "#" after the first character, a "+" in
+// front and "-" between.
+bool isCallNumber(QStringView number);
+
+// A call item checked before it becomes a call: a call number, a space and a valid date-time.
+// None: number and time are set; otherwise both stay untouched.
+enum class ItemFault { None, Number, Time };
+ItemFault ReadCall(const QString& item, QString& number, QDateTime& time);  // item without "#"
+
 struct Piece {
-    enum Kind { Text, Announcement };
+    // Overlong: a "#" item longer than any announcement, or a text longer than any reply; text
+    // holds only its beginning.
+    enum Kind { Text, Announcement, Overlong };
     Kind kind = Text;
     QString text;       // an announcement without its "#"
     qsizetype end = 0;  // where the piece ends in the text (a dropped stub before it included)

@@ -25,6 +25,14 @@ bool digitsAndDots(const QString& text)
     return true;
 }
 
+bool hasBlank(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.isSpace())
+            return true;
+    return false;
+}
+
 bool ansiIsUtf8()
 {
     return platform::ansiCodePageName() == "UTF-8";
@@ -43,6 +51,7 @@ TTeleSocket::TTeleSocket(QObject* owner) : QObject(owner), m_socket(new QTcpSock
             m_bytes.clear();
             m_text.clear();
             m_stub = false;
+            m_droppingLine = false;
         }
         emit stateChanged();
     });
@@ -191,15 +200,6 @@ void TTeleSocket::decodeArrived()
     m_text += arrived;
 }
 
-bool TTeleSocket::announcementAhead() const
-{
-    const auto split = callannouncement::splitReceived(m_text);
-    for (const Piece& piece : split.pieces)
-        if (piece.kind == Piece::Announcement)
-            return true;
-    return false;
-}
-
 void TTeleSocket::SocketRead()
 {
     // Text that arrives while earlier text is acted on joins it: the running loop goes on with it.
@@ -209,37 +209,67 @@ void TTeleSocket::SocketRead()
     QPointer<TTeleSocket> alive(this);
     for (;;) {
         decodeArrived();
+        // One cut per receive: what arrives while its pieces are acted on is the next receive.
         const auto split = callannouncement::splitReceived(m_text);
-        if (split.pieces.isEmpty()) {
-            m_text.remove(0, split.consumed);
-            m_stub = !m_text.isEmpty();
+        m_text.remove(0, split.consumed);
+        m_stub = !m_text.isEmpty();
+        if (split.pieces.isEmpty())
             break;
-        }
-        // One piece at a time: what arrives meanwhile decides whether a call is the last one.
-        const Piece piece = split.pieces.first();
-        m_text.remove(0, piece.end);
-        if (piece.kind == Piece::Text) {
-            handleText(piece.text);
-        } else {
-            letEventsRun();
-            if (!alive)
-                return;
-            decodeArrived();
-            const int code = announcementAhead() ? kCallLogOnly : kCallLast;
-            handleAnnouncement(piece.text, code);
-            if (!alive)
-                return;
-            if (code == kCallLogOnly) {
-                for (int i = 0; i < 11; ++i) {
-                    letEventsRun();
-                    QThread::msleep(1);
-                }
-                if (!alive)
-                    return;
-            }
-        }
+        if (!actOn(split.pieces) || !alive)
+            return;
     }
     m_reading = false;
+}
+
+bool TTeleSocket::actOn(const QList<Piece>& pieces)
+{
+    QPointer<TTeleSocket> alive(this);
+    // The items are read first: a refused one announces nothing, so the last sound call of the
+    // receive is the one shown.
+    struct Call {
+        callannouncement::ItemFault fault = callannouncement::ItemFault::Number;
+        QString number;
+        QDateTime time;
+    };
+    QList<Call> calls(pieces.size());
+    qsizetype shown = -1;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].kind != Piece::Announcement)
+            continue;
+        calls[i].fault = callannouncement::ReadCall(pieces[i].text, calls[i].number, calls[i].time);
+        if (calls[i].fault == callannouncement::ItemFault::None)
+            shown = i;
+    }
+    // A receive that begins with more of an overlong line dropped before: no further log line.
+    const bool lineGoesOn =
+        m_droppingLine && (pieces.first().kind == Piece::Overlong ||
+                           (pieces.first().kind == Piece::Text && !hasBlank(pieces.first().text)));
+    m_droppingLine = pieces.last().kind == Piece::Overlong;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const Piece& piece = pieces[i];
+        if (i == 0 && lineGoesOn) {
+            // dropped with the line it continues
+        } else if (piece.kind == Piece::Text) {
+            handleText(piece.text);
+        } else if (piece.kind == Piece::Overlong) {
+            logRefused(QStringLiteral("OverlongAnnouncement"), QStringLiteral("服务器发来的过长文本已丢弃："),
+                       piece.text + QStringLiteral("…"));
+        } else if (calls[i].fault == callannouncement::ItemFault::Number) {
+            logRefused(QStringLiteral("BadCallNumber"), QStringLiteral("来电通知的号码无效，已丢弃："),
+                       u'#' + piece.text);
+        } else if (calls[i].fault == callannouncement::ItemFault::Time) {
+            logRefused(QStringLiteral("BadCallTime"), QStringLiteral("来电通知的时间无效，已丢弃："),
+                       u'#' + piece.text);
+        } else {
+            LastText = calls[i].number;
+            LastTime = calls[i].time;
+            if (m_notify)
+                m_notify(i == shown ? kCallLast : kCallLogOnly);
+        }
+        if (!alive)
+            return false;
+    }
+    return true;
 }
 
 void TTeleSocket::handleText(const QString& text)
@@ -262,11 +292,15 @@ void TTeleSocket::handleText(const QString& text)
         Reply = text;
 }
 
-void TTeleSocket::handleAnnouncement(const QString& item, int code)
+void TTeleSocket::logRefused(const QString& key, const QString& def, const QString& item)
 {
-    callannouncement::ParseCallItem(item, LastText, LastTime);
-    if (m_notify)
-        m_notify(code);
+    logLine(timePrefix() + TranText(key, def) + u' ' + item);
+}
+
+QString TTeleSocket::timePrefix()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return QStringLiteral("[%1 %2] ").arg(now.date().day()).arg(now.toString(QStringLiteral("HH:mm:ss")));
 }
 
 void TTeleSocket::logLine(const QString& line)
@@ -302,7 +336,5 @@ void TTeleSocket::SocketError(QAbstractSocket::SocketError error)
         def = QStringLiteral("接收信息错误！");
     }
     Reply = QStringLiteral("E%1 ").arg(code) + TranText(key, def);
-    const QDateTime now = QDateTime::currentDateTime();
-    logLine(QStringLiteral("[%1 %2] ").arg(now.date().day()).arg(now.toString(QStringLiteral("HH:mm:ss"))) +
-            Reply);
+    logLine(timePrefix() + Reply);
 }

@@ -3,12 +3,17 @@
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
 class QTcpSocket;
+
+namespace callannouncement {
+struct Piece;
+}
 
 namespace platform {
 class ClockSetter;
@@ -72,9 +77,10 @@ signals:
 private:
     void letEventsRun();
     void handleText(const QString& text);
-    void handleAnnouncement(const QString& item, int code);
+    bool actOn(const QList<callannouncement::Piece>& pieces);  // false: this object is gone
+    void logRefused(const QString& key, const QString& def, const QString& item);
+    static QString timePrefix();
     void logLine(const QString& line);
-    bool announcementAhead() const;
     void decodeArrived();
 
     QTcpSocket* m_socket;
@@ -87,9 +93,10 @@ private:
     bool m_reachedService = false;  // connected since the last Connect
     bool m_writeFailed = false;
 
-    QByteArray m_bytes;   // received, not yet decoded (a character cut in two)
-    QString m_text;       // decoded, not yet acted on (an announcement still arriving)
-    bool m_stub = false;  // m_text is the beginning of an announcement
+    QByteArray m_bytes;           // received, not yet decoded (a character cut in two)
+    QString m_text;               // decoded, not yet acted on (an announcement still arriving)
+    bool m_stub = false;          // m_text is the beginning of an announcement
+    bool m_droppingLine = false;  // an overlong line was dropped last and its rest may still come
     bool m_reading = false;
     bool m_awaitingReply = false;
 };

@@ -16,10 +16,12 @@
 #include "ui_frmveskmain.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
+#include <QTextBlock>
 #include <QTest>
 #include <QTimer>
 
@@ -144,6 +146,28 @@ TEST_F(MainWindowTest, AKnownCallerIsShownLoggedListedAndHeard)
     EXPECT_EQ(m_sounds.size(), 1);
     EXPECT_FALSE(window().changed());
     wav.remove();
+}
+
+TEST_F(MainWindowTest, TheLogKeepsItsNewestLinesOnTopAndDropsTheOldest)
+{
+    QPlainTextEdit& memo = *ui().Memo1;
+    window().addLogLine(QString());  // an empty first line leaves the log empty
+    EXPECT_TRUE(memo.toPlainText().isEmpty());
+    for (int i = 0; i < 5010; ++i)
+        window().addLogLine(QStringLiteral("line %1").arg(i));
+    EXPECT_EQ(memo.blockCount(), 5000);
+    EXPECT_EQ(memo.document()->firstBlock().text(), QStringLiteral("line 5009"));
+    EXPECT_EQ(memo.document()->lastBlock().text(), QStringLiteral("line 10"));
+
+    // A flood of long lines: each costs the same, however much was logged before.
+    const QString garbage(400, u'x');
+    QElapsedTimer timer;
+    timer.start();
+    int logged = 0;
+    for (; logged < 20000 && timer.elapsed() < 20000; ++logged)
+        window().addLogLine(garbage);
+    EXPECT_EQ(logged, 20000) << "lines logged in 20 s";
+    EXPECT_EQ(memo.blockCount(), 5000);
 }
 
 TEST_F(MainWindowTest, ANumberInTwoContactsListsBothAndShowsTheFirst)

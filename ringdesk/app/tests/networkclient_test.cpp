@@ -85,6 +85,38 @@ TEST_F(NetworkClientTest, CallsOfTheNewestCallsMinuteAreFetchedAndNoneIsStoredTw
     EXPECT_EQ(storedCalls(QStringLiteral("333")), 1);
 }
 
+TEST_F(NetworkClientTest, ARefusedAnnouncementStoresNothingAndTheNextConnectFetchesOnlyTheMissedCalls)
+{
+    m_dm->LogCall(QStringLiteral("111"), QDateTime(QDate(2024, 2, 1), QTime(10, 30, 15)));
+    window(service.port());
+    ASSERT_TRUE(linkUp());
+    // The first items after the start: nothing was announced before them. Each is logged.
+    const std::pair<QByteArray, QString> items[] = {
+        {"#9999 2024-13-05 08:07:06", QStringLiteral("#9999 2024-13-05 08:07:06")},
+        {"#abc def", QStringLiteral("#abc def")},
+        {"#1380013\xff 2024-03-05 08:07:06", QStringLiteral("#1380013\uFFFD 2024-03-05 08:07:06")},
+    };
+    for (const auto& [item, logged] : items) {
+        SCOPED_TRACE(item.toStdString());
+        service.sendBytes(item);
+        ASSERT_TRUE(waitFor([&] { return firstLogLine().endsWith(logged); }, 5000)) << log().toStdString();
+    }
+    // A message without a call (none announced yet) stores nothing either.
+    m_window->WindowMessage(TfrmVeskMain::kNetCall);
+    m_window->WindowMessage(TfrmVeskMain::kNetCallLogOnly);
+    RecordSet& q = m_dm->aqyTem();
+    q.close();
+    q.setSql(QStringLiteral("SELECT COUNT(*) AS n FROM ") + m_dm->dialect().quote(QStringLiteral("Logs")));
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(q.fieldByName(QStringLiteral("n")).toInt(), 1);
+    q.close();
+
+    m_window->runAction(ui().ASocketDisconn);
+    ASSERT_TRUE(connectDesk());
+    EXPECT_TRUE(service.waitForReceived(QStringLiteral("read 2024-02-01 10:29:59")))
+        << service.received().toStdString();
+}
+
 TEST_F(NetworkClientTest, ALinkThatEndsIsReconnectedByTheNextCheckWhichAsksForTheMissedCalls)
 {
     window(service.port());

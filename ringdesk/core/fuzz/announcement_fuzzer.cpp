@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, in arrivals of arbitrary size, to the cutting of what the service sends into
 // announcements and texts, as the network link does: whole characters first, the rest kept for the
-// next arrival. Checks that every piece lies within the text, that a call item reads as a valid
+// next arrival. Checks that every piece lies within the text, that no piece is longer than its
+// kind allows, that an item the link would take as a call has a call number and a valid
 // date-time, and that what is kept back is only the beginning of an announcement.
 #include "platform/codepage.h"
 #include "ringdesk/core/callannouncement.h"
@@ -38,14 +39,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const Piece& piece : split.pieces) {
             check(piece.end >= previousEnd && piece.end <= split.consumed);
             previousEnd = piece.end;
+            // An announcement is at most "#", 64 characters of number, a space and the
+            // date-time; anything longer is cut off as overlong, and so is a text beyond a reply.
+            check(piece.kind != Piece::Announcement || piece.text.size() <= 84);
+            check(piece.kind != Piece::Text || piece.text.size() <= 4096);
+            check(piece.kind != Piece::Overlong || piece.text.size() <= 40);
             if (piece.kind == Piece::Announcement) {
-                // Items in another form than the service's are passed on too; a call item is one
-                // that reads as a number (a box may send none) and a valid date-time.
                 QString number;
                 QDateTime time;
                 if (ParseCallItem(piece.text, number, time) && !time.isValid()) {
                     std::fprintf(stderr, "item: %s\n", qUtf8Printable(piece.text));
                     fuzzcheck::failed("a call item with an invalid time", __FILE__, __LINE__);
+                }
+                // What the link takes as a call: a call number and a valid time, nothing else.
+                QString callNumber;
+                QDateTime callTime;
+                if (ReadCall(piece.text, callNumber, callTime) == ItemFault::None) {
+                    if (!isCallNumber(callNumber) || !callTime.isValid()) {
+                        std::fprintf(stderr, "item: %s\n", qUtf8Printable(piece.text));
+                        fuzzcheck::failed("a call without a call number or a valid time", __FILE__, __LINE__);
+                    }
+                    for (const QChar c : callNumber)
+                        check(c.unicode() < 128 && c != u' ' && c != QChar::ReplacementCharacter);
+                } else {
+                    check(callNumber.isEmpty() && !callTime.isValid());
                 }
             }
             isCallCountNotice(piece.text);

@@ -2,6 +2,8 @@
 // characters cut in two by the network.
 #include "ringdesk/core/callannouncement.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace callannouncement;
@@ -49,7 +51,46 @@ TEST(ParseCallItem, ReadsNumberAndTimeOrKeepsThePreviousCall)
     }
 }
 
-// "A" = an announcement piece, "T" = a text piece.
+TEST(ReadCall, TakesACallNumberAndAValidTimeAndNamesWhatIsWrongOtherwise)
+{
+    const struct {
+        const char* item;
+        ItemFault fault;
+    } cases[] = {
+        {"88886666 2024-03-05 08:07:06", ItemFault::None},
+        {"+8613800138000 2024-03-05 08:07:06", ItemFault::None},
+        {"*12# 2024-03-05 08:07:06", ItemFault::None},
+        {"010-8888 2024-03-05 08:07:06", ItemFault::None},
+        {"88886666 2024-13-05 08:07:06", ItemFault::Time},
+        {"88886666 2024-03-0", ItemFault::Time},
+        {"1380013\uFFFD 2024-03-05 08:07:06", ItemFault::Number},
+        {"来电8 2024-03-05 08:07:06", ItemFault::Number},
+        {"abc def", ItemFault::Number},
+        {"86+10 2024-03-05 08:07:06", ItemFault::Number},
+        {"-8888 2024-03-05 08:07:06", ItemFault::Number},
+        {"8888- 2024-03-05 08:07:06", ItemFault::Number},
+        {"*# 2024-03-05 08:07:06", ItemFault::Number},
+        {"#5555 2024-03-05 08:07:06", ItemFault::Number},
+        {" 2024-03-05 08:07:06", ItemFault::Number},
+        {"2024-03-05", ItemFault::Number},
+        {"", ItemFault::Number},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        QString number = QStringLiteral("previous");
+        QDateTime time = kPrevious;
+        EXPECT_EQ(ReadCall(QString::fromUtf8(c.item), number, time), c.fault);
+        if (c.fault == ItemFault::None) {
+            EXPECT_EQ(number, QString::fromUtf8(c.item).section(u' ', 0, 0));
+            EXPECT_TRUE(time.isValid());
+        } else {
+            EXPECT_EQ(number, QStringLiteral("previous"));
+            EXPECT_EQ(time, kPrevious);
+        }
+    }
+}
+
+// "A" = an announcement piece, "T" = a text piece, "O" = an overlong item.
 struct SplitCase {
     const char* text;
     const char* pieces;  // kind:text|kind:text...
@@ -60,7 +101,10 @@ QString describe(const Split& split)
 {
     QStringList out;
     for (const Piece& p : split.pieces)
-        out << (p.kind == Piece::Announcement ? QStringLiteral("A:") : QStringLiteral("T:")) + p.text;
+        out << (p.kind == Piece::Announcement ? QStringLiteral("A:")
+                : p.kind == Piece::Overlong   ? QStringLiteral("O:")
+                                              : QStringLiteral("T:")) +
+                   p.text;
     return out.join(u'|');
 }
 
@@ -94,6 +138,14 @@ TEST(SplitReceived, CutsAnnouncementsAndTextsAndKeepsWhatIsStillArriving)
          "A:8888 2024-03-0x 08:07:06|A:1 2024-03-05 08:07:06", 0},
         {"#ab c", "A:ab c", 0},
         {"#a b", "", 0},  // three characters: nothing
+        // A number never begins with "#": a run of them ends where the call begins.
+        {"###5555 2024-03-05 08:07:06", "A:5555 2024-03-05 08:07:06", 0},
+        // Longer than any announcement: only its beginning is kept, for the log.
+        {"#1234567890123456789012345678901234567890123456789012345678901234567890123456789012345678",
+         "O:#123456789012345678901234567890123456789", 0},
+        {"#8888 2024-03-05 08:07:06#1234567890123456789012345678901234567890123456789012345678901234567890"
+         "123456789012345678#1 2024-03-05 08:07:06",
+         "A:8888 2024-03-05 08:07:06|O:#123456789012345678901234567890123456789|A:1 2024-03-05 08:07:06", 0},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -113,6 +165,19 @@ TEST(SplitReceived, AHashWithoutDateNeverGrowsBeyondANumber)
     const Split split = splitReceived(flood);
     ASSERT_EQ(split.pieces.size(), 1);
     EXPECT_EQ(split.consumed, flood.size());
+}
+
+TEST(SplitReceived, AMegabyteOfHashesIsCutInLinearTime)
+{
+    // Each "#" once looked for a space through all the text behind it.
+    QElapsedTimer timer;
+    timer.start();
+    const Split split = splitReceived(QString(1 << 20, u'#'));
+    EXPECT_LT(timer.elapsed(), 5000);
+    ASSERT_EQ(split.pieces.size(), 1);
+    EXPECT_EQ(split.pieces.first().kind, Piece::Overlong);
+    // The last "#" may still begin an announcement.
+    EXPECT_EQ(split.consumed, (1 << 20) - 1);
 }
 
 TEST(WholeCharacters, KeepsACharacterCutInTwo)

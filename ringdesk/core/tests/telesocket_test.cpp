@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,10 @@ TEST_F(TeleSocketTest, AnnouncementsBecomeCallCodesThirtyThreeForAllButTheLast)
          "33:1 33:2 32:3"},
         {"a hash and three characters", {"#abc"}, ""},
         {"a four-digit number", {"#1234 2024-03-05 08:07:06"}, "32:1234"},
-        {"month 13 announces the previous call again", {"#9999 2024-13-05 08:07:06"}, "32:1234"},
+        {"month 13 announces nothing", {"#9999 2024-13-05 08:07:06"}, ""},
+        {"a refused last item leaves the sound call before it shown",
+         {"#111 2024-03-05 08:07:06#99x9 2024-03-05 08:07:07"},
+         "32:111"},
         {"a number holding a hash", {"#*12# 2024-03-05 08:07:06#5 2024-03-05 08:07:07"}, "33:*12# 32:5"},
     };
     for (const BatchCase& c : cases) {
@@ -100,26 +104,102 @@ TEST_F(TeleSocketTest, AnnouncementsBecomeCallCodesThirtyThreeForAllButTheLast)
     }
 }
 
+struct RefusedCase {
+    const char* name;
+    QByteArray bytes;
+    const char* logged;  // what the one log line ends with
+};
+
+TEST_F(TeleSocketTest, ARefusedItemIsLoggedOnceAndAnnouncesNothing)
+{
+    connectLink();
+    const RefusedCase cases[] = {
+        {"month 13", "#9999 2024-13-05 08:07:06", "#9999 2024-13-05 08:07:06"},
+        {"letters for a number", "#abc def", "#abc def"},
+        {"bytes that do not decode", "#1380013\xff 2024-03-05 08:07:06",
+         "#1380013\uFFFD 2024-03-05 08:07:06"},
+        {"a space inside the number", "#138 0013 2024-03-05 08:07:06", "#138 0013 2024-03-05 08:07:06"},
+        {"a hash and no space for longer than any announcement", "#" + QByteArray(200, '7'), "7…"},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A sound call first: a refused item must not announce it again.
+        service.sendBytes("#1234 2024-03-05 08:07:06");
+        ASSERT_TRUE(waitFor([&] { return !notices.empty(); }, 5000));
+        notices.clear();
+        log.clear();
+        service.sendBytes(c.bytes);
+        ASSERT_TRUE(waitFor([&] { return !log.isEmpty(); }, 5000));
+        service.clear();
+        service.sendBytes("Check Connected");
+        ASSERT_TRUE(service.waitForReceived(QStringLiteral("Connected: ")));
+        EXPECT_EQ(codes(), QString());
+        ASSERT_EQ(log.size(), 1) << log.join(u'|').toStdString();
+        EXPECT_TRUE(log.first().endsWith(QString::fromUtf8(c.logged))) << log.first().toStdString();
+    }
+}
+
+TEST_F(TeleSocketTest, AFloodWithoutBlanksAndABurstOfCallsAreReadInLinearTime)
+{
+    connectLink();
+    const auto liveCallShownWithin = [&](int ms) {
+        service.sendBytes("#5555 2024-03-05 09:00:00");
+        return waitFor([&] { return !notices.empty() && notices.back().number == QLatin1String("5555"); },
+                       ms);
+    };
+    // A megabyte of "#": one log line, and the call behind it comes through at once.
+    QElapsedTimer timer;
+    timer.start();
+    service.sendBytes(QByteArray(1 << 20, '#'));
+    ASSERT_TRUE(liveCallShownWithin(20000)) << timer.elapsed() << " ms";
+    EXPECT_EQ(log.size(), 1) << log.join(u'|').left(500).toStdString();
+    EXPECT_EQ(codes(), QStringLiteral("32:5555"));
+
+    // An overlong line that arrives in many pieces is dropped as one line.
+    log.clear();
+    notices.clear();
+    service.sendBytes("#" + QByteArray(1000, '9'));
+    ASSERT_TRUE(waitFor([&] { return !log.isEmpty(); }, 5000));
+    for (int i = 0; i < 16; ++i)
+        service.sendBytes(QByteArray(1 << 16, '9'));
+    ASSERT_TRUE(liveCallShownWithin(20000));
+    EXPECT_EQ(log.size(), 1) << log.join(u'|').left(500).toStdString();
+    EXPECT_EQ(codes(), QStringLiteral("32:5555"));
+
+    // Ten thousand calls at once: all are handed on and the live call behind them is not held up.
+    notices.clear();
+    QByteArray burst;
+    for (int i = 0; i < 10000; ++i)
+        burst += "#" + QByteArray::number(10000000 + i) + " 2024-03-05 08:07:06";
+    timer.restart();
+    service.sendBytes(burst);
+    ASSERT_TRUE(liveCallShownWithin(20000)) << timer.elapsed() << " ms";
+    EXPECT_EQ(notices.size(), 10001u);
+    EXPECT_EQ(notices.back().code, 32);
+}
+
 TEST_F(TeleSocketTest, TextInSeveralSegmentsIsReadAsOne)
 {
     connectLink();
-    // Half an announcement, then the rest; a GB18030 character cut in two inside a number.
+    // Half an announcement, then the rest; a GB18030 character cut in two inside a number, which
+    // the log then names whole (letters are no call number).
     const QByteArray number = QByteArray::fromStdString(platform::utf8ToAnsi("来电8"));
     const QByteArray whole = "#" + number + " 2024-03-05 08:07:06#222 2024-03-05 08:07:07";
     for (qsizetype cut : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(12), whole.size() - 5}) {
         SCOPED_TRACE(cut);
         notices.clear();
+        log.clear();
         service.sendBytes(whole.left(cut));
         ASSERT_TRUE(waitFor([&] { return link.holdsPartial(); }, 5000));
         service.sendBytes(whole.mid(cut));
         ASSERT_TRUE(
             waitFor([&] { return !notices.empty() && notices.back().number == QLatin1String("222"); }, 5000));
-        // However it was cut, the first call is the whole number and the last is shown.
-        ASSERT_FALSE(notices.empty());
-        EXPECT_EQ(notices.front().number, QStringLiteral("来电8"));
-        EXPECT_EQ(notices.front().time, QStringLiteral("2024-03-05 08:07:06"));
-        EXPECT_EQ(notices.back().code, 32);
-        EXPECT_EQ(notices.back().number, QStringLiteral("222"));
+        // However it was cut, the first item is read whole and the last call is shown.
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log.first().endsWith(QStringLiteral("#来电8 2024-03-05 08:07:06")))
+            << log.first().toStdString();
+        EXPECT_EQ(codes(), QStringLiteral("32:222"));
+        EXPECT_EQ(notices.back().time, QStringLiteral("2024-03-05 08:07:07"));
     }
 }
 

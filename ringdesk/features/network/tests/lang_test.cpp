@@ -16,10 +16,11 @@ namespace {
 const QString kBase = QStringLiteral("ringdesk_network_lang_test");
 
 // Texts the link and the network commands look up by key.
-const char* const kMessages[] = {"ConnectServerErr", "CloseConnErr", "SendMsgErr",       "ReceiveMsgErr",
-                                 "UnknownErr",       "TestSocket",   "InputTestCommand", "TimeSynchronized",
-                                 "TeleManSetup",     "InputComport", "InputError",       "InvalidInteger",
-                                 "UnableToWrite"};
+const char* const kMessages[] = {
+    "ConnectServerErr", "CloseConnErr",  "SendMsgErr",       "ReceiveMsgErr",
+    "UnknownErr",       "TestSocket",    "InputTestCommand", "TimeSynchronized",
+    "TeleManSetup",     "InputComport",  "InputError",       "InvalidInteger",
+    "UnableToWrite",    "BadCallNumber", "BadCallTime",      "OverlongAnnouncement"};
 
 TEST(NetworkLanguageFiles, ShippedFilesHoldEveryTextOfTheDialogAndTheMessages)
 {
