@@ -2,6 +2,7 @@
 // commands, and the main window's with the print way 1, on the engine this program was built for.
 #include "common/tranlang.h"
 #include "deskdatatest.h"
+#include "quietwindow.h"
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/reportshooks.h"
 #include "ringdesk/core/datamodule.h"
@@ -232,10 +233,7 @@ TEST_F(ReportsHooksTest, MainWindowDesignsAnEmptyReportOverTheCallerAndPrintsIt)
     m_dm->WriteSettingInt(QStringLiteral("BillPrintWay"), 1);
     addContact(QStringLiteral("张三"), QStringLiteral("13800138000"), QString(), QStringLiteral("ACME"));
     TfrmVeskMain window(*m_dm, false, m_hooks);
-    window.countdownBox = [](const QString&, const QString&, int, int result) { return result; };
-    window.playSound = [](const QString&) {};
-    window.isActiveForm = [] { return true; };
-    window.show();
+    showQuietly(window);
     window.HandleIncomingCall(QStringLiteral("13800138000"), QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
     EXPECT_TRUE(window.ui->APrintDesign->isVisible());
 
@@ -285,10 +283,7 @@ TEST_F(ReportsHooksTest, MainWindowPrintWithoutAPrinterSaysHowToSetOneAndLogsIt)
     ASSERT_TRUE(QPrinterInfo::defaultPrinter().isNull()) << "a default printer is set up";
     m_dm->WriteSettingInt(QStringLiteral("BillPrintWay"), 1);
     TfrmVeskMain window(*m_dm, false, m_hooks);
-    window.countdownBox = [](const QString&, const QString&, int, int result) { return result; };
-    window.playSound = [](const QString&) {};
-    window.isActiveForm = [] { return true; };
-    window.show();
+    showQuietly(window);
     window.HandleIncomingCall(QStringLiteral("13800138000"), QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
 
     m_messages.clear();

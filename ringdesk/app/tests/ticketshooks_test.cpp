@@ -3,6 +3,7 @@
 // operator and the run log are told so.
 #include "common/inifile.h"
 #include "common/tranlang.h"
+#include "quietwindow.h"
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/ticketshooks.h"
 #include "ringdesk/core/datamodule.h"
@@ -50,10 +51,7 @@ TEST(TicketsHooks, PrintCommandSendsTheCallTicketToTheConfiguredPrinter)
     installTicketsHooks(hooks, queryHooks, dm);
     {
         TfrmVeskMain window(dm, false, hooks);
-        window.countdownBox = [](const QString&, const QString&, int, int result) { return result; };
-        window.playSound = [](const QString&) {};
-        window.isActiveForm = [] { return true; };
-        window.show();  // the first show loads the ticket settings
+        showQuietly(window);
         window.HandleIncomingCall(QStringLiteral("13800138000"),
                                   QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
         window.runAction(window.ui->APrint);
@@ -135,10 +133,7 @@ protected:
 TEST_F(TicketsWithoutPrinter, MainWindowPrintSaysNoTicketPrinterIsReachable)
 {
     TfrmVeskMain window(*m_dm, false, m_hooks);
-    window.countdownBox = [](const QString&, const QString&, int, int result) { return result; };
-    window.playSound = [](const QString&) {};
-    window.isActiveForm = [] { return true; };
-    window.show();
+    showQuietly(window);
     window.HandleIncomingCall(QStringLiteral("13800138000"), QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
     m_messages.clear();
     window.runAction(window.ui->APrint);
