@@ -156,8 +156,10 @@ for line in inp:
         if req["op"] == "close":
             break
     except Exception as e:
-        # The user may have closed the program's window: then the link is gone.
-        gone = (proc is not None and proc.poll() is not None) or type(e).__name__ == "DisposedException"
+        # The user may have closed the program's window: then the link is gone. UNO exceptions are
+        # named with their module ("com.sun.star.lang.DisposedException"); the office process may not
+        # have been reaped yet when its bridge reports the end.
+        gone = (proc is not None and proc.poll() is not None) or type(e).__name__.endswith("DisposedException")
         answer(ok=False, gone=gone, error="%s: %s" % (type(e).__name__, e))
 if proc is not None:
     close({})
