@@ -106,7 +106,11 @@ TEST_F(TwoProcesses, ServiceThatDiesWhileHandlingReleasesTheRequester)
 TEST_F(TwoProcesses, ServiceThatLeftIsNotWaitedFor)
 {
     startService();
-    m_service.reset();  // its endpoint is gone; the handle it stored stays behind in the area
+    // Its endpoint goes; the handle it stored stays behind in the area, as after a crash (a service
+    // that ends in order may clear it first, depending on which of input's end and SIGTERM it sees).
+    const int32_t left = ReadServerHandle();
+    m_service.reset();
+    SetServerHandle(left);
     ASSERT_NE(ReadServerHandle(), 0);
     // A long no-service wait: a requester that waited it would show, however loaded the machine.
     setenv("RINGSUITE_NO_SERVICE_WAIT_MS", "10000", 1);
