@@ -11,7 +11,7 @@
 // server on which a scratch database may be created (scripts/test.d/postgres.sh starts one).
 #include "common/tranlang.h"
 #include "ringdesk/app/frmveskmain.h"
-#include "ringdesk/app/networkhooks.h"
+#include "ringdesk/app/networkdesklink.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
 #include "screenpopdata.h"
@@ -37,7 +37,7 @@ const char* const kRingTime = "06150930";  // June 15, 09:30: no filled call has
 
 struct Desk {
     std::unique_ptr<TdmTele> dm;
-    std::unique_ptr<NetworkClient> client;
+    std::unique_ptr<NetworkDeskLink> client;
     std::unique_ptr<TfrmVeskMain> window;
     int handled = 0;
     Clock::time_point done;
@@ -48,9 +48,9 @@ void startDesk(Desk& desk, int port, QProcess& service)
     desk.dm = std::make_unique<TdmTele>();
     if (!desk.dm->connected())
         die(QStringLiteral("a desk's data module did not connect"));
-    VeskMainHooks hooks;
-    desk.client = installNetworkHooks(hooks, *desk.dm);
-    desk.window = std::make_unique<TfrmVeskMain>(*desk.dm, true, std::move(hooks));
+    desk.client = std::make_unique<NetworkDeskLink>(*desk.dm);
+    desk.window = std::make_unique<TfrmVeskMain>(*desk.dm);
+    desk.window->setLink(desk.client.get());
     TfrmVeskMain& w = *desk.window;
     w.countdownBox = [](const QString&, const QString&, int, int result) { return result; };
     w.isActiveForm = [] { return true; };
@@ -58,12 +58,10 @@ void startDesk(Desk& desk, int port, QProcess& service)
     w.show();
     desk.client->attach(w);
     TTeleSocket& link = desk.client->link();
-    link.SetNotifyWindow([&desk](int code) {
-        desk.window->WindowMessage(code);
-        if (code == TTeleSocket::kCallLast || code == TTeleSocket::kCallLogOnly) {
-            desk.done = Clock::now();
-            ++desk.handled;
-        }
+    link.SetNotifyWindow([&desk](const DeskCall& call, bool last) {
+        desk.window->linkCall(call, last);
+        desk.done = Clock::now();
+        ++desk.handled;
     });
     link.SetServerAddress(QStringLiteral("127.0.0.1"));
     link.SetServerPort(port);

@@ -56,14 +56,14 @@ namespace {
 class TimedOwner : public boxlink::BoxSessionOwner {
 public:
     explicit TimedOwner(TfrmVeskMain& window) : m_window(window) {}
-    void boxNotice(int code) override
+    void boxCall(const QString& number, const QDateTime& time) override
     {
-        m_window.WindowMessage(code);
-        if (code == boxlink::kNoticeCall) {
-            done = Clock::now();
-            ++calls;
-        }
+        m_window.linkCall(DeskCall{number, time, {}, {}}, true);
+        done = Clock::now();
+        ++calls;
     }
+    void boxPortState(const QString& line) override { m_window.linkLine(line); }
+    void boxUsbChanged() override { m_window.linkChanged(); }
     Clock::time_point done;
     int calls = 0;
 
@@ -94,7 +94,7 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls, int rounds
         StatePortSettingsStore store(dm);
         store.writeValue(QStringLiteral("PortName"), pty.slavePath);
 
-        TfrmVeskMain window(dm, false);
+        TfrmVeskMain window(dm);
         window.countdownBox = [](const QString&, const QString&, int, int result) { return result; };
         window.isActiveForm = [] { return true; };
         window.show();
@@ -109,7 +109,6 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls, int rounds
         parts.ui = &ui;
         parts.owner = &owner;
         boxlink::TTeleComport box(std::move(parts));
-        window.setBoxSession(&box);
         if (!box.Open())
             die(QStringLiteral("the box session did not open %1").arg(pty.slavePath));
         QApplication::processEvents();
@@ -157,7 +156,6 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls, int rounds
         rows.push_back(summary(name, QStringLiteral("known caller"), known));
         rows.push_back(summary(name, QStringLiteral("unknown caller"), unknown));
         box.Close();
-        window.setBoxSession(nullptr);
         ::close(pty.master);
     }
     return rows;

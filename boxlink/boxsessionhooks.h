@@ -15,11 +15,14 @@ inline constexpr int kNoticeCall = 100;       // a call was accepted
 inline constexpr int kNoticePortState = 102;  // client: the serial port opened or closed
 inline constexpr int kNoticeUsbChange = 103;  // a USB device came or went and the USB link was reopened
 
-// The client's main window, in the same process: told by a direct call, synchronously.
+// The client's side of its session, in the same process: told by a direct call, synchronously,
+// with what the notice is about.
 class BoxSessionOwner {
 public:
     virtual ~BoxSessionOwner() = default;
-    virtual void boxNotice(int code) = 0;
+    virtual void boxCall(const QString& number, const QDateTime& time) = 0;  // kNoticeCall
+    virtual void boxPortState(const QString& line) = 0;                      // kNoticePortState
+    virtual void boxUsbChanged() = 0;                                        // kNoticeUsbChange
 };
 
 // Sends WM_USER with a notice code to a window handle, possibly of another process, and waits until

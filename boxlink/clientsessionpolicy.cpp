@@ -8,16 +8,6 @@
 
 namespace boxlink {
 
-namespace {
-
-void noticeOwner(TTeleComport& session, int code)
-{
-    if (session.OwnerWindow)
-        session.OwnerWindow->boxNotice(code);
-}
-
-}  // namespace
-
 Acceptance ClientSessionPolicy::accept(const BoxRecord& record) const
 {
     return acceptRecord(record, BoxProgram::Client, AcceptanceOptions{m_options.sendDtmfByKeyboard});
@@ -45,14 +35,16 @@ void ClientSessionPolicy::deliverCall(TTeleComport& session, const QString& numb
 {
     session.LastTime = time;
     session.LastText = number;
-    noticeOwner(session, kNoticeCall);
+    if (session.OwnerWindow)
+        session.OwnerWindow->boxCall(number, time);
 }
 
 void ClientSessionPolicy::portStatus(TTeleComport& session, const QString& key, const QString& def)
 {
     session.LastText =
         session.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")) + session.translate(key, def);
-    noticeOwner(session, kNoticePortState);
+    if (session.OwnerWindow)
+        session.OwnerWindow->boxPortState(session.LastText);
 }
 
 void ClientSessionPolicy::afterOpen(TTeleComport& session)
@@ -72,7 +64,8 @@ bool ClientSessionPolicy::selectsUsb(const QString& storedName) const
 
 void ClientSessionPolicy::usbChanged(TTeleComport& session)
 {
-    noticeOwner(session, kNoticeUsbChange);
+    if (session.OwnerWindow)
+        session.OwnerWindow->boxUsbChanged();
 }
 
 }  // namespace boxlink

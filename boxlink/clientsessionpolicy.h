@@ -13,8 +13,8 @@ struct ClientSessionOptions {
     bool sendDtmfByKeyboard = false;  // keyed digits are typed, not delivered
 };
 
-// ringdesk's box session: a call is left in LastText and LastTime for the owner window, which is
-// told with notice 100; port status lines (102) and USB changes (103) go the same way.
+// ringdesk's box session: each call, port status line and USB change goes to the owner as a value
+// (the call also stays in LastText and LastTime).
 class ClientSessionPolicy : public BoxSessionPolicy {
 public:
     using Options = ClientSessionOptions;

@@ -59,13 +59,28 @@ public:
 class FakeOwner : public boxlink::BoxSessionOwner {
 public:
     std::function<void(int)> onNotice;
-    void boxNotice(int code) override
+    void boxCall(const QString& number, const QDateTime& time) override
+    {
+        lastCall = {number, time};
+        notice(boxlink::kNoticeCall);
+    }
+    void boxPortState(const QString& line) override
+    {
+        lastLine = line;
+        notice(boxlink::kNoticePortState);
+    }
+    void boxUsbChanged() override { notice(boxlink::kNoticeUsbChange); }
+    std::vector<int> codes;
+    std::pair<QString, QDateTime> lastCall;
+    QString lastLine;
+
+private:
+    void notice(int code)
     {
         codes.push_back(code);
         if (onNotice)
             onNotice(code);
     }
-    std::vector<int> codes;
 };
 
 class FakeDigits : public boxlink::DigitSender {

@@ -1,21 +1,15 @@
 #include "ringdesk/app/deskprogram.h"
 
-#include "boxlink/clientsessionpolicy.h"
-#include "boxlink/portsettings.h"
-#include "boxlink/telecomport.h"
-#include "boxlink/ui/dialupform.h"
-#include "boxlink/ui/widgetboxsessionui.h"
 #include "common/inifile.h"
 #include "common/tranlang.h"
 #include "common/translatelanguage.h"
 #include "platform/instancelock.h"
-#include "platform/langid.h"
 #include "platform/sound.h"
-#include "platform/usbwatcher.h"
 #include "platform/windowendpoint.h"
+#include "ringdesk/app/boxdesklink.h"
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/ticketshooks.h"
-#include "ringdesk/app/networkhooks.h"
+#include "ringdesk/app/networkdesklink.h"
 #include "ringdesk/app/calllogshooks.h"
 #include "ringdesk/app/spreadsheetshooks.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
@@ -27,9 +21,7 @@
 #include "ringdesk/app/maintenancehooks.h"
 #include "ringdesk/app/toolshooks.h"
 #include "ringdesk/app/layouthooks.h"
-#include "ringdesk/app/deskkeysending.h"
 #include "ringdesk/core/datamodule.h"
-#include "ringdesk/core/stateportsettingsstore.h"
 
 #include <QFileDialog>
 
@@ -48,18 +40,23 @@ DeskProgram::~DeskProgram()
 
 void DeskProgram::stop()
 {
-    // The window lets go of the box first; the session, then the database go last.
-    m_network.reset();
+    // A network link goes first and tells nobody; a box is let go while the window still logs it.
+    // The session, then the database go last.
+    if (m_box)
+        m_box->closeLine();
+    else
+        m_link.reset();
     m_endpoint.reset();
     m_window.reset();
-    m_box.reset();
-    m_policy.reset();
-    m_keySending.reset();
-    m_sessionUi.reset();
-    m_usbWatcher.reset();
-    m_portStore.reset();
+    m_link.reset();
+    m_box = nullptr;
     m_sound.reset();
     m_dm.reset();
+}
+
+boxlink::TTeleComport* DeskProgram::boxSession()
+{
+    return m_box ? m_box->session() : nullptr;
 }
 
 bool DeskProgram::claimInstance()
@@ -85,13 +82,10 @@ void DeskProgram::start(VeskMainHooks hooks)
         return QFileDialog::getOpenFileName(nullptr, QString(), startFile,
                                             filters.join(QStringLiteral(";;")));
     });
-    const bool useSocket = ReadIniBool("System", "UseSocket", false);
     // The printing, export and import commands of the query window and the contact book.
     CallQueryHooks queryHooks;
     ContactBookHooks bookHooks;
     installTicketsHooks(hooks, queryHooks, *m_dm);
-    if (useSocket)
-        m_network = installNetworkHooks(hooks, *m_dm);
     installSpreadsheetHooks(hooks, queryHooks, bookHooks, *m_dm);
     installReportHooks(hooks, queryHooks, bookHooks, *m_dm);
     installMaintenanceHooks(hooks, *m_dm);
@@ -101,19 +95,16 @@ void DeskProgram::start(VeskMainHooks hooks)
     installContactsHooks(hooks, *m_dm, bookHooks);
     installPhrasesHooks(hooks, *m_dm);
     installStateWordsHooks(hooks, *m_dm);
-    auto pickPhrase = hooks.pickPhrase;
-    m_window = std::make_unique<TfrmVeskMain>(*m_dm, useSocket, std::move(hooks));
+    // The one place that knows where calls come from: the service over the network, or the box.
+    std::unique_ptr<NetworkDeskLink> network;
+    std::unique_ptr<BoxDeskLink> box;
+    if (ReadIniBool("System", "UseSocket", false))
+        network = std::make_unique<NetworkDeskLink>(*m_dm);
+    else
+        box = std::make_unique<BoxDeskLink>(*m_dm, hooks.pickPhrase);
+    m_window = std::make_unique<TfrmVeskMain>(*m_dm, std::move(hooks));
     m_sound = platform::createSoundPlayer();
     m_window->playSound = [this](const QString& path) { m_sound->playAsync(path.toStdString()); };
-    m_window->showDialWindow = [this, pickPhrase](const QString& number) {
-        if (!m_box)
-            return;
-        TfrmVeskMain* owner = m_window.get();
-        PhrasePicker picker;
-        if (pickPhrase)
-            picker = [owner, pickPhrase](QString& picked) { return pickPhrase(owner, picked); };
-        ShowDialWindow(*m_box, number, owner, picker);
-    };
     m_endpoint =
         std::make_unique<platform::WindowEndpoint>([this](uint32_t message, intptr_t, intptr_t lParam) {
             if (message == kShowWindowMessage)
@@ -124,39 +115,15 @@ void DeskProgram::start(VeskMainHooks hooks)
         });
     if (m_lock)
         m_lock->publishHandle(m_endpoint->handle());
-    if (m_network)
-        m_network->attach(*m_window);
-    else
-        startBoxSession();
-}
-
-void DeskProgram::startBoxSession()
-{
-    m_portStore = std::make_unique<StatePortSettingsStore>(*m_dm);
-    m_usbWatcher = std::make_unique<TUSB>();
     TfrmVeskMain* window = m_window.get();
-    auto ui = std::make_unique<boxlink::WidgetBoxSessionUi>(
-        window, [](QWidget* w) { TranslateComponent(w); },
-        [window](const QString& key, const QString& def) { return window->TL->GetText(key, def); },
-        [](const QString& key, const QString& text) { TranMsgBox(key, text, MB_OK | MB_ICONWARNING); });
-    // Port reports go into the log memo instead of a window of their own.
-    ui->setNoticeSink([window](const QString& line) { window->addLogLine(line); });
-    m_sessionUi = std::move(ui);
-
-    boxlink::ClientSessionOptions options;
-    options.useComputerTime = m_dm->UseComputerTime;
-    options.sendDtmfByKeyboard = m_dm->SendDTMFByKeyboard;
-    m_keySending = std::make_unique<DeskKeySending>(*m_dm, [window](const QString& line) { window->addLogLine(line); });
-    m_policy = m_keySending->makePolicy(options);
-    boxlink::TeleComportParts parts;
-    parts.policy = m_policy.get();
-    parts.settingsStore = m_portStore.get();
-    parts.settingNames = boxlink::portSettingNames(platform::systemLanguageId());
-    parts.usbWatcher = m_usbWatcher.get();
-    parts.ui = m_sessionUi.get();
-    parts.owner = window;
-    m_box = std::make_unique<boxlink::TTeleComport>(std::move(parts));
-    m_window->setBoxSession(m_box.get());
-    m_box->Open();
-    m_box->CheckStoredCalls();
+    window->setLink(network ? static_cast<DeskLink*>(network.get()) : box.get());
+    m_box = box.get();
+    if (network) {
+        network->attach(*window);
+        m_link = std::move(network);
+    } else {
+        m_link = std::move(box);
+        m_box->start(window, *window,
+                     [window](const QString& key, const QString& def) { return window->TL->GetText(key, def); });
+    }
 }

@@ -4,17 +4,13 @@
 
 #include <memory>
 
-class DeskKeySending;
-class NetworkClient;
+class BoxDeskLink;
+class DeskLink;
 class QWidget;
-class StatePortSettingsStore;
 class TdmTele;
 class TfrmVeskMain;
-class TUSB;
 
 namespace boxlink {
-class BoxSessionUi;
-class ClientSessionPolicy;
 class TTeleComport;
 }  // namespace boxlink
 namespace platform {
@@ -23,8 +19,8 @@ class SoundPlayer;
 class WindowEndpoint;
 }  // namespace platform
 
-// ringdesk from start to end: one instance per user, the data module, the main window, then the box
-// session (box mode) or the place of the network link (network mode).
+// ringdesk from start to end: one instance per user, the data module, the main window, then its link:
+// the box session on this computer or the listening service over the network.
 class DeskProgram {
 public:
     // The message a second start sends to the first instance's window endpoint.
@@ -43,21 +39,16 @@ public:
 
     TfrmVeskMain& window() { return *m_window; }
     TdmTele& dataModule() { return *m_dm; }
-    boxlink::TTeleComport* boxSession() { return m_box.get(); }
+    // The box session of a desk with its own box; null for a network desk.
+    boxlink::TTeleComport* boxSession();
 
 private:
-    void startBoxSession();
 
     std::unique_ptr<platform::InstanceLock> m_lock;
     std::unique_ptr<TdmTele> m_dm;
     std::unique_ptr<TfrmVeskMain> m_window;
     std::unique_ptr<platform::WindowEndpoint> m_endpoint;
-    std::unique_ptr<StatePortSettingsStore> m_portStore;
-    std::unique_ptr<TUSB> m_usbWatcher;
-    std::unique_ptr<boxlink::BoxSessionUi> m_sessionUi;
-    std::unique_ptr<DeskKeySending> m_keySending;  // outlives the policy that types through it
-    std::unique_ptr<boxlink::ClientSessionPolicy> m_policy;
-    std::unique_ptr<boxlink::TTeleComport> m_box;
+    std::unique_ptr<DeskLink> m_link;
+    BoxDeskLink* m_box = nullptr;  // m_link when it is the box
     std::unique_ptr<platform::SoundPlayer> m_sound;  // kept: ending it stops the sound
-    std::unique_ptr<NetworkClient> m_network;        // network mode
 };

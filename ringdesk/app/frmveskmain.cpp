@@ -1,7 +1,6 @@
 #include "ringdesk/app/frmveskmain.h"
 
-#include "boxlink/seriallink.h"
-#include "boxlink/telecomport.h"
+#include "boxlink/boxsessionhooks.h"
 #include "common/aboutform.h"
 #include "common/frminputtextdlg.h"
 #include "common/frmmsgbox.h"
@@ -42,9 +41,8 @@ int tagOf(const QAction* action)
 
 }  // namespace
 
-TfrmVeskMain::TfrmVeskMain(TdmTele& dm, bool useSocket, VeskMainHooks hooks, QWidget* parent)
-    : QMainWindow(parent), ui(new Ui::frmVeskMain), m_dm(dm), m_useSocket(useSocket),
-      m_hooks(std::move(hooks)), m_records(new CallRecords(dm, this))
+TfrmVeskMain::TfrmVeskMain(TdmTele& dm, VeskMainHooks hooks, QWidget* parent)
+    : QMainWindow(parent), ui(new Ui::frmVeskMain), m_dm(dm), m_hooks(std::move(hooks)), m_records(new CallRecords(dm, this))
 {
     ui->setupUi(this);
     applyDesignLook();
@@ -78,9 +76,8 @@ TfrmVeskMain::TfrmVeskMain(TdmTele& dm, bool useSocket, VeskMainHooks hooks, QWi
         if (auto* product = about.findChild<QLabel*>(QStringLiteral("ProductName")))
             product->setText(tr2(QStringLiteral("ProductCaption"), QStringLiteral("来电管理程序")));
         if (auto* version = about.findChild<QLabel*>(QStringLiteral("TeleLabel")))
-            version->setText(tr2(QStringLiteral("VerCaption"), m_useSocket
-                                                                   ? QStringLiteral("V2.0 (网络版)")
-                                                                   : QStringLiteral("V2.0 (单机版)")));
+            version->setText(tr2(QStringLiteral("VerCaption"),
+                                 m_link ? m_link->edition() : QStringLiteral("V2.0 (单机版)")));
         about.exec();
     };
 
@@ -99,9 +96,6 @@ TfrmVeskMain::~TfrmVeskMain()
 {
     // Focus moves while the child widgets go after this body has run: no more calls into this window.
     disconnect(qApp, nullptr, this, nullptr);
-    // Program end: the session lets go of the box.
-    if (!m_useSocket && m_box)
-        m_box->Close();
     delete ui;
 }
 
@@ -174,9 +168,8 @@ void TfrmVeskMain::FormCreate()
     if (m_hooks.restoreLayout)
         m_hooks.restoreLayout(this, false);
 
-    ui->MNetwork->menuAction()->setVisible(m_useSocket);
-    if (m_useSocket)
-        setReconnectInterval(ReadIniInteger("System", "CheckConnectInterval", 60));
+    // The network link shows its menu when it is attached.
+    ui->MNetwork->menuAction()->setVisible(false);
 
     for (QAction* item : {miQuery, miOpen, miDialTele})
         item->setToolTip(item->text());
@@ -291,7 +284,7 @@ void TfrmVeskMain::FormShow()
         return;
     }
     m_startTime = now();
-    const bool serialBox = !m_useSocket && m_box && m_box->Port().portName() != QLatin1String("COM0");
+    const bool serialBox = m_link && m_link->hasSerialBox();
     ui->ASetPort->setVisible(serialBox);
     ui->AVeskVer->setVisible(serialBox);
     m_records->listCount = m_dm.ReadSettingInt(QStringLiteral("ListLogsCount"));
@@ -377,21 +370,19 @@ void TfrmVeskMain::SetStatusMessage(const QString& text)
 bool TfrmVeskMain::UpdateLinkStatus()
 {
     const QString ready = tr2(QStringLiteral("Ready"), QStringLiteral("【准备就绪】"));
-    if (m_useSocket) {
-        const bool active = m_hooks.linkActive && m_hooks.linkActive();
-        StatusBar1->setText(0, active ? ready
-                                      : tr2(QStringLiteral("UnLinkServer"), QStringLiteral("未连接服务器")));
-        return active;
+    DeskLink::Status status;
+    if (m_link) {
+        status = m_link->status();
+    } else {
+        status.downKey = QStringLiteral("ComportClosed");
+        status.downText = QStringLiteral("通讯端口已关闭");
     }
-    const int usb = m_box ? m_box->UsbCount() : 0;
-    const bool usable = m_box && (m_box->Port().isOpen() || usb > 0);
-    StatusBar1->setText(0, usable ? ready
-                                  : tr2(QStringLiteral("ComportClosed"), QStringLiteral("通讯端口已关闭")));
-    if (usb > 0)
-        StatusBar1->setText(0,
-                            TL->FormatText(QStringLiteral("ConnectVeskNumber"),
-                                           QStringLiteral("【 %d 个USB设备就绪】"), {QString::number(usb)}));
-    return usable;
+    StatusBar1->setText(0, status.usable ? ready : tr2(status.downKey, status.downText));
+    if (status.usbDevices > 0)
+        StatusBar1->setText(0, TL->FormatText(QStringLiteral("ConnectVeskNumber"),
+                                              QStringLiteral("【 %d 个USB设备就绪】"),
+                                              {QString::number(status.usbDevices)}));
+    return status.usable;
 }
 
 void TfrmVeskMain::setReconnectInterval(int seconds)
@@ -499,8 +490,8 @@ void TfrmVeskMain::Timer2Timer()
     // Also while the window waits in the tray, where a desk spends most of its day: a desk that
     // reconnected only when shown would miss every call until then. The handler itself: the
     // command is disabled while the desk believes it is connected.
-    if (m_useSocket && !(m_hooks.linkActive && m_hooks.linkActive()))
-        ASocketConnExecute(ui->ASocketConn);
+    if (m_link)
+        m_link->checkConnection();
 }
 
 // Commands -------------------------------------------------------------------------------------
@@ -518,12 +509,8 @@ void TfrmVeskMain::AAboutExecute(QAction* action)
         openUrl(QUrl(QString::fromLatin1(kMakerMail)));
         break;
     case 906:
-        if (m_useSocket) {
-            if (m_hooks.linkRequest)
-                addLogLine(m_hooks.linkRequest(QStringLiteral("get ver")));
-        } else if (m_box) {
-            m_box->ShowBoxVersion();
-        }
+        if (m_link)
+            m_link->showVersion();
         break;
     case 907:
         ExitProgram();
@@ -569,42 +556,27 @@ void TfrmVeskMain::ASetStateExecute(QAction* action)
     switch (tag) {
     case 301:
         // The state words may change the port: the box is let go while the window is open.
-        if (!m_useSocket && m_box)
-            m_box->Close();
+        if (m_link)
+            m_link->releaseForSettings();
         if (m_hooks.setStateWords)
             m_hooks.setStateWords(this);
-        if (!m_useSocket && m_box)
-            m_box->Open();
+        if (m_link)
+            m_link->retakeAfterSettings();
         break;
     case 302:
     case 305:
-        if (m_useSocket) {
-            if (m_hooks.changeServicePort)
-                m_hooks.changeServicePort(this);
-        } else if (m_box) {
-            if (tag == 302)
-                m_box->SetupPort();
-            else
-                m_box->ChoosePort();
-        }
+        if (m_link)
+            m_link->changePort(tag == 302);
         break;
     case 303:
-        if (m_useSocket) {
-            if (m_hooks.linkRequest)
-                addLogLine(m_hooks.linkRequest(QStringLiteral("open")));
-        } else if (m_box) {
-            m_box->Open();
-        }
+        if (m_link)
+            m_link->openLine();
         ui->AOpenPort->setEnabled(false);
         ui->AClosePort->setEnabled(true);
         break;
     case 304:
-        if (m_useSocket) {
-            if (m_hooks.linkRequest)
-                addLogLine(m_hooks.linkRequest(QStringLiteral("close")));
-        } else if (m_box) {
-            m_box->Close();
-        }
+        if (m_link)
+            m_link->closeLine();
         ui->AOpenPort->setEnabled(true);
         ui->AClosePort->setEnabled(false);
         break;
@@ -617,10 +589,8 @@ void TfrmVeskMain::ASetStateExecute(QAction* action)
 
 void TfrmVeskMain::ASocketConnExecute(QAction* action)
 {
-    if (!m_useSocket)
-        return;
-    if (m_hooks.socketCommand)
-        m_hooks.socketCommand(this, tagOf(action));
+    if (m_link)
+        m_link->serviceCommand(tagOf(action));
 }
 
 void TfrmVeskMain::ATestTeleExecute()
@@ -657,32 +627,17 @@ void TfrmVeskMain::APrintingExecute()
 
 void TfrmVeskMain::WindowMessage(int code)
 {
-    switch (code) {
-    case kNetCall:
-    case kNetCallLogOnly:
-        if (m_useSocket && linkLastCall) {
-            const auto [number, time] = linkLastCall();
-            // No call yet: a stored row without number or time would also spoil the next fetch.
-            if (number.isEmpty() || !time.isValid())
-                break;
-            if (code == kNetCall)
-                HandleIncomingCall(number, time);
-            else
-                LogCallOnly(number, time);
-        }
-        break;
-    case boxlink::kNoticeCall:
-        if (!m_useSocket && m_box)
-            HandleIncomingCall(m_box->LastText, m_box->LastTime);
-        break;
-    case boxlink::kNoticePortState:
-        if (!m_useSocket && m_box)
-            addLogLine(m_box->LastText);
-        break;
-    case boxlink::kNoticeUsbChange:
+    if (code == boxlink::kNoticeUsbChange)
         UpdateLinkStatus();
-        break;
-    default:
-        break;
-    }
+}
+
+void TfrmVeskMain::linkCall(const DeskCall& call, bool show)
+{
+    // No call: a stored row without number or time would also spoil the next fetch.
+    if (call.number.isEmpty() || !call.time.isValid())
+        return;
+    if (show)
+        HandleIncomingCall(call.number, call.time);
+    else
+        LogCallOnly(call.number, call.time);
 }

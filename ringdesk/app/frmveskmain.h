@@ -1,7 +1,7 @@
 #pragma once
 
-#include "boxlink/boxsessionhooks.h"
 #include "ringdesk/app/veskmainhooks.h"
+#include "ringdesk/core/desklink.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -25,22 +25,15 @@ class TTranslateLanguage;
 namespace Ui {
 class frmVeskMain;
 }
-namespace boxlink {
-class TTeleComport;
-}
 
 // The client's main window ("来电管理"): the caller on display, the call lists, the commands and
 // the tray. The rules of the call log live in CallRecords; this class binds controls to them and
 // keeps the order of the steps.
-class TfrmVeskMain : public QMainWindow, public boxlink::BoxSessionOwner {
+class TfrmVeskMain : public QMainWindow, public DeskLinkListener {
     Q_OBJECT
 public:
-    // Call notices and other codes of WM_USER that the window handles.
-    static constexpr int kNetCall = 32;
-    static constexpr int kNetCallLogOnly = 33;
-
-    // useSocket: network mode. The window is built hidden; the program shows it.
-    TfrmVeskMain(TdmTele& dm, bool useSocket, VeskMainHooks hooks = {}, QWidget* parent = nullptr);
+    // The window is built hidden; the program shows it.
+    explicit TfrmVeskMain(TdmTele& dm, VeskMainHooks hooks = {}, QWidget* parent = nullptr);
     ~TfrmVeskMain() override;
 
     Ui::frmVeskMain* ui;
@@ -57,10 +50,8 @@ public:
     QAction* miShowWindow;
     StatusPanels* StatusBar1;
 
-    // Box mode: the session (may be set after construction; null while there is none).
-    void setBoxSession(boxlink::TTeleComport* box) { m_box = box; }
-    boxlink::TTeleComport* boxSession() const { return m_box; }
-    bool useSocket() const { return m_useSocket; }
+    // Where calls come from and commands go (not owned; null while there is none).
+    void setLink(DeskLink* link) { m_link = link; }
     CallRecords& records() { return *m_records; }
 
     // Operations used by other parts of the program.
@@ -76,9 +67,13 @@ public:
     void ShowMainWindow();
     void addLogLine(const QString& line);  // at the top of Memo1
 
-    // WM_USER with a code in lParam (box session, network link).
+    // WM_USER with a code in lParam from another process: a USB box came or went.
     void WindowMessage(int code);
-    void boxNotice(int code) override { WindowMessage(code); }
+
+    // What the link tells.
+    void linkCall(const DeskCall& call, bool show) override;
+    void linkLine(const QString& line) override { addLogLine(line); }
+    void linkChanged() override { UpdateLinkStatus(); }
 
     // Incoming calls and the record on display.
     // A call that arrives while a save is asking its questions waits until the save is done.
@@ -118,13 +113,10 @@ public:
     std::function<void(const QUrl&)> openUrl;
     std::function<void()> aboutBox;
     std::function<void(const QString& path)> playSound;
-    std::function<void(const QString& number)> showDialWindow;  // box mode
     std::function<QDateTime()> now;
     std::function<bool()> isActiveForm;
     std::function<void()> exitProgram;
     std::function<bool(const QString& program)> startProgram;  // started without a shell
-    // Network mode: the call the link announced last (its LastText, LastTime).
-    std::function<QPair<QString, QDateTime>()> linkLastCall;
 
     static constexpr const char* kMakerUrl = "https://www.orvane.example/";
     static constexpr const char* kMakerMail = "mailto:support@orvane.example";
@@ -175,9 +167,8 @@ private:
     QList<QWidget*> telephoneEdits() const;
 
     TdmTele& m_dm;
-    bool m_useSocket;
     VeskMainHooks m_hooks;
-    boxlink::TTeleComport* m_box = nullptr;
+    DeskLink* m_link = nullptr;
     CallRecords* m_records;
     FieldBinder* m_userFields = nullptr;
     RecordSetModel* m_listModel = nullptr;

@@ -421,12 +421,8 @@ void TfrmVeskMain::AFirstExecute(QAction* action)
 
 void TfrmVeskMain::dialNumber(const QString& number)
 {
-    if (m_useSocket) {
-        if (m_hooks.sendLinkCommand)
-            m_hooks.sendLinkCommand(QStringLiteral("dial ") + number);
-    } else if (showDialWindow) {
-        showDialWindow(number);
-    }
+    if (m_link)
+        m_link->dial(number);
 }
 
 // Call lists -------------------------------------------------------------------------------------

@@ -35,14 +35,6 @@ struct VeskMainHooks {
     // The common-phrases picker of the dial window: true with the picked text.
     std::function<bool(QWidget* owner, QString& picked)> pickPhrase;
 
-    // Network mode: the link to the service (filled by the network client).
-    std::function<bool()> linkActive;
-    std::function<void(QWidget* owner, int tag)> socketCommand;   // 501 … 505
-    std::function<void(const QString& command)> sendLinkCommand;  // "dial n", "open", "close", …
-    std::function<void(QWidget* owner)> changeServicePort;        // 302 / 305 in network mode
-
     // Receipt tickets: the four ticket settings at the window's first show (print way 0).
     std::function<void(QWidget* owner)> loadTicketSettings;
-    // Sends a request and waits for its answer (empty when none came): "open", "close", "get ver".
-    std::function<QString(const QString& command)> linkRequest;
 };

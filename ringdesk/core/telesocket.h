@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include "ringdesk/core/desklink.h"
+
 #include <functional>
 
 class QTcpSocket;
@@ -25,8 +27,6 @@ class ClockSetter;
 class TTeleSocket : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kCallLast = 32;     // the last call of a receive: handle in full
-    static constexpr int kCallLogOnly = 33;  // an earlier call of the same receive: log only
     static constexpr int kDefaultPort = 3825;
 
     // Create: address and port from section "System" of the settings file; no log list.
@@ -37,8 +37,10 @@ public:
     QString LastText;    // number of the last announced call
     QDateTime LastTime;  // its time
 
-    // Where call codes go; called synchronously, LastText and LastTime hold the call.
-    void SetNotifyWindow(std::function<void(int code)> notify) { m_notify = std::move(notify); }
+    // Where calls go, one by one; last is false for an earlier call of the same receive. Called
+    // synchronously; LastText and LastTime also hold the call.
+    using CallNotice = std::function<void(const DeskCall& call, bool last)>;
+    void SetNotifyWindow(CallNotice notify) { m_notify = std::move(notify); }
     // The log list: inserts a line at its top. Empty: no log list.
     void SetLogLines(std::function<void(const QString& line)> insertLine) { m_log = std::move(insertLine); }
     // Sets the clock for SyncTime (not owned; null: SyncTime fails).
@@ -84,7 +86,7 @@ private:
     void decodeArrived();
 
     QTcpSocket* m_socket;
-    std::function<void(int)> m_notify;
+    CallNotice m_notify;
     std::function<void(const QString&)> m_log;
     platform::ClockSetter* m_clock = nullptr;
     QString m_address;

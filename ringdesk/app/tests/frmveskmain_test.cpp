@@ -40,7 +40,7 @@ protected:
     TfrmVeskMain& window(VeskMainHooks hooks = {})
     {
         if (!m_window) {
-            m_window = std::make_unique<TfrmVeskMain>(*m_dm, false, std::move(hooks));
+            m_window = std::make_unique<TfrmVeskMain>(*m_dm, std::move(hooks));
             m_window->countdownBox = [this](const QString&, const QString& text, int seconds, int result) {
                 m_questions << text + QStringLiteral(" / ") + QString::number(seconds);
                 return result;  // nobody answers: the time runs out
@@ -419,7 +419,7 @@ TEST_F(MainWindowTest, TheCountdownWaitsForUnsavedChangesAndForAnotherActiveWind
 TEST_F(MainWindowTest, WindowMessagesOfTheBoxModeOnly)
 {
     window();
-    window().WindowMessage(TfrmVeskMain::kNetCall);  // a network code in box mode: ignored
+    window().WindowMessage(32);  // a network code from outside: no call comes with it
     EXPECT_EQ(count("Logs"), 0);
     window().WindowMessage(103);
     EXPECT_EQ(window().StatusBar1->text(0), QStringLiteral("通讯端口已关闭"));

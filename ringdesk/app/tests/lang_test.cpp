@@ -57,7 +57,7 @@ TEST_F(RingdeskLanguageFiles, ShippedFilesHoldEveryTextOfTheMainWindow)
 {
     langcheck::expectShippedFilesHoldEveryText({kBase}, {"frmVeskMain"}, [] {
         TdmTele dm;
-        TfrmVeskMain window(dm, false);
+        TfrmVeskMain window(dm);
     });
     for (const char* ext : {".eng", ".chs"}) {
         const std::string path = langcheck::shipped(kBase + QLatin1String(ext)).toStdString();
@@ -76,7 +76,7 @@ TEST_F(RingdeskLanguageFiles, EnglishTranslatesTheMainWindow)
     TranInit({QStringLiteral("prog")});
     m_db->writeIniSettings();
     TdmTele dm;
-    TfrmVeskMain window(dm, false);
+    TfrmVeskMain window(dm);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Caller Manager"));
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Customer"));
     EXPECT_EQ(window.findChild<QAction*>(QStringLiteral("AQTele"))->text(), QStringLiteral("Call log query"));

@@ -102,8 +102,8 @@ TEST_F(NetworkClientTest, ARefusedAnnouncementStoresNothingAndTheNextConnectFetc
         ASSERT_TRUE(waitFor([&] { return firstLogLine().endsWith(logged); }, 5000)) << log().toStdString();
     }
     // A message without a call (none announced yet) stores nothing either.
-    m_window->WindowMessage(TfrmVeskMain::kNetCall);
-    m_window->WindowMessage(TfrmVeskMain::kNetCallLogOnly);
+    m_window->linkCall(DeskCall{}, true);
+    m_window->linkCall(DeskCall{}, false);
     RecordSet& q = m_dm->aqyTem();
     q.close();
     q.setSql(QStringLiteral("SELECT COUNT(*) AS n FROM ") + m_dm->dialect().quote(QStringLiteral("Logs")));

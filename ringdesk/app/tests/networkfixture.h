@@ -4,7 +4,7 @@
 #include "deskdatatest.h"
 #include "platform/clocksetter.h"
 #include "ringdesk/app/frmveskmain.h"
-#include "ringdesk/app/networkhooks.h"
+#include "ringdesk/app/networkdesklink.h"
 #include "ringdesk/app/statuspanels.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
@@ -45,13 +45,13 @@ protected:
     // The window and its client, built as the program builds them; the link aims at port.
     TfrmVeskMain& window(int port)
     {
-        VeskMainHooks hooks;
         auto clock = std::make_unique<FakeClock>();
         clockSet = clock->set;
-        m_client = installNetworkHooks(hooks, *m_dm, std::move(clock));
+        m_client = std::make_unique<NetworkDeskLink>(*m_dm, std::move(clock));
         m_client->link().SetServerAddress(QStringLiteral("127.0.0.1"));
         m_client->link().SetServerPort(port);
-        m_window = std::make_unique<TfrmVeskMain>(*m_dm, true, std::move(hooks));
+        m_window = std::make_unique<TfrmVeskMain>(*m_dm);
+        m_window->setLink(m_client.get());
         m_window->countdownBox = [](const QString&, const QString&, int, int result) { return result; };
         m_window->inputText = [this](QString& text, const QString&, const QString&) {
             prompted << text;
@@ -64,7 +64,7 @@ protected:
         return *m_window;
     }
     Ui::frmVeskMain& ui() { return *m_window->ui; }
-    NetworkClient& client() { return *m_client; }
+    NetworkDeskLink& client() { return *m_client; }
     QString log() const { return m_window->ui->Memo1->toPlainText(); }
     QString firstLogLine() const { return log().section(u'\n', 0, 0); }
     bool connectDesk()
@@ -86,7 +86,7 @@ protected:
         return n;
     }
 
-    std::unique_ptr<NetworkClient> m_client;
+    std::unique_ptr<NetworkDeskLink> m_client;
     std::unique_ptr<TfrmVeskMain> m_window;
     std::shared_ptr<QDateTime> clockSet;
     QStringList prompted;

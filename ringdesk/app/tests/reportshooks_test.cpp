@@ -232,7 +232,7 @@ TEST_F(ReportsHooksTest, MainWindowDesignsAnEmptyReportOverTheCallerAndPrintsIt)
 {
     m_dm->WriteSettingInt(QStringLiteral("BillPrintWay"), 1);
     addContact(QStringLiteral("张三"), QStringLiteral("13800138000"), QString(), QStringLiteral("ACME"));
-    TfrmVeskMain window(*m_dm, false, m_hooks);
+    TfrmVeskMain window(*m_dm, m_hooks);
     showQuietly(window);
     window.HandleIncomingCall(QStringLiteral("13800138000"), QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
     EXPECT_TRUE(window.ui->APrintDesign->isVisible());
@@ -282,7 +282,7 @@ TEST_F(ReportsHooksTest, MainWindowPrintWithoutAPrinterSaysHowToSetOneAndLogsIt)
     qputenv("CUPS_SERVER", QByteArray::fromStdString(testenv::root() + "/no-cupsd.sock"));
     ASSERT_TRUE(QPrinterInfo::defaultPrinter().isNull()) << "a default printer is set up";
     m_dm->WriteSettingInt(QStringLiteral("BillPrintWay"), 1);
-    TfrmVeskMain window(*m_dm, false, m_hooks);
+    TfrmVeskMain window(*m_dm, m_hooks);
     showQuietly(window);
     window.HandleIncomingCall(QStringLiteral("13800138000"), QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
 

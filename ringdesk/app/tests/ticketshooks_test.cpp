@@ -50,7 +50,7 @@ TEST(TicketsHooks, PrintCommandSendsTheCallTicketToTheConfiguredPrinter)
     CallQueryHooks queryHooks;
     installTicketsHooks(hooks, queryHooks, dm);
     {
-        TfrmVeskMain window(dm, false, hooks);
+        TfrmVeskMain window(dm, hooks);
         showQuietly(window);
         window.HandleIncomingCall(QStringLiteral("13800138000"),
                                   QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
@@ -132,7 +132,7 @@ protected:
 
 TEST_F(TicketsWithoutPrinter, MainWindowPrintSaysNoTicketPrinterIsReachable)
 {
-    TfrmVeskMain window(*m_dm, false, m_hooks);
+    TfrmVeskMain window(*m_dm, m_hooks);
     showQuietly(window);
     window.HandleIncomingCall(QStringLiteral("13800138000"), QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
     m_messages.clear();

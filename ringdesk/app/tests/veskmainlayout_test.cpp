@@ -48,7 +48,7 @@ protected:
         m_window.reset();
         VeskMainHooks hooks;
         installLayoutHooks(hooks);
-        m_window = std::make_unique<TfrmVeskMain>(*m_dm, false, std::move(hooks));
+        m_window = std::make_unique<TfrmVeskMain>(*m_dm, std::move(hooks));
         m_window->isActiveForm = [] { return false; };
         m_window->now = [this] { return m_now; };
         m_window->exitProgram = [this] { ++m_exits; };

@@ -33,15 +33,23 @@ public:
     bool accept = true;
 };
 
+// The codes the notices are written with: 32 for the last call of a receive, 33 for the others.
+int codeOf(bool last)
+{
+    return last ? 32 : 33;
+}
+
 class TeleSocketTest : public testing::Test {
 protected:
     void SetUp() override
     {
         link.SetServerAddress(QStringLiteral("127.0.0.1"));
         link.SetServerPort(service.port());
-        link.SetNotifyWindow([this](int code) {
-            notices.push_back(
-                {code, link.LastText, link.LastTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        link.SetNotifyWindow([this](const DeskCall& call, bool last) {
+            // The call goes over as a value; the fields hold the same.
+            EXPECT_EQ(call.number, link.LastText);
+            EXPECT_EQ(call.time, link.LastTime);
+            notices.push_back({codeOf(last), call.number, call.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
         });
         link.SetLogLines([this](const QString& line) { log.prepend(line); });
     }
@@ -207,8 +215,8 @@ TEST_F(TeleSocketTest, ACallThatArrivesWhileTheLastIsShownIsShownAfterIt)
 {
     connectLink();
     bool sentNext = false;
-    link.SetNotifyWindow([&](int code) {
-        notices.push_back({code, link.LastText, QString()});
+    link.SetNotifyWindow([&](const DeskCall& call, bool last) {
+        notices.push_back({codeOf(last), call.number, QString()});
         if (sentNext)
             return;
         // The window lets events run while it shows a call (a question, a countdown): the next

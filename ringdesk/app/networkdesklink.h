@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/clocksetter.h"
-#include "ringdesk/app/veskmainhooks.h"
+#include "ringdesk/core/desklink.h"
 #include "ringdesk/core/telesocket.h"
 
 #include <QDateTime>
@@ -13,20 +13,30 @@ class QWidget;
 class TdmTele;
 class TfrmVeskMain;
 
-// Network mode: the link to the listening service and the main window's network commands.
-class NetworkClient {
+// The listening service over the network: its link and the main window's network commands.
+class NetworkDeskLink : public DeskLink {
 public:
-    NetworkClient(TdmTele& dm, std::unique_ptr<platform::ClockSetter> clock);
-    ~NetworkClient();
+    // clock: what sets the computer's time to the service's; null: the system's.
+    explicit NetworkDeskLink(TdmTele& dm, std::unique_ptr<platform::ClockSetter> clock = {});
+    ~NetworkDeskLink() override;
 
     TTeleSocket& link() { return m_link; }
 
-    // The main window is built: calls and log lines go to it; connect at once when the settings say
-    // so, else only "连接服务器" is offered.
+    // The main window is built: calls and log lines go to it, its network menu is shown; connect at
+    // once when the settings say so, else only "连接服务器" is offered.
     void attach(TfrmVeskMain& window);
 
-    // ASocketConnExecute in network mode (501 … 505).
-    void socketCommand(int tag);
+    Status status() const override;
+    QString edition() const override;
+    void openLine() override;
+    void closeLine() override;
+    void changePort(bool serialSetup) override;
+    void showVersion() override;
+    void dial(const QString& number) override;
+    // 501 … 505: connect, disconnect, settings, test, the service's time.
+    void serviceCommand(int tag) override;
+    void checkConnection() override;
+
     // Asks the service for the calls after the newest stored one; false when the link never came up.
     bool ReadSinceLast();
     // 302 / 305: the service's box port.
@@ -37,6 +47,8 @@ public:
 
 private:
     QString text(const QString& key, const QString& def) const;
+    // Sends a request to the service and logs its answer.
+    void logRequest(const QString& command);
     // A call the service sent again because the fetch started at the newest stored call's minute.
     bool fetchedAgain(const QString& number, const QDateTime& time);
 
@@ -48,6 +60,3 @@ private:
     QDateTime m_storedUntil;  // the newest stored call when the last fetch was asked for
 };
 
-// Fills the network hooks; the returned client lives as long as the program.
-std::unique_ptr<NetworkClient> installNetworkHooks(VeskMainHooks& hooks, TdmTele& dm,
-                                                   std::unique_ptr<platform::ClockSetter> clock = {});

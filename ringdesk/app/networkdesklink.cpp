@@ -1,4 +1,4 @@
-#include "ringdesk/app/networkhooks.h"
+#include "ringdesk/app/networkdesklink.h"
 
 #include "ui_frmveskmain.h"
 
@@ -32,8 +32,8 @@ QDateTime dateTimeOf(const QVariant& value)
 
 }  // namespace
 
-NetworkClient::NetworkClient(TdmTele& dm, std::unique_ptr<platform::ClockSetter> clock)
-    : m_dm(dm), m_clock(std::move(clock))
+NetworkDeskLink::NetworkDeskLink(TdmTele& dm, std::unique_ptr<platform::ClockSetter> clock)
+    : m_dm(dm), m_clock(clock ? std::move(clock) : platform::createClockSetter())
 {
     m_link.SetClockSetter(m_clock.get());
     setupDialog = [](QWidget* owner, QString& address, QString& port, QString& interval) {
@@ -47,7 +47,7 @@ NetworkClient::NetworkClient(TdmTele& dm, std::unique_ptr<platform::ClockSetter>
     };
 }
 
-NetworkClient::~NetworkClient()
+NetworkDeskLink::~NetworkDeskLink()
 {
     // Program end: the link goes first and tells nobody.
     m_link.SetNotifyWindow({});
@@ -55,24 +55,25 @@ NetworkClient::~NetworkClient()
     m_link.Disconnect();
 }
 
-QString NetworkClient::text(const QString& key, const QString& def) const
+QString NetworkDeskLink::text(const QString& key, const QString& def) const
 {
     return m_window && m_window->TL ? m_window->TL->GetText(key, def) : TranText(key, def);
 }
 
-void NetworkClient::attach(TfrmVeskMain& window)
+void NetworkDeskLink::attach(TfrmVeskMain& window)
 {
     m_window = &window;
-    m_link.SetNotifyWindow([this, w = &window](int code) {
-        if (fetchedAgain(m_link.LastText, m_link.LastTime)) {
-            if (code == TfrmVeskMain::kNetCall)
+    window.ui->MNetwork->menuAction()->setVisible(true);
+    window.setReconnectInterval(ReadIniInteger("System", "CheckConnectInterval", 60));
+    m_link.SetNotifyWindow([this, w = &window](const DeskCall& call, bool last) {
+        if (fetchedAgain(call.number, call.time)) {
+            if (last)
                 w->refreshCallList();  // the earlier calls of the batch may be new
             return;
         }
-        w->WindowMessage(code);
+        w->linkCall(call, last);
     });
     m_link.SetLogLines([w = &window](const QString& line) { w->addLogLine(line); });
-    window.linkLastCall = [this] { return qMakePair(m_link.LastText, m_link.LastTime); };
     QObject::connect(&m_link, &TTeleSocket::stateChanged, &window, [this, w = &window] {
         w->UpdateLinkStatus();
         // A link that ended (the service restarted, the network failed) offers connecting again.
@@ -85,7 +86,7 @@ void NetworkClient::attach(TfrmVeskMain& window)
         window.EnableNetworkActions(false);
 }
 
-bool NetworkClient::ReadSinceLast()
+bool NetworkDeskLink::ReadSinceLast()
 {
     RecordSet& q = m_dm.aqyTele();
     const SqlDialect& d = m_dm.dialect();
@@ -123,13 +124,13 @@ bool NetworkClient::ReadSinceLast()
     return false;
 }
 
-bool NetworkClient::fetchedAgain(const QString& number, const QDateTime& time)
+bool NetworkDeskLink::fetchedAgain(const QString& number, const QDateTime& time)
 {
     // Only the overlap of a fetch: a live call of the same second stored by another desk is shown.
     return m_storedUntil.isValid() && time.isValid() && time <= m_storedUntil && m_dm.CallStored(number, time);
 }
 
-void NetworkClient::RemotePortChange()
+void NetworkDeskLink::RemotePortChange()
 {
     QString result;
     const QString reply = m_link.Request(QStringLiteral("get port"));
@@ -161,7 +162,7 @@ void NetworkClient::RemotePortChange()
     m_window->addLogLine(result);
 }
 
-void NetworkClient::socketCommand(int tag)
+void NetworkDeskLink::serviceCommand(int tag)
 {
     if (!m_window)
         return;
@@ -224,16 +225,56 @@ void NetworkClient::socketCommand(int tag)
     w.UpdateLinkStatus();
 }
 
-std::unique_ptr<NetworkClient> installNetworkHooks(VeskMainHooks& hooks, TdmTele& dm,
-                                                   std::unique_ptr<platform::ClockSetter> clock)
+DeskLink::Status NetworkDeskLink::status() const
 {
-    auto client =
-        std::make_unique<NetworkClient>(dm, clock ? std::move(clock) : platform::createClockSetter());
-    NetworkClient* c = client.get();
-    hooks.linkActive = [c] { return c->link().active(); };
-    hooks.socketCommand = [c](QWidget*, int tag) { c->socketCommand(tag); };
-    hooks.sendLinkCommand = [c](const QString& command) { c->link().SendCommand(command); };
-    hooks.changeServicePort = [c](QWidget*) { c->RemotePortChange(); };
-    hooks.linkRequest = [c](const QString& command) { return c->link().Request(command); };
-    return client;
+    Status s;
+    s.usable = m_link.active();
+    s.downKey = QStringLiteral("UnLinkServer");
+    s.downText = QStringLiteral("未连接服务器");
+    return s;
+}
+
+QString NetworkDeskLink::edition() const
+{
+    return QStringLiteral("V2.0 (网络版)");
+}
+
+void NetworkDeskLink::logRequest(const QString& command)
+{
+    const QString reply = m_link.Request(command);
+    if (m_window)
+        m_window->addLogLine(reply);
+}
+
+void NetworkDeskLink::openLine()
+{
+    logRequest(QStringLiteral("open"));
+}
+
+void NetworkDeskLink::closeLine()
+{
+    logRequest(QStringLiteral("close"));
+}
+
+void NetworkDeskLink::changePort(bool)
+{
+    // The service's port is chosen by name, whichever port command it was.
+    RemotePortChange();
+}
+
+void NetworkDeskLink::showVersion()
+{
+    logRequest(QStringLiteral("get ver"));
+}
+
+void NetworkDeskLink::dial(const QString& number)
+{
+    m_link.SendCommand(QStringLiteral("dial ") + number);
+}
+
+void NetworkDeskLink::checkConnection()
+{
+    // The command is disabled while the desk believes it is connected.
+    if (!m_link.active())
+        serviceCommand(kConnect);
 }
