@@ -1,6 +1,5 @@
 #pragma once
 
-#include "boxlink/boxprogram.h"
 #include "boxlink/boxrecord.h"
 
 #include <string_view>
@@ -14,12 +13,14 @@ enum class Acceptance {
     TypeDigits, // client only: type the keyed digits into the focused window instead
 };
 
-// Settings of the owning program that the decision reads.
-struct AcceptanceOptions {
-    bool sendDtmfByKeyboard = false; // the client's SendDTMFByKeyboard
+// The rules of the owning program that the decision reads; the defaults are the strict ones.
+struct AcceptanceRules {
+    bool trustChecksummed = false;    // any checksummed record with a number is a call, however short
+    bool dotsInDamagedNumber = true;  // a damaged record's number may hold dots and still count
+    bool sendDtmfByKeyboard = false;  // keyed digits of a trusted record are typed, not delivered
 };
 
-Acceptance acceptRecord(const BoxRecord& record, BoxProgram program, const AcceptanceOptions& options = {});
+Acceptance acceptRecord(const BoxRecord& record, const AcceptanceRules& rules = {});
 
 // A non-empty text made only of 0 to 9 and '.'.
 bool isDigitsAndDots(std::string_view text);

@@ -26,8 +26,9 @@ void checkRecord(const BoxRecord& record, std::size_t available)
     check(record.dateText.size() <= available && record.number.size() <= available);
     const BoxDateTime now{2026, 12, 31, 23, 59, 59};
     check(isValidDateTime(ParseBoxTime(record.dateText, now)));
-    for (BoxProgram program : {BoxProgram::Service, BoxProgram::Client})
-        (void)acceptRecord(record, program, {true});
+    for (const bool trusting : {false, true})
+        (void)acceptRecord(record, {.trustChecksummed = trusting, .dotsInDamagedNumber = !trusting,
+                                    .sendDtmfByKeyboard = true});
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(BoxSimTest, CallRecordsReachTheExtractor)
     EXPECT_TRUE(rec->checksumOk);
     EXPECT_TRUE(rec->dateText == localDate(before) || rec->dateText == localDate(std::time(nullptr)))
         << rec->dateText;
-    EXPECT_EQ(acceptRecord(*rec, BoxProgram::Service), Acceptance::Call);
+    EXPECT_EQ(acceptRecord(*rec), Acceptance::Call);
 
     struct Case {
         const char* command;
