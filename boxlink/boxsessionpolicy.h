@@ -1,7 +1,7 @@
 #pragma once
 
-#include "boxlink/boxrecord.h"
-#include "boxlink/callacceptance.h"
+#include "boxlink/protocol/boxrecord.h"
+#include "boxlink/protocol/callacceptance.h"
 #include "boxlink/usblink.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "boxlink/boxport.h"
-#include "boxlink/boxreceiver.h"
-#include "boxlink/boxrecord.h"
+#include "boxlink/protocol/boxport.h"
+#include "boxlink/protocol/boxreceiver.h"
+#include "boxlink/protocol/boxrecord.h"
 #include "boxlink/boxsessionhooks.h"
 #include "boxlink/boxsessionpolicy.h"
 #include "boxlink/portsettings.h"

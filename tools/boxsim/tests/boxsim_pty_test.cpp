@@ -1,9 +1,9 @@
 // Drives the box simulator through its pseudo-terminal with the suite's own protocol code.
-#include "boxlink/boxframes.h"
-#include "boxlink/callacceptance.h"
-#include "boxlink/commandexchange.h"
-#include "boxlink/receivebuffer.h"
-#include "boxlink/uploadexchange.h"
+#include "boxlink/protocol/boxframes.h"
+#include "boxlink/protocol/callacceptance.h"
+#include "boxlink/protocol/commandexchange.h"
+#include "boxlink/protocol/receivebuffer.h"
+#include "boxlink/protocol/uploadexchange.h"
 
 #include "fdboxport.h"
 #include "simprocess.h"

@@ -1,4 +1,4 @@
-#include "boxlink/callacceptance.h"
+#include "boxlink/protocol/callacceptance.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "boxlink/ackbuffer.h"
-#include "boxlink/boxrecord.h"
-#include "boxlink/bytes.h"
-#include "boxlink/receivebuffer.h"
+#include "boxlink/protocol/ackbuffer.h"
+#include "boxlink/protocol/boxrecord.h"
+#include "boxlink/protocol/bytes.h"
+#include "boxlink/protocol/receivebuffer.h"
 
 namespace boxlink {
 

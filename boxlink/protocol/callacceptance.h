@@ -1,6 +1,6 @@
 #pragma once
 
-#include "boxlink/boxrecord.h"
+#include "boxlink/protocol/boxrecord.h"
 
 #include <string_view>
 
