@@ -56,9 +56,9 @@ namespace {
 class TimedOwner : public boxlink::BoxSessionOwner {
 public:
     explicit TimedOwner(TfrmVeskMain& window) : m_window(window) {}
-    void boxCall(const QString& number, const QDateTime& time) override
+    void boxCall(const boxlink::BoxCall& call) override
     {
-        m_window.linkCall(DeskCall{number, time, {}, {}}, true);
+        m_window.linkCall(DeskCall{call.number, call.time, call.name, call.keyedDigits}, true);
         done = Clock::now();
         ++calls;
     }

@@ -9,6 +9,7 @@
 namespace boxlink {
 
 class SerialLink;
+struct BoxCall;
 
 // Notices to the owner: WM_USER with wParam 0 and one of these codes in lParam.
 inline constexpr int kNoticeCall = 100;       // a call was accepted
@@ -20,9 +21,9 @@ inline constexpr int kNoticeUsbChange = 103;  // a USB device came or went and t
 class BoxSessionOwner {
 public:
     virtual ~BoxSessionOwner() = default;
-    virtual void boxCall(const QString& number, const QDateTime& time) = 0;  // kNoticeCall
-    virtual void boxPortState(const QString& line) = 0;                      // kNoticePortState
-    virtual void boxUsbChanged() = 0;                                        // kNoticeUsbChange
+    virtual void boxCall(const BoxCall& call) = 0;       // kNoticeCall
+    virtual void boxPortState(const QString& line) = 0;  // kNoticePortState
+    virtual void boxUsbChanged() = 0;                    // kNoticeUsbChange
 };
 
 // Sends WM_USER with a notice code to a window handle, possibly of another process, and waits until

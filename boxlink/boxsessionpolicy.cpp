@@ -1,6 +1,6 @@
 #include "boxlink/boxsessionpolicy.h"
 
-#include "boxlink/calldate.h"
+#include "boxlink/protocol/calldate.h"
 
 namespace boxlink {
 

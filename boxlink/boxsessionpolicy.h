@@ -1,8 +1,8 @@
 #pragma once
 
-#include "boxlink/boxprogram.h"
-#include "boxlink/boxrecord.h"
-#include "boxlink/callacceptance.h"
+#include "boxlink/protocol/boxrecord.h"
+#include "boxlink/protocol/callacceptance.h"
+#include "boxlink/usblink.h"
 
 #include <cstdint>
 #include <string>
@@ -14,6 +14,23 @@ namespace boxlink {
 
 class TTeleComport;
 
+// One accepted call, handed over whole.
+struct BoxCall {
+    QString number;
+    QDateTime time;
+    QString name;              // the caller name of a multiple-data record; empty when none came
+    bool keyedDigits = false;  // the number is digits keyed on the telephone (DTMF)
+};
+
+// How the session runs the port and the USB boxes for its owner. The defaults: one USB box, and a
+// port left as the owner had it.
+struct PortRules {
+    UsbBoxes usbBoxes = UsbBoxes::One;
+    bool closeUsbWithPort = false;  // Close() closes the USB boxes too, not only a selected USB box
+    bool openAfterSetup = false;    // the port is opened after setup even when it was closed before
+    bool closeUsbAtEnd = false;     // every USB device index is closed when the session goes
+};
+
 // What the program that owns a box does with what its session sees: a call, the serial port opening
 // or closing, a USB box coming or going. The session keeps the link and the box's rules; the owner
 // passes one of these (ClientSessionPolicy here, the service's own with ringwatch).
@@ -21,10 +38,10 @@ class BoxSessionPolicy {
 public:
     virtual ~BoxSessionPolicy() = default;
 
-    // The program whose reading rules apply (acceptance, USB boxes, closing and setup of the port).
-    virtual BoxProgram program() const = 0;
-    // Whether a record becomes a call, digits to type, or nothing.
-    virtual Acceptance accept(const BoxRecord& record) const { return acceptRecord(record, program(), {}); }
+    // Which records become calls, digits to type, or nothing.
+    virtual AcceptanceRules acceptanceRules() const { return {}; }
+    // Read once, when the session is built.
+    virtual PortRules portRules() const { return {}; }
     // A call's date-time from the box's date text; `now` is the session's clock.
     virtual QDateTime callTime(const std::string& dateText, const QDateTime& now) const;
     // Just before an accepted record is delivered.
@@ -32,7 +49,7 @@ public:
     // Digits keyed on the telephone that are to be typed rather than delivered.
     virtual void typeDigits(const QString& digits) { (void)digits; }
 
-    virtual void deliverCall(TTeleComport& session, const QString& number, const QDateTime& time) = 0;
+    virtual void deliverCall(TTeleComport& session, const BoxCall& call) = 0;
     virtual void afterOpen(TTeleComport& session) = 0;
     virtual void afterClose(TTeleComport& session) = 0;
     // Whether the stored port name selects the USB box when a USB device comes or goes.

@@ -8,9 +8,18 @@
 
 namespace boxlink {
 
-Acceptance ClientSessionPolicy::accept(const BoxRecord& record) const
+AcceptanceRules ClientSessionPolicy::acceptanceRules() const
 {
-    return acceptRecord(record, BoxProgram::Client, AcceptanceOptions{m_options.sendDtmfByKeyboard});
+    // Any checksummed record with a number, however short; a damaged one only with digits alone.
+    return {.trustChecksummed = true,
+            .dotsInDamagedNumber = false,
+            .sendDtmfByKeyboard = m_options.sendDtmfByKeyboard};
+}
+
+PortRules ClientSessionPolicy::portRules() const
+{
+    // The desk reads up to eight USB boxes and releases them all when it ends.
+    return {.usbBoxes = UsbBoxes::UpToEight, .closeUsbWithPort = true, .openAfterSetup = true, .closeUsbAtEnd = true};
 }
 
 QDateTime ClientSessionPolicy::callTime(const std::string& dateText, const QDateTime& now) const
@@ -31,12 +40,12 @@ void ClientSessionPolicy::typeDigits(const QString& digits)
         m_options.digitSender->sendDigits(digits);
 }
 
-void ClientSessionPolicy::deliverCall(TTeleComport& session, const QString& number, const QDateTime& time)
+void ClientSessionPolicy::deliverCall(TTeleComport& session, const BoxCall& call)
 {
-    session.LastTime = time;
-    session.LastText = number;
+    session.LastTime = call.time;
+    session.LastText = call.number;
     if (session.OwnerWindow)
-        session.OwnerWindow->boxCall(number, time);
+        session.OwnerWindow->boxCall(call);
 }
 
 void ClientSessionPolicy::portStatus(TTeleComport& session, const QString& key, const QString& def)

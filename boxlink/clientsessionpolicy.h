@@ -21,12 +21,12 @@ public:
 
     explicit ClientSessionPolicy(Options options = {}) : m_options(options) {}
 
-    BoxProgram program() const override { return BoxProgram::Client; }
-    Acceptance accept(const BoxRecord& record) const override;
+    AcceptanceRules acceptanceRules() const override;
+    PortRules portRules() const override;
     QDateTime callTime(const std::string& dateText, const QDateTime& now) const override;
     void beforeDelivery(const BoxRecord& record) override;
     void typeDigits(const QString& digits) override;
-    void deliverCall(TTeleComport& session, const QString& number, const QDateTime& time) override;
+    void deliverCall(TTeleComport& session, const BoxCall& call) override;
     void afterOpen(TTeleComport& session) override;
     void afterClose(TTeleComport& session) override;
     bool selectsUsb(const QString& storedName) const override;

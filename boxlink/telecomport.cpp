@@ -1,13 +1,14 @@
 #include "boxlink/telecomport.h"
 
-#include "boxlink/boxframes.h"
-#include "boxlink/commandexchange.h"
+#include "boxlink/protocol/boxframes.h"
+#include "boxlink/protocol/commandexchange.h"
 #include "boxlink/portname.h"
 #include "boxlink/serialboxport.h"
 #include "boxlink/seriallink.h"
-#include "boxlink/uploadexchange.h"
+#include "boxlink/protocol/uploadexchange.h"
 #include "boxlink/usblink.h"
 #include "platform/ch375libusb.h"
+#include "platform/codepage.h"
 #include "platform/usbwatcher.h"
 
 #include <QCoreApplication>
@@ -33,14 +34,14 @@ QString trimSpaces(const QString& text)
 
 TTeleComport::TTeleComport(TeleComportParts parts, QObject* parent)
     : QObject(parent), m_parts(std::move(parts)), m_policy(*m_parts.policy),
-      m_settings(*m_parts.settingsStore, m_parts.settingNames), m_port(new SerialLink(this)),
-      m_receiver(m_policy.program())
+      m_rules(m_policy.portRules()), m_settings(*m_parts.settingsStore, m_parts.settingNames),
+      m_port(new SerialLink(this))
 {
     if (!m_parts.usbLibrary) {
         m_ownUsbLibrary = std::make_unique<platform::LibusbCh375Library>();
         m_parts.usbLibrary = m_ownUsbLibrary.get();
     }
-    m_usb = new UsbLink(m_policy.program(), *m_parts.usbLibrary, this);
+    m_usb = new UsbLink(m_rules.usbBoxes, *m_parts.usbLibrary, this);
     m_usb->setMessageSink([this](const QString& key, const QString& text) { showMessage(key, text); });
     if (m_parts.sleep)
         m_usb->setSleep(m_parts.sleep);
@@ -73,7 +74,7 @@ TTeleComport::~TTeleComport()
     }
     // No notices while going away.
     disconnect(m_port, nullptr, this, nullptr);
-    if (!isService())
+    if (m_rules.closeUsbAtEnd)
         m_usb->closeAll();
     // The USB link's reader routines must end before a library of our own goes.
     delete m_usb;
@@ -176,14 +177,12 @@ bool TTeleComport::Open()
 bool TTeleComport::Close()
 {
     m_port->close();
-    if (isService()) {
-        if (m_port->portName() == QLatin1String(kUsbSerialName) && UsbOpen()) {
-            m_usb->closeUsb();
-            m_policy.portState(0);
-        }
-        return false;
+    if (m_rules.closeUsbWithPort) {
+        m_usb->closeUsb();
+    } else if (m_port->portName() == QLatin1String(kUsbSerialName) && UsbOpen()) {
+        m_usb->closeUsb();
+        m_policy.portState(0);
     }
-    m_usb->closeUsb();
     return false;
 }
 
@@ -230,13 +229,9 @@ bool TTeleComport::SetupPort()
     if (m_parts.ui)
         m_parts.ui->setupSerialPort(*m_port);
     storeSettings([&] { m_settings.write(m_port->settings()); });
-    if (isService()) {
-        if (wasOpen)
-            m_port->open();
-        m_policy.portNumber(sharedPortNumber(m_port->portName()));
-        return wasOpen;
-    }
-    m_port->open();
+    if (wasOpen || m_rules.openAfterSetup)
+        m_port->open();
+    m_policy.portNumber(sharedPortNumber(m_port->portName()));
     return wasOpen;
 }
 
@@ -374,7 +369,7 @@ void TTeleComport::reportDropped()
 
 void TTeleComport::handleRecord(const BoxRecord& record)
 {
-    const Acceptance verdict = m_policy.accept(record);
+    const Acceptance verdict = acceptRecord(record, m_policy.acceptanceRules());
     const QString number =
         QString::fromLatin1(record.number.data(), static_cast<qsizetype>(record.number.size()));
     if (verdict == Acceptance::TypeDigits) {
@@ -384,17 +379,19 @@ void TTeleComport::handleRecord(const BoxRecord& record)
     if (verdict != Acceptance::Call)
         return;
     m_policy.beforeDelivery(record);
-    m_policy.deliverCall(*this, number, m_policy.callTime(record.dateText, now()));
+    m_policy.deliverCall(*this, BoxCall{number, m_policy.callTime(record.dateText, now()),
+                                        QString::fromStdString(platform::fileTextToUtf8(record.name)),
+                                        record.isDtmf});
 }
 
 void TTeleComport::DeliverCall(const QString& number, const QDateTime& time)
 {
-    m_policy.deliverCall(*this, number, time);
+    m_policy.deliverCall(*this, BoxCall{number, time});
 }
 
 void TTeleComport::DeliverCall(const QString& number, const std::string& dateText)
 {
-    m_policy.deliverCall(*this, number, m_policy.callTime(dateText, now()));
+    m_policy.deliverCall(*this, BoxCall{number, m_policy.callTime(dateText, now())});
 }
 
 void TTeleComport::HandleUsbChange()

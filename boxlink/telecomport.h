@@ -1,9 +1,8 @@
 #pragma once
 
-#include "boxlink/boxport.h"
-#include "boxlink/boxreceiver.h"
-#include "boxlink/boxprogram.h"
-#include "boxlink/boxrecord.h"
+#include "boxlink/protocol/boxport.h"
+#include "boxlink/protocol/boxreceiver.h"
+#include "boxlink/protocol/boxrecord.h"
 #include "boxlink/boxsessionhooks.h"
 #include "boxlink/boxsessionpolicy.h"
 #include "boxlink/portsettings.h"
@@ -98,7 +97,6 @@ public:
     QString translate(const QString& key, const QString& def) const;
 
 private:
-    bool isService() const { return m_policy.program() == BoxProgram::Service; }
     bool applyStoredSettings(const QString& name);
     // False, with the reason shown, when the store refused the value.
     bool storePortName(const QString& name);
@@ -118,6 +116,7 @@ private:
 
     TeleComportParts m_parts;
     BoxSessionPolicy& m_policy;
+    const PortRules m_rules;
     PortSettings m_settings;
     std::unique_ptr<platform::Ch375Library> m_ownUsbLibrary;
     SerialLink* m_port;

@@ -6,8 +6,8 @@
 
 namespace boxlink {
 
-UsbLink::UsbLink(BoxProgram program, platform::Ch375Library& library, QObject* parent)
-    : QObject(parent), m_program(program), m_library(library),
+UsbLink::UsbLink(UsbBoxes boxes, platform::Ch375Library& library, QObject* parent)
+    : QObject(parent), m_boxes(boxes), m_library(library),
       m_receiver(new platform::Ch375Receiver(library, this)),
       m_sleep([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); })
 {
@@ -35,10 +35,10 @@ void UsbLink::closeDevice(int index)
 
 bool UsbLink::openUsb()
 {
-    return m_program == BoxProgram::Service ? openService() : openClient();
+    return m_boxes == UsbBoxes::One ? openOne() : openUpToEight();
 }
 
-bool UsbLink::openService()
+bool UsbLink::openOne()
 {
     if (m_usbCount > 0) {
         closeDevice(0);
@@ -55,7 +55,7 @@ bool UsbLink::openService()
     return true;
 }
 
-bool UsbLink::openClient()
+bool UsbLink::openUpToEight()
 {
     if (!m_library.loaded() && !m_missingLibraryShown) {
         m_missingLibraryShown = true;
@@ -80,7 +80,7 @@ bool UsbLink::openClient()
 
 void UsbLink::closeUsb()
 {
-    if (m_program == BoxProgram::Service) {
+    if (m_boxes == UsbBoxes::One) {
         if (m_usbCount > 0)
             closeDevice(0);
     } else {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "boxlink/boxprogram.h"
 #include "platform/ch375.h"
 
 #include <functional>
@@ -15,9 +14,14 @@ class Ch375Receiver;
 
 namespace boxlink {
 
-// The USB side of the box link. The service drives one box (device 0, the flag UsbOpen); the client
-// up to eight (devices 0..7, UsbCount of them open from index 0 without a gap). Bytes of every box
-// come out of received() on the main thread; the boxes cannot be told apart there.
+// How many USB boxes a link drives.
+enum class UsbBoxes {
+    One,        // device 0 only, the flag UsbOpen
+    UpToEight,  // devices 0..7, UsbCount of them open from index 0 without a gap
+};
+
+// The USB side of the box link, for one box or up to eight. Bytes of every box come out of
+// received() on the main thread; the boxes cannot be told apart there.
 class UsbLink : public QObject {
     Q_OBJECT
 public:
@@ -28,18 +32,18 @@ public:
     using MessageSink = std::function<void(const QString& key, const QString& text)>;
     using Sleep = std::function<void(int ms)>;
 
-    UsbLink(BoxProgram program, platform::Ch375Library& library, QObject* parent = nullptr);
+    UsbLink(UsbBoxes boxes, platform::Ch375Library& library, QObject* parent = nullptr);
     ~UsbLink() override;
 
     void setMessageSink(MessageSink sink) { m_message = std::move(sink); }
     void setSleep(Sleep sleep) { m_sleep = std::move(sleep); }
 
-    // OpenUsb: reopens the boxes. Service: true when device 0 is open. Client: true when at least one
+    // OpenUsb: reopens the boxes. One: true when device 0 is open. Up to eight: true when at least one
     // box is open.
     bool openUsb();
-    // Service: closes device 0 when open. Client: closes the boxes counted by UsbCount.
+    // One: closes device 0 when open. Up to eight: closes the boxes counted by UsbCount.
     void closeUsb();
-    // Client at program end: closes every device index.
+    // At program end: closes every device index.
     void closeAll();
 
     bool UsbOpen() const { return m_usbCount > 0; }
@@ -49,12 +53,12 @@ signals:
     void received(const QByteArray& bytes);
 
 private:
-    bool openService();
-    bool openClient();
+    bool openOne();
+    bool openUpToEight();
     void closeDevice(int index);
     void message(const QString& key, const QString& text);
 
-    BoxProgram m_program;
+    UsbBoxes m_boxes;
     platform::Ch375Library& m_library;
     platform::Ch375Receiver* m_receiver;
     MessageSink m_message;

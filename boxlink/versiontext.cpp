@@ -1,6 +1,6 @@
 #include "boxlink/versiontext.h"
 
-#include "boxlink/boxframes.h"
+#include "boxlink/protocol/boxframes.h"
 
 namespace boxlink {
 

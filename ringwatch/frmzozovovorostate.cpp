@@ -2,6 +2,7 @@
 
 #include "ui_frmzozovovorostate.h"
 
+#include "common/inicontrols.h"
 #include "common/inifile.h"
 #include "common/tranlang.h"
 #include "common/translatelanguage.h"
@@ -9,19 +10,13 @@
 #include "ringwatch/servicesettings.h"
 
 #include <QCheckBox>
-#include <QLineEdit>
 
 TfrmZozoVovoroState::TfrmZozoVovoroState(QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::frmZozoVovoroState>())
 {
     m_ui->setupUi(this);
     // The designed values are the defaults of the keys, whatever a language file says.
-    for (const QCheckBox* box : findChildren<QCheckBox*>()) {
-        m_designed[box->objectName()] = box->isChecked();
-    }
-    for (const QLineEdit* edit : findChildren<QLineEdit*>()) {
-        m_designed[edit->objectName()] = edit->text();
-    }
+    m_designed = controlValues(*this);
     TL = new TTranslateLanguage(this);
     connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmZozoVovoroState::Button1Click);
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -48,15 +43,7 @@ void TfrmZozoVovoroState::showEvent(QShowEvent* event)
 
 void TfrmZozoVovoroState::loadSettings()
 {
-    const std::string section = ServiceSettings::kSection;
-    for (QCheckBox* box : findChildren<QCheckBox*>()) {
-        box->setChecked(
-            ReadIniBool(section, box->objectName().toStdString(), m_designed[box->objectName()].toBool()));
-    }
-    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
-        const std::string def = m_designed[edit->objectName()].toString().toStdString();
-        edit->setText(QString::fromStdString(ReadIniString(section, edit->objectName().toStdString(), def)));
-    }
+    loadControlsFromIni(*this, ServiceSettings::kSection, &m_designed);
 }
 
 void TfrmZozoVovoroState::Button1Click()
@@ -81,14 +68,8 @@ void TfrmZozoVovoroState::Button1Click()
                       {m_ui->NcidPortLabel->text()}, MB_OK);
         return;
     }
-    const std::string section = ServiceSettings::kSection;
     try {
-        for (const QCheckBox* box : findChildren<QCheckBox*>()) {
-            WriteIniBool(section, box->objectName().toStdString(), box->isChecked());
-        }
-        for (const QLineEdit* edit : findChildren<QLineEdit*>()) {
-            WriteIniString(section, edit->objectName().toStdString(), edit->text().toStdString());
-        }
+        saveControlsToIni(*this, ServiceSettings::kSection);
     } catch (const IniWriteError&) {
         // The keys written before stay written; the dialog stays open.
         TL->MsgBoxFmt(QStringLiteral("UnableToWrite"), QStringLiteral("Unable to write to %s"),

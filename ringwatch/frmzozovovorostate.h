@@ -1,10 +1,10 @@
 #pragma once
 
-#include <map>
+#include "common/inicontrols.h"
+
 #include <memory>
 
 #include <QDialog>
-#include <QVariant>
 
 namespace Ui {
 class frmZozoVovoroState;
@@ -34,5 +34,5 @@ protected:
 private:
     std::unique_ptr<Ui::frmZozoVovoroState> m_ui;
     TTranslateLanguage* TL = nullptr;
-    std::map<QString, QVariant> m_designed;  // control name -> designed value
+    ControlValues m_designed;  // the keys' defaults
 };

@@ -3,7 +3,6 @@
 #include "boxlink/boxsessionhooks.h"
 #include "boxlink/portname.h"
 #include "boxlink/telecomport.h"
-#include "platform/codepage.h"
 #include "ringwatch/protocoltext.h"
 #include "ringwatch/sharedcallarea.h"
 
@@ -13,25 +12,17 @@ ServiceSessionPolicy::ServiceSessionPolicy(SharedCallArea& area, boxlink::Window
 {
 }
 
-void ServiceSessionPolicy::beforeDelivery(const boxlink::BoxRecord& record)
+void ServiceSessionPolicy::deliverCall(boxlink::TTeleComport& session, const boxlink::BoxCall& call)
 {
-    m_recordName = QString::fromStdString(platform::fileTextToUtf8(record.name));
-    m_recordKeyedDigits = record.isDtmf;
-}
-
-void ServiceSessionPolicy::deliverCall(boxlink::TTeleComport& session, const QString& number,
-                                       const QDateTime& time)
-{
-    const AnnouncedCall announced{number, time, m_recordName, m_recordKeyedDigits};
-    m_recordName.clear();
-    m_recordKeyedDigits = false;
+    const QString& number = call.number;
+    const QDateTime& time = call.time;
     const int count = m_area.addCall(number, time);
     if (m_announcer) {
         m_announcer->sendToAll(session.SendNoAuto ? protocoltext::callAnnouncement(number, time)
                                                   : protocoltext::callNotice(count));
     }
     if (m_listener)
-        m_listener(announced);
+        m_listener(AnnouncedCall{number, time, call.name, call.keyedDigits});
     // Read at the moment of sending: a window may have registered since the last call.
     const int32_t handle = m_area.clientHandle();
     if (m_notifier && handle > 0) {

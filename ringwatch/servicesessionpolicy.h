@@ -27,9 +27,7 @@ public:
         m_listener = std::move(listener);
     }
 
-    boxlink::BoxProgram program() const override { return boxlink::BoxProgram::Service; }
-    void beforeDelivery(const boxlink::BoxRecord& record) override;
-    void deliverCall(boxlink::TTeleComport& session, const QString& number, const QDateTime& time) override;
+    void deliverCall(boxlink::TTeleComport& session, const boxlink::BoxCall& call) override;
     void afterOpen(boxlink::TTeleComport& session) override;
     void afterClose(boxlink::TTeleComport& session) override;
     bool selectsUsb(const QString& storedName) const override;
@@ -42,7 +40,4 @@ private:
     boxlink::WindowNotifier* m_notifier;
     boxlink::CallAnnouncer* m_announcer;
     std::function<void(const AnnouncedCall&)> m_listener;
-    // What the record being delivered said beyond its number; cleared after each delivery.
-    QString m_recordName;
-    bool m_recordKeyedDigits = false;
 };

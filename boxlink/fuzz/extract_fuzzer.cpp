@@ -1,13 +1,13 @@
 // Feeds arbitrary bytes to the record extractor, the receive and acknowledgement buffers and the reply
 // search, in arrivals of arbitrary size, and checks that nothing reads out of bounds and that every
 // buffer stays within its length rule.
-#include "boxlink/ackbuffer.h"
-#include "boxlink/boxframes.h"
-#include "boxlink/callacceptance.h"
-#include "boxlink/calldate.h"
-#include "boxlink/receivebuffer.h"
-#include "boxlink/recordextractor.h"
-#include "boxlink/replyaccumulator.h"
+#include "boxlink/protocol/ackbuffer.h"
+#include "boxlink/protocol/boxframes.h"
+#include "boxlink/protocol/callacceptance.h"
+#include "boxlink/protocol/calldate.h"
+#include "boxlink/protocol/receivebuffer.h"
+#include "boxlink/protocol/recordextractor.h"
+#include "boxlink/protocol/replyaccumulator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +26,9 @@ void checkRecord(const BoxRecord& record, std::size_t available)
     check(record.dateText.size() <= available && record.number.size() <= available);
     const BoxDateTime now{2026, 12, 31, 23, 59, 59};
     check(isValidDateTime(ParseBoxTime(record.dateText, now)));
-    for (BoxProgram program : {BoxProgram::Service, BoxProgram::Client})
-        (void)acceptRecord(record, program, {true});
+    for (const bool trusting : {false, true})
+        (void)acceptRecord(record, {.trustChecksummed = trusting, .dotsInDamagedNumber = !trusting,
+                                    .sendDtmfByKeyboard = true});
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "boxlink/ackbuffer.h"
+#include "boxlink/protocol/ackbuffer.h"
 
 #include "testbytes.h"
 

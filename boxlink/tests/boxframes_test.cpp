@@ -1,6 +1,6 @@
 // The protocol's worked examples, byte for byte, in both directions.
-#include "boxlink/boxframes.h"
-#include "boxlink/recordextractor.h"
+#include "boxlink/protocol/boxframes.h"
+#include "boxlink/protocol/recordextractor.h"
 
 #include "testbytes.h"
 

@@ -1,4 +1,4 @@
-#include "boxlink/boxreceiver.h"
+#include "boxlink/protocol/boxreceiver.h"
 
 #include "testbytes.h"
 
@@ -23,28 +23,26 @@ TEST(BoxReceiver, AcknowledgesOnlyOnTheSerialPathInAcknowledgementMode)
         {true, ReceivePath::Usb, false},
     };
     for (const auto& c : cases) {
-        for (BoxProgram program : {BoxProgram::Service, BoxProgram::Client}) {
-            BoxReceiver receiver(program);
-            receiver.setAckMode(c.ackMode);
-            // Both records at once; one acknowledgement per arrival, the second at the next.
-            const Arrival first = receiver.arrive(kTwoRecords, c.path);
-            ASSERT_EQ(first.taken.records.size(), 2u);
-            EXPECT_EQ(first.taken.records[0].number, "111111");
-            EXPECT_EQ(first.taken.records[1].number, "222222");
-            EXPECT_EQ(first.sendAcknowledgement, c.acknowledged);
+        BoxReceiver receiver;
+        receiver.setAckMode(c.ackMode);
+        // Both records at once; one acknowledgement per arrival, the second at the next.
+        const Arrival first = receiver.arrive(kTwoRecords, c.path);
+        ASSERT_EQ(first.taken.records.size(), 2u);
+        EXPECT_EQ(first.taken.records[0].number, "111111");
+        EXPECT_EQ(first.taken.records[1].number, "222222");
+        EXPECT_EQ(first.sendAcknowledgement, c.acknowledged);
 
-            const Arrival second = receiver.arrive({}, c.path);
-            EXPECT_TRUE(second.taken.records.empty());
-            EXPECT_EQ(second.sendAcknowledgement, c.acknowledged);
+        const Arrival second = receiver.arrive({}, c.path);
+        EXPECT_TRUE(second.taken.records.empty());
+        EXPECT_EQ(second.sendAcknowledgement, c.acknowledged);
 
-            EXPECT_FALSE(receiver.arrive({}, c.path).sendAcknowledgement);
-        }
+        EXPECT_FALSE(receiver.arrive({}, c.path).sendAcknowledgement);
     }
 }
 
 TEST(BoxReceiver, UploadedBytesAreNotAcknowledgedLater)
 {
-    BoxReceiver receiver(BoxProgram::Service);
+    BoxReceiver receiver;
     receiver.setAckMode(true);
     receiver.receiveBuffer().append(sdmf("05011234", "111111"));  // as the upload feeds it
     const Arrival next = receiver.arrive(sdmf("05011235", "222222"), ReceivePath::Serial);
@@ -54,17 +52,15 @@ TEST(BoxReceiver, UploadedBytesAreNotAcknowledgedLater)
     EXPECT_EQ(receiver.ackBuffer().size(), 0u);
 }
 
-TEST(BoxReceiver, EveryProgramAndPathCutsOnlyAfterTheRecordsAreOut)
+TEST(BoxReceiver, EveryPathCutsOnlyAfterTheRecordsAreOut)
 {
     // A complete record with so much noise behind it that a cut before extraction would lose it.
     const Bytes rec = sdmf("05011234", "88886666");
     const Bytes chunk = concat({rec, Bytes(260 - rec.size(), 0x11)});
-    for (BoxProgram program : {BoxProgram::Service, BoxProgram::Client}) {
-        for (ReceivePath path : {ReceivePath::Serial, ReceivePath::Usb}) {
-            BoxReceiver receiver(program);
-            EXPECT_EQ(receiver.arrive(chunk, path).taken.records.size(), 1u);
-            EXPECT_LE(receiver.receiveBuffer().size(), 255u);
-        }
+    for (ReceivePath path : {ReceivePath::Serial, ReceivePath::Usb}) {
+        BoxReceiver receiver;
+        EXPECT_EQ(receiver.arrive(chunk, path).taken.records.size(), 1u);
+        EXPECT_LE(receiver.receiveBuffer().size(), 255u);
     }
 }
 

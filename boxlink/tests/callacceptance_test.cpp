@@ -1,4 +1,4 @@
-#include "boxlink/callacceptance.h"
+#include "boxlink/protocol/callacceptance.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,13 @@ namespace {
 constexpr auto Ignore = Acceptance::Ignore;
 constexpr auto Call = Acceptance::Call;
 constexpr auto Type = Acceptance::TypeDigits;
+
+// The service's rules are the defaults; the client trusts checksummed records and wants digits alone.
+constexpr AcceptanceRules kService{};
+constexpr AcceptanceRules kServiceTyping{.sendDtmfByKeyboard = true};
+constexpr AcceptanceRules kClient{.trustChecksummed = true, .dotsInDamagedNumber = false};
+constexpr AcceptanceRules kClientTyping{.trustChecksummed = true, .dotsInDamagedNumber = false,
+                                        .sendDtmfByKeyboard = true};
 
 TEST(CallAcceptance, BothPrograms)
 {
@@ -45,10 +52,10 @@ TEST(CallAcceptance, BothPrograms)
         rec.isDtmf = c.dtmf;
         const std::string what = std::string("'") + c.number + "' sum " + (c.checksumOk ? "good" : "bad") +
                                  (c.dtmf ? " dtmf" : "");
-        EXPECT_EQ(acceptRecord(rec, BoxProgram::Service), c.service) << "service " << what;
-        EXPECT_EQ(acceptRecord(rec, BoxProgram::Service, {true}), c.service) << "service, typing on " << what;
-        EXPECT_EQ(acceptRecord(rec, BoxProgram::Client), c.client) << "client " << what;
-        EXPECT_EQ(acceptRecord(rec, BoxProgram::Client, {true}), c.clientTyping)
+        EXPECT_EQ(acceptRecord(rec, kService), c.service) << "service " << what;
+        EXPECT_EQ(acceptRecord(rec, kServiceTyping), c.service) << "service, typing on " << what;
+        EXPECT_EQ(acceptRecord(rec, kClient), c.client) << "client " << what;
+        EXPECT_EQ(acceptRecord(rec, kClientTyping), c.clientTyping)
             << "client, typing on " << what;
     }
 }

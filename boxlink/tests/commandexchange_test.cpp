@@ -1,4 +1,4 @@
-#include "boxlink/commandexchange.h"
+#include "boxlink/protocol/commandexchange.h"
 
 #include "fakeboxport.h"
 #include "testbytes.h"

@@ -1,4 +1,4 @@
-#include "boxlink/receivebuffer.h"
+#include "boxlink/protocol/receivebuffer.h"
 
 #include "testbytes.h"
 

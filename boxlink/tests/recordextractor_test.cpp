@@ -1,4 +1,4 @@
-#include "boxlink/recordextractor.h"
+#include "boxlink/protocol/recordextractor.h"
 
 #include "testbytes.h"
 

@@ -27,16 +27,17 @@ public:
 struct Call {
     QString number;
     QDateTime time;
+    QString name;
+    bool keyedDigits = false;
 };
 
 // The service's side of a session, as far as the session itself decides it: which calls it delivers
 // and which port state and number it reports. (What the service then does with them is ringwatch's.)
 class FakeServicePolicy : public boxlink::BoxSessionPolicy {
 public:
-    boxlink::BoxProgram program() const override { return boxlink::BoxProgram::Service; }
-    void deliverCall(boxlink::TTeleComport&, const QString& number, const QDateTime& time) override
+    void deliverCall(boxlink::TTeleComport&, const boxlink::BoxCall& call) override
     {
-        calls.push_back({number, time});
+        calls.push_back({call.number, call.time, call.name, call.keyedDigits});
     }
     void afterOpen(boxlink::TTeleComport&) override { comportState = -1; }
     void afterClose(boxlink::TTeleComport&) override { comportState = 0; }
@@ -59,9 +60,9 @@ public:
 class FakeOwner : public boxlink::BoxSessionOwner {
 public:
     std::function<void(int)> onNotice;
-    void boxCall(const QString& number, const QDateTime& time) override
+    void boxCall(const boxlink::BoxCall& call) override
     {
-        lastCall = {number, time};
+        lastCall = {call.number, call.time};
         notice(boxlink::kNoticeCall);
     }
     void boxPortState(const QString& line) override

@@ -30,6 +30,9 @@ using namespace sessiontest;
 
 namespace {
 
+// Which program's policy a test session runs with.
+enum class Side { Service, Client };
+
 const QDateTime kNow(QDate(2026, 6, 15), QTime(10, 0, 0));
 
 // The single-data record of 1 May 12:34 from 88886666, as the box sends it.
@@ -38,7 +41,7 @@ const QByteArray kRecord = QByteArray::fromHex("55555555555504103035303131323334
 
 class Session {
 public:
-    explicit Session(BoxProgram program, const QString& portName = QString(),
+    explicit Session(Side program, const QString& portName = QString(),
                      const std::function<void(TeleComportParts&)>& tweak = {},
                      ClientSessionPolicy::Options clientOptions = {})
     {
@@ -49,12 +52,12 @@ public:
             store.values[names.portName] = portName;
         TeleComportParts parts;
         parts.policy =
-            program == BoxProgram::Service ? static_cast<BoxSessionPolicy*>(&policy) : client.get();
+            program == Side::Service ? static_cast<BoxSessionPolicy*>(&policy) : client.get();
         parts.settingsStore = &store;
         parts.settingNames = names;
         parts.usbLibrary = &usb;
         parts.ui = &ui;
-        if (program == BoxProgram::Client)
+        if (program == Side::Client)
             parts.owner = &owner;
         parts.now = [] { return kNow; };
         parts.sleep = [this](int ms) { sleeps.push_back(ms); };
@@ -85,7 +88,7 @@ protected:
 
 TEST_F(BoxSession, ServiceLiveCallsOfBothRecordTypesAreDeliveredWithTheBoxDate)
 {
-    Session s(BoxProgram::Service, sim.devicePath());
+    Session s(Side::Service, sim.devicePath());
     ASSERT_TRUE(s.session->Open());
     EXPECT_EQ(s.policy.comportState, -1);
 
@@ -100,9 +103,26 @@ TEST_F(BoxSession, ServiceLiveCallsOfBothRecordTypesAreDeliveredWithTheBoxDate)
     EXPECT_EQ(s.policy.calls[1].time, QDateTime(QDate(2026, 12, 24), QTime(18, 1)));
 }
 
+TEST_F(BoxSession, TheCallCarriesTheRecordsNameAndWhetherItsDigitsWereKeyed)
+{
+    Session s(Side::Service, sim.devicePath());
+    ASSERT_TRUE(s.session->Open());
+    ASSERT_TRUE(sim.command("mcall 13900001111 12241801 ZHANG SAN"));
+    ASSERT_TRUE(sim.command("dtmf 1234#"));
+    ASSERT_TRUE(sim.command("call 88886666 05011234"));
+    ASSERT_TRUE(waitFor([&] { return (s.policy.calls.size()) == (size_t(3)); }, 3000));
+    EXPECT_EQ(s.policy.calls[0].name, QString("ZHANG SAN"));
+    EXPECT_FALSE(s.policy.calls[0].keyedDigits);
+    EXPECT_EQ(s.policy.calls[1].number, QString("1234#"));
+    EXPECT_TRUE(s.policy.calls[1].keyedDigits);
+    // Nothing of one record stays with the next.
+    EXPECT_EQ(s.policy.calls[2].name, QString());
+    EXPECT_FALSE(s.policy.calls[2].keyedDigits);
+}
+
 TEST_F(BoxSession, ClientLiveCallsReachTheOwnerWithNumberAndTime)
 {
-    Session s(BoxProgram::Client, sim.devicePath());
+    Session s(Side::Client, sim.devicePath());
     QStringList seen;
     s.owner.onNotice = [&](int code) {
         if (code == kNoticeCall)
@@ -119,7 +139,7 @@ TEST_F(BoxSession, ClientLiveCallsReachTheOwnerWithNumberAndTime)
 
 TEST_F(BoxSession, ThreeDigitNumbersAreCallsInTheClientOnly)
 {
-    Session service(BoxProgram::Service, sim.devicePath());
+    Session service(Side::Service, sim.devicePath());
     ASSERT_TRUE(service.session->Open());
     ASSERT_TRUE(sim.command("call 110 05011234"));
     ASSERT_TRUE(sim.command("call 12345 05011234"));  // calls keep their order: 110 was refused first
@@ -127,7 +147,7 @@ TEST_F(BoxSession, ThreeDigitNumbersAreCallsInTheClientOnly)
     EXPECT_EQ(service.policy.calls[0].number, QString("12345"));
     service.session->Close();
 
-    Session client(BoxProgram::Client, sim.devicePath());
+    Session client(Side::Client, sim.devicePath());
     client.session->Open();
     ASSERT_TRUE(sim.command("call 110 05011234"));
     ASSERT_TRUE(waitFor([&] { return (client.session->LastText) == (QString("110")); }, 3000));
@@ -135,7 +155,7 @@ TEST_F(BoxSession, ThreeDigitNumbersAreCallsInTheClientOnly)
 
 TEST_F(BoxSession, ARecordSplitAcrossArrivalsIsOneCall)
 {
-    Session s(BoxProgram::Service, sim.devicePath());
+    Session s(Side::Service, sim.devicePath());
     ASSERT_TRUE(s.session->Open());
     ASSERT_TRUE(sim.command("split 9 call 88886666 05011234"));
     ASSERT_TRUE(waitFor([&] { return (s.policy.calls.size()) == (size_t(1)); }, 3000));
@@ -167,7 +187,7 @@ QString rawCommand(const QByteArray& bytes)
 
 TEST_F(BoxSession, TwelveRecordsInOneReadAreTwelveCallsInOrderAtOnce)
 {
-    Session s(BoxProgram::Service, sim.devicePath());
+    Session s(Side::Service, sim.devicePath());
     ASSERT_TRUE(s.session->Open());
     QByteArray burst;
     QStringList sent;
@@ -188,7 +208,7 @@ TEST_F(BoxSession, ATruncatedRecordHoldsBackNoneOfTheCallsAfterIt)
 {
     for (int declared : {10, 40, 250}) {
         SCOPED_TRACE(declared);
-        Session s(BoxProgram::Service, sim.devicePath());
+        Session s(Side::Service, sim.devicePath());
         ASSERT_TRUE(s.session->Open());
         ASSERT_TRUE(sim.command(rawCommand(QByteArray(6, 0x55) + char(0x04) + char(declared) + "0501")));
         for (int i = 1; i <= 5; ++i) {
@@ -205,7 +225,7 @@ TEST_F(BoxSession, ATruncatedRecordHoldsBackNoneOfTheCallsAfterIt)
 
 TEST_F(BoxSession, ARecordLeftIncompleteWhenTheLinePausesIsDroppedAndReportedOnce)
 {
-    Session s(BoxProgram::Service, sim.devicePath());
+    Session s(Side::Service, sim.devicePath());
     ASSERT_TRUE(s.session->Open());
     ASSERT_TRUE(sim.command(rawCommand(QByteArray(6, 0x55) + char(0x04) + char(250) + "0501")));
     ASSERT_TRUE(waitFor([&] { return !s.ui.notices.isEmpty(); }, 3000));
@@ -222,7 +242,7 @@ TEST_F(BoxSession, StoredCallsAreUploadedAtOpenOneByOneAndNeverAcknowledged)
 {
     ASSERT_TRUE(sim.command("store 88886666 05011234"));
     ASSERT_TRUE(sim.command("store 13900001111 05021235"));
-    Session s(BoxProgram::Service, sim.devicePath());
+    Session s(Side::Service, sim.devicePath());
     ASSERT_TRUE(s.session->Open());
     s.session->CheckStoredCalls();
     EXPECT_TRUE(s.session->AckMode());
@@ -242,7 +262,7 @@ TEST_F(BoxSession, StoredCallsAreUploadedAtOpenOneByOneAndNeverAcknowledged)
 
 TEST_F(BoxSession, NoAcknowledgementOutsideAcknowledgementMode)
 {
-    Session s(BoxProgram::Client, sim.devicePath());
+    Session s(Side::Client, sim.devicePath());
     s.session->Open();
     ASSERT_TRUE(sim.command("call 88886666 05011234"));
     ASSERT_TRUE(waitFor([&] { return (s.session->LastText) == (QString("88886666")); }, 3000));
@@ -259,7 +279,7 @@ TEST_F(BoxSession, NoAcknowledgementOutsideAcknowledgementMode)
 TEST_F(BoxSession, ABoxThatDoesNotAnswerTheStoredCountLeavesAcknowledgementModeOff)
 {
     ASSERT_TRUE(sim.command("silent on"));
-    Session s(BoxProgram::Service, sim.devicePath());
+    Session s(Side::Service, sim.devicePath());
     ASSERT_TRUE(s.session->Open());
     s.session->CheckStoredCalls();
     EXPECT_FALSE(s.session->AckMode());
@@ -270,7 +290,7 @@ TEST_F(BoxSession, ABoxThatDoesNotAnswerTheStoredCountLeavesAcknowledgementModeO
 
 TEST_F(BoxSession, DialWaitsForTheLineThenDials)
 {
-    Session s(BoxProgram::Service, sim.devicePath());
+    Session s(Side::Service, sim.devicePath());
     ASSERT_TRUE(s.session->Open());
     ASSERT_TRUE(sim.command("line 1"));
     EXPECT_FALSE(s.session->DialNumber("123"));
@@ -288,7 +308,7 @@ TEST_F(BoxSession, DialWaitsForTheLineThenDials)
 
 TEST_F(BoxSession, ACallThatComesInDuringACommandIsStillDelivered)
 {
-    Session s(BoxProgram::Service, sim.devicePath());
+    Session s(Side::Service, sim.devicePath());
     ASSERT_TRUE(s.session->Open());
     // The record waits on the line unread when the command starts, so the exchange reads it.
     ASSERT_TRUE(sim.command("call 88886666 05011234"));
@@ -309,7 +329,7 @@ TEST_F(BoxSession, ACallThatComesInDuringACommandIsStillDelivered)
 
 TEST_F(BoxSession, NumbersLongerThan254DigitsAreRefusedWithoutWriting)
 {
-    Session s(BoxProgram::Client, sim.devicePath());
+    Session s(Side::Client, sim.devicePath());
     s.session->Open();
     EXPECT_EQ(s.session->Dial(QString(255, '1')), -1);
     EXPECT_TRUE(sim.received(200).isEmpty());
@@ -319,7 +339,7 @@ TEST_F(BoxSession, NumbersLongerThan254DigitsAreRefusedWithoutWriting)
 
 TEST_F(BoxSession, ShowBoxVersionReopensTheSessionPortAfterwards)
 {
-    Session s(BoxProgram::Client, sim.devicePath());
+    Session s(Side::Client, sim.devicePath());
     s.ui.version = "V2.10";
     s.session->Port().setPortName(sim.devicePath());
     ASSERT_FALSE(s.session->Port().isOpen());
@@ -330,8 +350,8 @@ TEST_F(BoxSession, ShowBoxVersionReopensTheSessionPortAfterwards)
 
 TEST_F(BoxSession, ABoxThatGoesAwayClosesThePortOnceWithTheAfterCloseEventAndOneReport)
 {
-    for (BoxProgram program : {BoxProgram::Service, BoxProgram::Client}) {
-        SCOPED_TRACE(program == BoxProgram::Service ? "service" : "client");
+    for (Side program : {Side::Service, Side::Client}) {
+        SCOPED_TRACE(program == Side::Service ? "service" : "client");
         BoxSimProcess box;
         ASSERT_TRUE(box.started());
         Session s(program, box.devicePath());
@@ -349,7 +369,7 @@ TEST_F(BoxSession, ABoxThatGoesAwayClosesThePortOnceWithTheAfterCloseEventAndOne
         ASSERT_TRUE(waitForPostedEvents());  // a second report, which must not come, would be in by now
         EXPECT_EQ(s.ui.notices.size(), 1) << s.ui.notices.join('\n').toStdString();
         EXPECT_TRUE(s.ui.messages.isEmpty());  // no dialog waits for anyone
-        if (program == BoxProgram::Service) {
+        if (program == Side::Service) {
             EXPECT_EQ(s.policy.comportState, 0);
         } else {
             EXPECT_EQ(lines, QStringList{"2026-06-15 10:00:00 关闭通讯端口"});
@@ -362,7 +382,7 @@ TEST_F(BoxSession, ABoxThatGoesAwayClosesThePortOnceWithTheAfterCloseEventAndOne
 
 TEST_F(BoxSession, ABoxThatGoesAwayDuringACommandClosesThePortAfterTheCommand)
 {
-    Session s(BoxProgram::Service, sim.devicePath());
+    Session s(Side::Service, sim.devicePath());
     ASSERT_TRUE(s.session->Open());
     ASSERT_TRUE(sim.quit());
     // The command fails over the vanished device without the event loop running in between.
@@ -375,7 +395,7 @@ TEST_F(BoxSession, ABoxThatGoesAwayDuringACommandClosesThePortAfterTheCommand)
 
 TEST(TTeleComport, TheServiceRefusesCommandsOverAClosedPortOrUsbAtOnce)
 {
-    Session s(BoxProgram::Service);
+    Session s(Side::Service);
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(s.session->CheckLine(), -1);
@@ -385,7 +405,7 @@ TEST(TTeleComport, TheServiceRefusesCommandsOverAClosedPortOrUsbAtOnce)
     EXPECT_EQ(s.session->UploadStored(), -1);
     EXPECT_LT(timer.elapsed(), 500);
 
-    Session usb(BoxProgram::Service, "usb");
+    Session usb(Side::Service, "usb");
     usb.usb.setPresent(1);
     ASSERT_TRUE(usb.session->Open());
     EXPECT_TRUE(usb.session->UsbOpen());
@@ -402,7 +422,7 @@ TEST(TTeleComport, TheServiceRefusesCommandsOverAClosedPortOrUsbAtOnce)
 
 TEST(TTeleComport, AFailedOpenOffersThePortChoiceAndStoresTheAnswer)
 {
-    Session s(BoxProgram::Service, "/dev/ringsuite-no-such-port");
+    Session s(Side::Service, "/dev/ringsuite-no-such-port");
     s.ui.confirm = true;
     s.ui.answer = "COM2";
     EXPECT_FALSE(s.session->Open());
@@ -413,13 +433,13 @@ TEST(TTeleComport, AFailedOpenOffersThePortChoiceAndStoresTheAnswer)
     EXPECT_FALSE(s.ui.reasons[0].isEmpty());
 
     // No stored name: the dialog asks first; a cancel ends the open.
-    Session none(BoxProgram::Service);
+    Session none(Side::Service);
     EXPECT_FALSE(none.session->Open());
     EXPECT_EQ(none.ui.shownFor, QStringList{""});
     EXPECT_FALSE(none.store.values.contains("PortName"));
 
     // A stored code the port cannot take counts as a failed open.
-    Session bad(BoxProgram::Service, "/dev/ringsuite-no-such-port");
+    Session bad(Side::Service, "/dev/ringsuite-no-such-port");
     bad.store.values["DataBits"] = "9";
     EXPECT_FALSE(bad.session->Open());
     EXPECT_EQ(bad.ui.shownFor.size(), 1);
@@ -427,7 +447,7 @@ TEST(TTeleComport, AFailedOpenOffersThePortChoiceAndStoresTheAnswer)
 
 TEST(TTeleComport, SetPortNameWithCom0StoresUsbWithoutOpeningIt)
 {
-    Session s(BoxProgram::Service, "COM3");
+    Session s(Side::Service, "COM3");
     s.usb.setPresent(1);
     EXPECT_FALSE(s.session->SetPortName("com0"));
     EXPECT_EQ(s.store.values.value("PortName"), QString("USB"));
@@ -444,7 +464,7 @@ TEST(TTeleComport, ASettingsFileThatRefusesTheWriteIsReportedAndNothingCountsAsD
     std::ofstream(path) << "[Comport]\nBaudRate=7\n";
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     IniPortSettingsStore store(QStringLiteral("Comport"));
-    Session s(BoxProgram::Service, QString(), [&](TeleComportParts& p) { p.settingsStore = &store; });
+    Session s(Side::Service, QString(), [&](TeleComportParts& p) { p.settingsStore = &store; });
     s.ui.confirm = true;
     s.ui.answer = "COM2";
     const QString refused = "|Unable to write to " + QString::fromStdString(path);
@@ -466,7 +486,7 @@ TEST(TTeleComport, ASettingsFileThatRefusesTheWriteIsReportedAndNothingCountsAsD
 
 TEST(TTeleComport, SetPortNameReportsTheSharedPortNumber)
 {
-    Session s(BoxProgram::Service, "COM1");
+    Session s(Side::Service, "COM1");
     EXPECT_TRUE(s.session->SetPortName("COM4"));  // closed before: stays closed
     EXPECT_EQ(s.store.values.value("PortName"), QString("COM4"));
     EXPECT_EQ(s.policy.comPort, 4);
@@ -477,7 +497,7 @@ TEST(TTeleComport, SetPortNameReportsTheSharedPortNumber)
 
 TEST(TTeleComport, ClientUsbRecordsReadOnTheReaderThreadAreDeliveredOnTheMainThread)
 {
-    Session s(BoxProgram::Client, "USB");
+    Session s(Side::Client, "USB");
     s.usb.setPresent(2);
     s.session->Open();
     EXPECT_EQ(s.session->UsbCount(), 2);
@@ -513,7 +533,7 @@ TEST(TTeleComport, EachUsbArrivalAndRemovalRunsHandleUsbChangeOnce)
     Source* events = source.get();
     TUSB watcher(std::move(source));
 
-    Session s(BoxProgram::Client, "USB");
+    Session s(Side::Client, "USB");
     TeleComportParts parts;
     parts.policy = s.client.get();
     parts.settingsStore = &s.store;
@@ -543,7 +563,7 @@ TEST(TTeleComport, EachUsbArrivalAndRemovalRunsHandleUsbChangeOnce)
 
 TEST(TTeleComport, TheServiceReopensUsbOnAChangeAndReportsItsState)
 {
-    Session s(BoxProgram::Service, "Usb");
+    Session s(Side::Service, "Usb");
     s.usb.setPresent(1);
     s.session->HandleUsbChange();
     EXPECT_EQ(s.policy.comportState, -1);
@@ -582,7 +602,7 @@ TEST(TTeleComport, ClientPortStatusLinesDigitsAndComputerTime)
     ClientSessionPolicy::Options options;
     options.sendDtmfByKeyboard = true;
     options.useComputerTime = true;
-    Session s(BoxProgram::Client, pty.slavePath(), {}, options);
+    Session s(Side::Client, pty.slavePath(), {}, options);
     QStringList lines;
     s.owner.onNotice = [&](int code) {
         if (code == kNoticePortState)
@@ -609,7 +629,7 @@ TEST(TTeleComport, SetupPortStoresTheFiveValues)
 {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
-    Session s(BoxProgram::Service, pty.slavePath());
+    Session s(Side::Service, pty.slavePath());
     s.ui.setup = [](SerialLink& link) { link.setBaudCode(13); };
     ASSERT_TRUE(s.session->Open());
     EXPECT_TRUE(s.session->SetupPort());
@@ -654,13 +674,13 @@ TEST(TTeleComport, WithoutADisplayAFailedOpenIsLoggedWithItsReason)
 
 TEST(TTeleComport, ASessionWithTheLibusbBindingComesAndGoesCleanly)
 {
-    for (BoxProgram program : {BoxProgram::Service, BoxProgram::Client}) {
+    for (Side program : {Side::Service, Side::Client}) {
         MemoryStore store;
         store.values["PortName"] = "USB";
         FakeServicePolicy service;
         ClientSessionPolicy client;
         TeleComportParts parts;
-        parts.policy = program == BoxProgram::Service ? static_cast<BoxSessionPolicy*>(&service) : &client;
+        parts.policy = program == Side::Service ? static_cast<BoxSessionPolicy*>(&service) : &client;
         parts.settingsStore = &store;
         parts.settingNames = portSettingNames(1033);
         parts.sleep = [](int) {};

@@ -1,4 +1,4 @@
-#include "boxlink/uploadexchange.h"
+#include "boxlink/protocol/uploadexchange.h"
 
 #include "fakeboxport.h"
 #include "testbytes.h"

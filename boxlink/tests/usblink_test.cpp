@@ -17,7 +17,7 @@ using Calls = std::vector<std::string>;
 namespace {
 
 struct Harness {
-    explicit Harness(BoxProgram program) : link(program, lib)
+    explicit Harness(UsbBoxes boxes) : link(boxes, lib)
     {
         link.setMessageSink(
             [this](const QString& key, const QString& text) { messages << key + "|" + text; });
@@ -33,7 +33,7 @@ struct Harness {
 
 TEST(UsbLinkService, OpensDeviceZeroWithItsTimeoutsAndRoutine)
 {
-    Harness h(BoxProgram::Service);
+    Harness h(UsbBoxes::One);
     h.lib.setPresent(3);
     EXPECT_TRUE(h.link.openUsb());
     EXPECT_TRUE(h.link.UsbOpen());
@@ -51,7 +51,7 @@ TEST(UsbLinkService, OpensDeviceZeroWithItsTimeoutsAndRoutine)
 
 TEST(UsbLinkService, FailuresShowTheirMessages)
 {
-    Harness h(BoxProgram::Service);
+    Harness h(UsbBoxes::One);
     EXPECT_FALSE(h.link.openUsb());
     EXPECT_FALSE(h.link.UsbOpen());
     EXPECT_EQ(h.messages, QStringList{"|无法打开USB设备"});
@@ -65,14 +65,14 @@ TEST(UsbLinkService, FailuresShowTheirMessages)
     EXPECT_EQ(h.messages, QStringList{"|无法调用中断"});
 
     // Closing a link that is not open touches nothing.
-    Harness closed(BoxProgram::Service);
+    Harness closed(UsbBoxes::One);
     closed.link.closeUsb();
     EXPECT_TRUE(closed.lib.calls().empty());
 }
 
 TEST(UsbLinkClient, TwoBoxesOpenBothAndWaitOneSecondAtTheThird)
 {
-    Harness h(BoxProgram::Client);
+    Harness h(UsbBoxes::UpToEight);
     h.lib.setPresent(2);
     EXPECT_TRUE(h.link.openUsb());
     EXPECT_EQ(h.link.UsbCount(), 2);
@@ -91,7 +91,7 @@ TEST(UsbLinkClient, TwoBoxesOpenBothAndWaitOneSecondAtTheThird)
 
 TEST(UsbLinkClient, ARefusedRoutineShowsTheTranslatedMessageAndStillCounts)
 {
-    Harness h(BoxProgram::Client);
+    Harness h(UsbBoxes::UpToEight);
     h.lib.setPresent(1);
     h.lib.setRoutineRefused(true);
     EXPECT_TRUE(h.link.openUsb());
@@ -101,7 +101,7 @@ TEST(UsbLinkClient, ARefusedRoutineShowsTheTranslatedMessageAndStillCounts)
 
 TEST(UsbLinkClient, AMissingLibraryIsReportedOnceAndEveryOpenFails)
 {
-    Harness h(BoxProgram::Client);
+    Harness h(UsbBoxes::UpToEight);
     h.lib.setLoaded(false);
     h.lib.setPresent(2);
     EXPECT_FALSE(h.link.openUsb());
@@ -112,7 +112,7 @@ TEST(UsbLinkClient, AMissingLibraryIsReportedOnceAndEveryOpenFails)
 
 TEST(UsbLinkClient, BytesOfEveryBoxArriveOnTheMainThread)
 {
-    Harness h(BoxProgram::Client);
+    Harness h(UsbBoxes::UpToEight);
     h.lib.setPresent(2);
     ASSERT_TRUE(h.link.openUsb());
     QSignalSpy spy(&h.link, &UsbLink::received);

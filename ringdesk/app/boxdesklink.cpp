@@ -129,10 +129,10 @@ void BoxDeskLink::dial(const QString& number)
     ShowDialWindow(*m_box, number, m_owner, picker);
 }
 
-void BoxDeskLink::boxCall(const QString& number, const QDateTime& time)
+void BoxDeskLink::boxCall(const boxlink::BoxCall& call)
 {
     if (m_listener)
-        m_listener->linkCall(DeskCall{number, time, {}, {}}, true);
+        m_listener->linkCall(DeskCall{call.number, call.time, call.name, call.keyedDigits}, true);
 }
 
 void BoxDeskLink::boxPortState(const QString& line)

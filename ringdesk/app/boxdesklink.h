@@ -45,7 +45,7 @@ public:
     void showVersion() override;
     void dial(const QString& number) override;
 
-    void boxCall(const QString& number, const QDateTime& time) override;
+    void boxCall(const boxlink::BoxCall& call) override;
     void boxPortState(const QString& line) override;
     void boxUsbChanged() override;
 

@@ -15,12 +15,12 @@ class TypingSessionPolicy : public boxlink::ClientSessionPolicy {
 public:
     TypingSessionPolicy(Options options, DeskKeySending& keys) : ClientSessionPolicy(options), m_keys(keys) {}
 
-    void deliverCall(boxlink::TTeleComport& session, const QString& number, const QDateTime& time) override
+    void deliverCall(boxlink::TTeleComport& session, const boxlink::BoxCall& call) override
     {
-        const QString text = m_keys.callerNumberText(number);
+        const QString text = m_keys.callerNumberText(call.number);
         if (!text.isEmpty())
             m_keys.TypeText(text);
-        ClientSessionPolicy::deliverCall(session, number, time);
+        ClientSessionPolicy::deliverCall(session, call);
     }
 
 private:

@@ -7,8 +7,8 @@
 struct DeskCall {
     QString number;
     QDateTime time;
-    QString name;   // empty when the line sent none
-    QString keyed;  // digits keyed on the telephone, if any
+    QString name;              // empty when the line sent none
+    bool keyedDigits = false;  // the number is digits keyed on the telephone
 };
 
 // What a link tells the main window; called on the main thread, synchronously.

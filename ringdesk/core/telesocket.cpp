@@ -264,7 +264,7 @@ bool TTeleSocket::actOn(const QList<Piece>& pieces)
             LastText = calls[i].number;
             LastTime = calls[i].time;
             if (m_notify)
-                m_notify(DeskCall{LastText, LastTime, {}, {}}, i == shown);
+                m_notify(DeskCall{LastText, LastTime, {}, false}, i == shown);
         }
         if (!alive)
             return false;

@@ -2,12 +2,11 @@
 
 #include "ui_frmteleclientstate.h"
 
+#include "common/inicontrols.h"
 #include "common/inifile.h"
 #include "common/tranlang.h"
 #include "common/translatelanguage.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
 #include <QScreen>
 
 namespace {
@@ -54,11 +53,7 @@ void TfrmTeleClientState::showEvent(QShowEvent* event)
 
 void TfrmTeleClientState::FormShow()
 {
-    for (QCheckBox* box : findChildren<QCheckBox*>())
-        box->setChecked(ReadIniBool(kSection, box->objectName().toStdString(), box->isChecked()));
-    for (QLineEdit* edit : findChildren<QLineEdit*>())
-        edit->setText(QString::fromStdString(
-            ReadIniString(kSection, edit->objectName().toStdString(), edit->text().toStdString())));
+    loadControlsFromIni(*this, kSection);
 }
 
 void TfrmTeleClientState::Button1Click()
@@ -77,10 +72,7 @@ void TfrmTeleClientState::Button1Click()
         return;
     }
     try {
-        for (const QCheckBox* box : findChildren<QCheckBox*>())
-            WriteIniBool(kSection, box->objectName().toStdString(), box->isChecked());
-        for (const QLineEdit* edit : findChildren<QLineEdit*>())
-            WriteIniString(kSection, edit->objectName().toStdString(), edit->text().toStdString());
+        saveControlsToIni(*this, kSection);
     } catch (const IniWriteError&) {
         TL->MsgBoxFmt(QStringLiteral("UnableToWrite"), QStringLiteral("Unable to write to %s"),
                       {QString::fromStdString(IniFileName())}, MB_OK | MB_ICONERROR);

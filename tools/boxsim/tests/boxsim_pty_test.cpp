@@ -1,9 +1,9 @@
 // Drives the box simulator through its pseudo-terminal with the suite's own protocol code.
-#include "boxlink/boxframes.h"
-#include "boxlink/callacceptance.h"
-#include "boxlink/commandexchange.h"
-#include "boxlink/receivebuffer.h"
-#include "boxlink/uploadexchange.h"
+#include "boxlink/protocol/boxframes.h"
+#include "boxlink/protocol/callacceptance.h"
+#include "boxlink/protocol/commandexchange.h"
+#include "boxlink/protocol/receivebuffer.h"
+#include "boxlink/protocol/uploadexchange.h"
 
 #include "fdboxport.h"
 #include "simprocess.h"
@@ -113,7 +113,7 @@ TEST_F(BoxSimTest, CallRecordsReachTheExtractor)
     EXPECT_TRUE(rec->checksumOk);
     EXPECT_TRUE(rec->dateText == localDate(before) || rec->dateText == localDate(std::time(nullptr)))
         << rec->dateText;
-    EXPECT_EQ(acceptRecord(*rec, BoxProgram::Service), Acceptance::Call);
+    EXPECT_EQ(acceptRecord(*rec), Acceptance::Call);
 
     struct Case {
         const char* command;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "boxlink/boxport.h"
+#include "boxlink/protocol/boxport.h"
 
 #include <string>
 

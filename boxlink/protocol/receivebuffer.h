@@ -1,7 +1,7 @@
 #pragma once
 
-#include "boxlink/boxrecord.h"
-#include "boxlink/bytes.h"
+#include "boxlink/protocol/boxrecord.h"
+#include "boxlink/protocol/bytes.h"
 
 #include <cstddef>
 #include <vector>

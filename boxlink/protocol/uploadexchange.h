@@ -1,9 +1,9 @@
 #pragma once
 
-#include "boxlink/boxport.h"
-#include "boxlink/boxrecord.h"
-#include "boxlink/portpoller.h"
-#include "boxlink/receivebuffer.h"
+#include "boxlink/protocol/boxport.h"
+#include "boxlink/protocol/boxrecord.h"
+#include "boxlink/protocol/portpoller.h"
+#include "boxlink/protocol/receivebuffer.h"
 
 #include <chrono>
 #include <functional>

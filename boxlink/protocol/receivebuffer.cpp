@@ -1,6 +1,6 @@
-#include "boxlink/receivebuffer.h"
+#include "boxlink/protocol/receivebuffer.h"
 
-#include "boxlink/recordextractor.h"
+#include "boxlink/protocol/recordextractor.h"
 
 #include <algorithm>
 

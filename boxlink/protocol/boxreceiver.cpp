@@ -1,4 +1,4 @@
-#include "boxlink/boxreceiver.h"
+#include "boxlink/protocol/boxreceiver.h"
 
 namespace boxlink {
 

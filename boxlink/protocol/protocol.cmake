@@ -4,7 +4,6 @@ set(BOXLINK_PROTOCOL_SOURCES
   ackbuffer.h ackbuffer.cpp
   boxframes.h boxframes.cpp
   boxport.h
-  boxprogram.h
   boxreceiver.h boxreceiver.cpp
   boxrecord.h
   bytes.h

@@ -1,4 +1,4 @@
-#include "boxlink/callacceptance.h"
+#include "boxlink/protocol/callacceptance.h"
 
 #include <algorithm>
 
@@ -24,15 +24,14 @@ bool isDigits(std::string_view text)
     return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
 }
 
-Acceptance acceptRecord(const BoxRecord& record, BoxProgram program, const AcceptanceOptions& options)
+Acceptance acceptRecord(const BoxRecord& record, const AcceptanceRules& rules)
 {
     const std::string_view number = record.number;
 
-    // The client trusts any checksummed record with a number, however short.
-    if (program == BoxProgram::Client && record.checksumOk) {
+    if (rules.trustChecksummed && record.checksumOk) {
         if (number.empty())
             return Acceptance::Ignore;
-        if (record.isDtmf && options.sendDtmfByKeyboard)
+        if (record.isDtmf && rules.sendDtmfByKeyboard)
             return Acceptance::TypeDigits;
         return Acceptance::Call;
     }
@@ -42,7 +41,7 @@ Acceptance acceptRecord(const BoxRecord& record, BoxProgram program, const Accep
     if (record.checksumOk)
         return Acceptance::Call;
     // A damaged record still counts when its number looks like one.
-    const bool plausible = program == BoxProgram::Service ? isDigitsAndDots(number) : isDigits(number);
+    const bool plausible = rules.dotsInDamagedNumber ? isDigitsAndDots(number) : isDigits(number);
     return plausible ? Acceptance::Call : Acceptance::Ignore;
 }
 

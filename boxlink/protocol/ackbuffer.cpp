@@ -1,6 +1,6 @@
-#include "boxlink/ackbuffer.h"
+#include "boxlink/protocol/ackbuffer.h"
 
-#include "boxlink/recordextractor.h"
+#include "boxlink/protocol/recordextractor.h"
 
 namespace boxlink {
 

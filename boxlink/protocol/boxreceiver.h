@@ -1,12 +1,17 @@
 #pragma once
 
-#include "boxlink/ackbuffer.h"
-#include "boxlink/boxprogram.h"
-#include "boxlink/boxrecord.h"
-#include "boxlink/bytes.h"
-#include "boxlink/receivebuffer.h"
+#include "boxlink/protocol/ackbuffer.h"
+#include "boxlink/protocol/boxrecord.h"
+#include "boxlink/protocol/bytes.h"
+#include "boxlink/protocol/receivebuffer.h"
 
 namespace boxlink {
+
+// Where the bytes of a box came from.
+enum class ReceivePath {
+    Serial,
+    Usb,
+};
 
 // What one arrival of bytes asks of the box session.
 struct Arrival {
@@ -18,10 +23,6 @@ struct Arrival {
 // is on, the acknowledgement buffer.
 class BoxReceiver {
 public:
-    explicit BoxReceiver(BoxProgram program) : m_program(program) {}
-
-    BoxProgram program() const { return m_program; }
-
     // On once the box has answered a stored-record count; off at the start.
     void setAckMode(bool on) { m_ackMode = on; }
     bool ackMode() const { return m_ackMode; }
@@ -36,7 +37,6 @@ public:
     const AckBuffer& ackBuffer() const { return m_ack; }
 
 private:
-    BoxProgram m_program;
     bool m_ackMode = false;
     ReceiveBuffer m_receive;
     AckBuffer m_ack;

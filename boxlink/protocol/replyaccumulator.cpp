@@ -1,4 +1,4 @@
-#include "boxlink/replyaccumulator.h"
+#include "boxlink/protocol/replyaccumulator.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "boxlink/portpoller.h"
+#include "boxlink/protocol/portpoller.h"
 
 #include <algorithm>
 #include <utility>

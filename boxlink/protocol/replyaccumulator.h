@@ -1,7 +1,7 @@
 #pragma once
 
-#include "boxlink/boxframes.h"
-#include "boxlink/bytes.h"
+#include "boxlink/protocol/boxframes.h"
+#include "boxlink/protocol/bytes.h"
 
 namespace boxlink {
 

@@ -1,4 +1,4 @@
-#include "boxlink/calldate.h"
+#include "boxlink/protocol/calldate.h"
 
 #include <chrono>
 

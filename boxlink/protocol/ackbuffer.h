@@ -1,6 +1,6 @@
 #pragma once
 
-#include "boxlink/bytes.h"
+#include "boxlink/protocol/bytes.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
-#include "boxlink/recordextractor.h"
+#include "boxlink/protocol/recordextractor.h"
 
-#include "boxlink/boxframes.h"
+#include "boxlink/protocol/boxframes.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "boxlink/boxframes.h"
+#include "boxlink/protocol/boxframes.h"
 
 #include <algorithm>
 #include <cassert>

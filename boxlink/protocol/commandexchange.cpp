@@ -1,7 +1,7 @@
-#include "boxlink/commandexchange.h"
+#include "boxlink/protocol/commandexchange.h"
 
-#include "boxlink/boxframes.h"
-#include "boxlink/replyaccumulator.h"
+#include "boxlink/protocol/boxframes.h"
+#include "boxlink/protocol/replyaccumulator.h"
 
 namespace boxlink {
 

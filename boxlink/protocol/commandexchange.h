@@ -1,8 +1,8 @@
 #pragma once
 
-#include "boxlink/boxport.h"
-#include "boxlink/bytes.h"
-#include "boxlink/portpoller.h"
+#include "boxlink/protocol/boxport.h"
+#include "boxlink/protocol/bytes.h"
+#include "boxlink/protocol/portpoller.h"
 
 #include <chrono>
 #include <string_view>
