@@ -4,7 +4,7 @@
 #include "boxlink/portname.h"
 #include "boxlink/telecomport.h"
 #include "platform/codepage.h"
-#include "ringwatch/protocoltext.h"
+#include "netproto/callannouncement.h"
 #include "ringwatch/sharedcallarea.h"
 
 ServiceSessionPolicy::ServiceSessionPolicy(SharedCallArea& area, boxlink::WindowNotifier* notifier,
@@ -27,8 +27,8 @@ void ServiceSessionPolicy::deliverCall(boxlink::TTeleComport& session, const QSt
     m_recordKeyedDigits = false;
     const int count = m_area.addCall(number, time);
     if (m_announcer) {
-        m_announcer->sendToAll(session.SendNoAuto ? protocoltext::callAnnouncement(number, time)
-                                                  : protocoltext::callNotice(count));
+        m_announcer->sendToAll(session.SendNoAuto ? callannouncement::announcement(number, time)
+                                                  : callannouncement::callCountNotice(count));
     }
     if (m_listener)
         m_listener(announced);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "netproto/tcpport.h"
+
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QDateTime>
@@ -27,7 +29,7 @@ class TTeleSocket : public QObject {
 public:
     static constexpr int kCallLast = 32;     // the last call of a receive: handle in full
     static constexpr int kCallLogOnly = 33;  // an earlier call of the same receive: log only
-    static constexpr int kDefaultPort = 3825;
+    static constexpr int kDefaultPort = netproto::kDefaultPort;
 
     // Create: address and port from section "System" of the settings file; no log list.
     explicit TTeleSocket(QObject* owner = nullptr);
