@@ -6,7 +6,8 @@
 #include "common/inifile.h"
 #include "common/tranlang.h"
 #include "common/translatelanguage.h"
-#include "ringwatch/clientcommand.h"
+#include "netproto/clientcommand.h"
+#include "netproto/tcpport.h"
 #include "ringwatch/servicesettings.h"
 
 #include <QCheckBox>
@@ -63,7 +64,7 @@ void TfrmZozoVovoroState::Button1Click()
     // The NCID port: 0 (off) or a TCP port.
     const QString ncidText = m_ui->NcidPort->text();
     int ncidPort = 0;
-    if (!parseDecimal(ncidText, ncidPort) || ncidPort < 0 || ncidPort > 65535) {
+    if (!parseDecimal(ncidText, ncidPort) || (ncidPort != 0 && !netproto::isTcpPort(ncidPort))) {
         TL->MsgBoxFmt(QStringLiteral("InputError"), QStringLiteral("%s Input Error!"),
                       {m_ui->NcidPortLabel->text()}, MB_OK);
         return;

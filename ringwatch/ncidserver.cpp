@@ -1,5 +1,6 @@
 #include "ringwatch/ncidserver.h"
 
+#include "netproto/tcpport.h"
 #include "ringwatch/callqueue.h"
 #include "ringwatch/clientconnection.h"
 #include "ringwatch/directsend.h"
@@ -50,7 +51,7 @@ void NcidServer::start(const Settings& settings)
     m_settings = settings;
     if (settings.port <= 0)
         return;
-    if (settings.port > 65535) {
+    if (!netproto::isTcpPort(settings.port)) {
         log(QStringLiteral("NcidPort %1 is no TCP port").arg(settings.port));
         return;
     }

@@ -5,35 +5,9 @@
 
 namespace protocoltext {
 
-QString callTime(const QDateTime& time)
-{
-    return time.toString(QStringLiteral(" yyyy-MM-dd hh:mm:ss"));
-}
-
-QString callAnnouncement(const QString& number, const QDateTime& time)
-{
-    return QLatin1Char('#') + number + callTime(time);
-}
-
-QString callNotice(int n)
-{
-    return QStringLiteral("Call ") + QString::number(n);
-}
-
-QString timeReply(const QDateTime& time)
-{
-    // Qt's "z" drops trailing zeros; the protocol drops leading ones (5 ms is ".5").
-    return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.")) + QString::number(time.time().msec());
-}
-
 QString logPrefix(const QDateTime& time)
 {
     return time.toString(QStringLiteral("[d hh:mm:ss]"));
-}
-
-QString greeting(const QString& address, int connections)
-{
-    return address + QStringLiteral(" Link Successful！ ") + QString::number(connections);
 }
 
 bool isDigitsAndDots(const QString& text)

@@ -3,24 +3,12 @@
 #include <QDateTime>
 #include <QString>
 
-// Fixed texts and formats of the service's TCP protocol and log, apart from any socket so that
-// the box session and the tests can use them too.
+// Fixed texts of the service's log and its client rules, apart from any socket so that the box
+// session and the tests can use them too. What travels to clients is written in netproto.
 namespace protocoltext {
 
-inline constexpr int kDefaultPort = 3825;
-
-// " yyyy-mm-dd hh:nn:ss", with the leading space, as call times travel.
-QString callTime(const QDateTime& time);
-// "#" + number + callTime: the announcement of a call when numbers are sent.
-QString callAnnouncement(const QString& number, const QDateTime& time);
-// "Call " + n.
-QString callNotice(int n);
-// "yyyy-mm-dd hh:nn:ss.z", z being the milliseconds without leading zeros.
-QString timeReply(const QDateTime& time);
 // "[D HH:NN:SS]": day of the month without leading zero, then the time.
 QString logPrefix(const QDateTime& time);
-// address + " Link Successful！ " + connection count.
-QString greeting(const QString& address, int connections);
 
 // A non-empty text made only of 0..9 and ".".
 bool isDigitsAndDots(const QString& text);

@@ -1,6 +1,7 @@
 #include "ringwatch/ringwatchoptions.h"
 
 #include "common/appdiroption.h"
+#include "netproto/tcpport.h"
 
 RingwatchOptions parseRingwatchOptions(const QStringList& arguments)
 {
@@ -36,7 +37,7 @@ QString ringwatchHelpText()
     return QStringLiteral(
         "Usage: ringwatch [-test] [options]\n"
         "The listening service: owns the caller-ID box, queues its calls in the shared call area\n"
-        "and announces them to TCP clients (port 3825 unless \"SocketPort\" says otherwise).\n"
+        "and announces them to TCP clients (port %1 unless \"SocketPort\" says otherwise).\n"
         "\n"
         "Options:\n"
         "  -test            (first argument only) show the test-call action\n"
@@ -51,5 +52,6 @@ QString ringwatchHelpText()
         "  --version        show the version\n"
         "\n"
         "Settings: ZozoVovoro.ini in $RINGSUITE_SYSDIR, else ~/.config/ringsuite.\n"
-        "A second start while the service runs ends at once with exit status 0.\n");
+        "A second start while the service runs ends at once with exit status 0.\n")
+        .arg(netproto::kDefaultPort);
 }

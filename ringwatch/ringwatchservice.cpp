@@ -4,6 +4,7 @@
 #include "boxlink/seriallink.h"
 #include "boxlink/telecomport.h"
 #include "common/inifile.h"
+#include "netproto/replies.h"
 #include "platform/instancelock.h"
 #include "platform/langid.h"
 #include "platform/usbwatcher.h"
@@ -283,7 +284,7 @@ void RingwatchService::sendText(const QString& text)
 
 void RingwatchService::checkClients()
 {
-    m_server.SendToAll(QStringLiteral("Check Connected"));
+    m_server.SendToAll(netproto::checkConnected());
 }
 
 QStringList RingwatchService::clientAddresses() const

@@ -3,7 +3,7 @@
 #include "boxlink/boxsessionhooks.h"
 #include "boxlink/portname.h"
 #include "boxlink/telecomport.h"
-#include "ringwatch/protocoltext.h"
+#include "netproto/callannouncement.h"
 #include "ringwatch/sharedcallarea.h"
 
 ServiceSessionPolicy::ServiceSessionPolicy(SharedCallArea& area, boxlink::WindowNotifier* notifier,
@@ -18,8 +18,8 @@ void ServiceSessionPolicy::deliverCall(boxlink::TTeleComport& session, const box
     const QDateTime& time = call.time;
     const int count = m_area.addCall(number, time);
     if (m_announcer) {
-        m_announcer->sendToAll(session.SendNoAuto ? protocoltext::callAnnouncement(number, time)
-                                                  : protocoltext::callNotice(count));
+        m_announcer->sendToAll(session.SendNoAuto ? callannouncement::announcement(number, time)
+                                                  : callannouncement::callCountNotice(count));
     }
     if (m_listener)
         m_listener(AnnouncedCall{number, time, call.name, call.keyedDigits});

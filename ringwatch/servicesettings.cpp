@@ -1,7 +1,8 @@
 #include "ringwatch/servicesettings.h"
 
 #include "common/inifile.h"
-#include "ringwatch/clientcommand.h"
+#include "netproto/clientcommand.h"
+#include "netproto/tcpport.h"
 
 ServiceSettings ServiceSettings::read()
 {
@@ -31,7 +32,7 @@ void ServiceSettings::write() const
 int ServiceSettings::socketPortNumber(int def) const
 {
     int n = 0;
-    if (!parseDecimal(socketPort.trimmed(), n) || n < 1 || n > 65535) {
+    if (!parseDecimal(socketPort.trimmed(), n) || !netproto::isTcpPort(n)) {
         return def;
     }
     return n;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "netproto/tcpport.h"
+
 #include <QString>
 
 // The service's settings file and the keys of its section "System", with their defaults.
@@ -10,7 +12,7 @@ struct ServiceSettings {
     bool openComportAuto = false;                 // "OpenComportAuto": open the box port at start-up
     bool useSocket = true;                        // "UseSocket": start the TCP server at start-up
     bool sendNoAuto = true;                       // "SendNoAuto": announce numbers, not only "Call " + n
-    QString socketPort = QStringLiteral("3825");  // "SocketPort", kept as the text stored
+    QString socketPort = QString::number(netproto::kDefaultPort);  // "SocketPort", kept as the text stored
     QString clientAddress;                        // "ClientAddress": allowed clients, ";"-separated
     int ncidPort = 0;                             // "NcidPort": the Network Caller ID port, 0 = off
     QString ncidLineId = QStringLiteral("-");     // "NcidLineId": the line those clients see

@@ -1,6 +1,8 @@
 #include "ringwatch/zozovovorosocket.h"
 
 #include "common/inifile.h"
+#include "netproto/callannouncement.h"
+#include "netproto/replies.h"
 #include "ringwatch/boxcontrol.h"
 #include "ringwatch/clientconnection.h"
 #include "ringwatch/logsink.h"
@@ -15,6 +17,7 @@
 #include <algorithm>
 
 using protocoltext::SocketFailure;
+namespace reply = netproto::reply;
 
 namespace {
 
@@ -63,7 +66,7 @@ void TZozoVovoroSocket::StartListen()
     m_allowedClients = QString::fromStdString(ReadIniString(ServiceSettings::kSection, "ClientAddress", ""));
     closeServer();
     const int configured = ReadIniInteger(ServiceSettings::kSection, "SocketPort", m_port);
-    if (configured >= 1 && configured <= 65535) {
+    if (netproto::isTcpPort(configured)) {
         m_port = configured;
     } else {
         logStamped(QStringLiteral("SocketPort %1 is no TCP port, %2 kept").arg(configured).arg(m_port), " ");
@@ -81,7 +84,7 @@ void TZozoVovoroSocket::StopListen()
 
 bool TZozoVovoroSocket::ChangeListenPort(int port, const std::function<void()>& whenListening)
 {
-    if (port < 1 || port > 65535) {
+    if (!netproto::isTcpPort(port)) {
         // A control request carries whatever number another program wrote into the area; cut to 16
         // bits it would be served on one port and published and stored as another.
         logStamped(QStringLiteral("SocketPort %1 is no TCP port, %2 kept").arg(port).arg(m_port), " ");
@@ -214,7 +217,7 @@ void TZozoVovoroSocket::ClientConnect()
         if (!protocoltext::isClientAllowed(m_allowedClients, address)) {
             // Out of the list at once, as a closed connection would be; it still logs "Disconnect".
             m_connections.pop_back();
-            connection->send(QStringLiteral("Illeagal Connection!"));
+            connection->send(reply::kIllegalConnection);
             connection->disconnectGracefully();
             continue;
         }
@@ -225,10 +228,10 @@ void TZozoVovoroSocket::ClientConnect()
         const int queued = m_queue.count();
         ClientConnection::Options options;
         options.pauseAfterMs = queued > 0 ? kRecordPauseMs : 0;
-        connection->send(protocoltext::greeting(address, open), options);
+        connection->send(netproto::greeting(address, open), options);
         logStamped(address + QStringLiteral(" Connect..."), "  ");
         if (queued > 0) {
-            connection->send(protocoltext::callNotice(queued - 1));
+            connection->send(callannouncement::callCountNotice(queued - 1));
         }
     }
 }
@@ -257,7 +260,7 @@ void TZozoVovoroSocket::execute(ClientConnection* c, const QString& received, co
 {
     switch (command.kind) {
     case CommandKind::Unknown:
-        c->send(QStringLiteral("Unknown Message"));
+        c->send(reply::kUnknownMessage);
         break;
     case CommandKind::BadArgument:
         // A client's typing error must not stall the service: no reply, a log line.
@@ -286,9 +289,9 @@ void TZozoVovoroSocket::execute(ClientConnection* c, const QString& received, co
             }
         }
         if (calls.empty()) {
-            c->send(QStringLiteral("none"));
+            c->send(reply::kNone);
         } else {
-            sendRecords(c, calls, QString(), command.kind == CommandKind::GetAll);
+            sendRecords(c, calls, false, command.kind == CommandKind::GetAll);
         }
         break;
     }
@@ -312,7 +315,7 @@ void TZozoVovoroSocket::execute(ClientConnection* c, const QString& received, co
                 calls.push_back(*call);
             }
         }
-        sendRecords(c, calls, QStringLiteral("#"), false);
+        sendRecords(c, calls, true, false);
         break;
     }
     case CommandKind::Dial:
@@ -329,15 +332,15 @@ void TZozoVovoroSocket::execute(ClientConnection* c, const QString& received, co
         break;
     case CommandKind::SetPort:
         if (m_box.setPortName(command.text)) {
-            c->send(QStringLiteral("Change Port Successful"));
+            c->send(reply::kChangePortSuccessful);
         }
         break;
     case CommandKind::SetSocketPort: {
         // The reply goes out once the new port listens and before the old one closes, which
         // closes every connection on it, the requester's too.
-        const QString reply = QStringLiteral("Change Socket Port To ") + command.text;
-        if (!ChangeListenPort(command.index, [c, reply] { c->sendAtOnce(reply); })) {
-            c->send(QStringLiteral("Change Socket Port Failure"));
+        const QString changed = netproto::changeSocketPortTo(command.text);
+        if (!ChangeListenPort(command.index, [c, changed] { c->sendAtOnce(changed); })) {
+            c->send(reply::kChangeSocketPortFailure);
         }
         break;
     }
@@ -348,13 +351,13 @@ void TZozoVovoroSocket::execute(ClientConnection* c, const QString& received, co
         m_queue.add(command.text, m_clock());
         break;
     case CommandKind::Count:
-        c->send(QStringLiteral("Tell No Count ") + QString::number(m_queue.count()));
+        c->send(netproto::tellNoCount(m_queue.count()));
         break;
     case CommandKind::ConnId:
-        c->send(QStringLiteral("Conn id=") + QString::number(indexOf(c)));
+        c->send(netproto::connectionId(indexOf(c)));
         break;
     case CommandKind::ConnCount:
-        c->send(QStringLiteral("Conn Count=") + QString::number(connectionCount()));
+        c->send(netproto::connectionCount(connectionCount()));
         break;
     case CommandKind::ConnReport:
         log(command.text);
@@ -363,15 +366,15 @@ void TZozoVovoroSocket::execute(ClientConnection* c, const QString& received, co
         if (command.index >= 0 && command.index < connectionCount()) {
             c->send(m_connections[static_cast<size_t>(command.index)]->address());
         } else {
-            c->send(QStringLiteral("Not Connect"));
+            c->send(reply::kNotConnect);
         }
         break;
     case CommandKind::Time:
-        c->send(protocoltext::timeReply(m_clock()));
+        c->send(netproto::timeReply(m_clock()));
         break;
     case CommandKind::Open:
         if (m_box.isSerialOpen()) {
-            c->send(QStringLiteral("Open already"));
+            c->send(reply::kOpenAlready);
         } else {
             openBox(c);
         }
@@ -379,16 +382,16 @@ void TZozoVovoroSocket::execute(ClientConnection* c, const QString& received, co
     case CommandKind::Close:
         if (m_box.isSerialOpen()) {
             m_box.closeSerial();
-            c->send(QStringLiteral("Close successful"));
+            c->send(reply::kCloseSuccessful);
         } else {
-            c->send(QStringLiteral("Close already"));
+            c->send(reply::kCloseAlready);
         }
         break;
     }
 }
 
 void TZozoVovoroSocket::sendRecords(ClientConnection* c, const std::vector<QueuedCall>& calls,
-                                    const QString& prefix, bool removeWhenSent)
+                                    bool announced, bool removeWhenSent)
 {
     for (const QueuedCall& call : calls) {
         ClientConnection::Options options;
@@ -397,7 +400,9 @@ void TZozoVovoroSocket::sendRecords(ClientConnection* c, const std::vector<Queue
             // Only what was sent leaves the queue: a call that arrives meanwhile stays for the next read.
             options.afterSent = [this, call] { removeCall(call); };
         }
-        c->send(prefix + call.number + protocoltext::callTime(call.time), options);
+        c->send(announced ? callannouncement::announcement(call.number, call.time)
+                          : callannouncement::callItem(call.number, call.time),
+                options);
     }
 }
 
@@ -405,7 +410,7 @@ void TZozoVovoroSocket::replyNumber(ClientConnection* c, int index, bool remove)
 {
     const std::optional<QueuedCall> call = m_queue.read(index);
     if (!call) {
-        c->send(QStringLiteral("none"));
+        c->send(reply::kNone);
         return;
     }
     ClientConnection::Options options;
@@ -433,8 +438,8 @@ void TZozoVovoroSocket::dial(ClientConnection* c, QString number)
     if (number.isEmpty()) {
         number = m_queue.dialNumber();
     }
-    if (number.isEmpty() || number == QLatin1String("none")) {
-        c->send(QStringLiteral("Error Tele No"));
+    if (number.isEmpty() || number == reply::kNone) {
+        c->send(reply::kErrorTeleNo);
         return;
     }
     const QPointer<ClientConnection> guard(c);
@@ -443,7 +448,7 @@ void TZozoVovoroSocket::dial(ClientConnection* c, QString number)
         m_queue.setDialNumber(number);
     }
     if (guard) {
-        guard->send(dialled ? QStringLiteral("Dial Successful") : QStringLiteral("Dial Failure"));
+        guard->send(dialled ? reply::kDialSuccessful : reply::kDialFailure);
     }
 }
 
@@ -454,7 +459,7 @@ void TZozoVovoroSocket::openBox(ClientConnection* c)
     QTimer::singleShot(kRecordPauseMs, this, [this, guard, opened] {
         m_box.checkStoredCalls();
         if (guard) {
-            guard->send(opened ? QStringLiteral("Open successful") : QStringLiteral("Open not successful"));
+            guard->send(opened ? reply::kOpenSuccessful : reply::kOpenNotSuccessful);
         }
     });
 }

@@ -10,7 +10,8 @@
 
 #include "boxlink/boxsessionhooks.h"
 #include "ringwatch/callqueue.h"
-#include "ringwatch/clientcommand.h"
+#include "netproto/clientcommand.h"
+#include "netproto/tcpport.h"
 #include "ringwatch/fanout.h"
 #include "ringwatch/protocoltext.h"
 
@@ -66,7 +67,7 @@ private:
 
     void execute(ClientConnection* connection, const QString& received, const ClientCommand& command);
     void sendRecords(ClientConnection* connection, const std::vector<QueuedCall>& calls,
-                     const QString& prefix, bool removeWhenSent);
+                     bool announced, bool removeWhenSent);  // announced: "#" records
     void replyNumber(ClientConnection* connection, int index, bool remove);
     void removeCall(const QueuedCall& call);
     void dial(ClientConnection* connection, QString number);
@@ -85,7 +86,7 @@ private:
     LogSink* m_log = nullptr;
     std::function<QDateTime()> m_clock;
     QTcpServer* m_server;
-    int m_port = protocoltext::kDefaultPort;
+    int m_port = netproto::kDefaultPort;
     QString m_allowedClients;
     std::vector<ClientConnection*> m_connections;  // in order of arrival
     FanOut m_fanOut;

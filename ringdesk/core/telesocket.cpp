@@ -4,7 +4,9 @@
 #include "common/tranlang.h"
 #include "platform/clocksetter.h"
 #include "platform/codepage.h"
-#include "ringdesk/core/callannouncement.h"
+#include "netproto/callannouncement.h"
+#include "netproto/clientcommand.h"
+#include "netproto/replies.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -148,23 +150,17 @@ bool TTeleSocket::SyncTime()
         return false;
     Reply.clear();
     m_awaitingReply = true;
-    SendCommand(QStringLiteral("time"));
+    SendCommand(writeClientCommand({CommandKind::Time}));
     bool result = false;
     for (int i = 0; i <= 3000 && active(); ++i) {
         QThread::msleep(1);
         letEventsRun();
         if (Reply.isEmpty())
             continue;
-        // "yyyy-mm-dd hh:nn:ss.z", z being milliseconds without leading zeros.
-        const QString answer = Reply.trimmed();
-        const qsizetype dot = answer.lastIndexOf(u'.');
-        QDateTime time =
-            QDateTime::fromString(dot < 0 ? answer : answer.left(dot), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        bool msOk = dot < 0;
-        const int ms = dot < 0 ? 0 : answer.mid(dot + 1).toInt(&msOk);
-        if (time.isValid() && msOk && ms >= 0 && ms < 1000 && m_clock) {
+        const std::optional<QDateTime> answer = netproto::readTimeReply(Reply);
+        if (answer && m_clock) {
             // The answer is as old as the wait for it.
-            time = time.addMSecs(ms + i + 1);
+            const QDateTime time = answer->addMSecs(i + 1);
             result = m_clock->setClock(
                 std::chrono::system_clock::time_point(std::chrono::milliseconds(time.toMSecsSinceEpoch())));
         }
@@ -274,9 +270,8 @@ bool TTeleSocket::actOn(const QList<Piece>& pieces)
 
 void TTeleSocket::handleText(const QString& text)
 {
-    if (text.compare(QLatin1String("Check Connected"), Qt::CaseInsensitive) == 0) {
-        SendCommand(QStringLiteral("Connected: ") + m_socket->localAddress().toString() +
-                    QDateTime::currentDateTime().toString(QStringLiteral(" yyyy-MM-dd HH:mm:ss")));
+    if (netproto::isCheckConnected(text)) {
+        SendCommand(connectedReport(m_socket->localAddress().toString(), QDateTime::currentDateTime()));
         return;
     }
     // A waiting request takes the answer, and its requester shows it: in the log too it would

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "netproto/tcpport.h"
+#include "ringdesk/core/desklink.h"
+
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
-
-#include "ringdesk/core/desklink.h"
 
 #include <functional>
 
@@ -27,7 +28,7 @@ class ClockSetter;
 class TTeleSocket : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kDefaultPort = 3825;
+    static constexpr int kDefaultPort = netproto::kDefaultPort;
 
     // Create: address and port from section "System" of the settings file; no log list.
     explicit TTeleSocket(QObject* owner = nullptr);

@@ -10,22 +10,8 @@ const QDateTime kMoment(QDate(2024, 3, 5), QTime(8, 7, 6, 5));
 
 TEST(ProtocolText, TimeFormats)
 {
-    EXPECT_EQ(callTime(kMoment), QStringLiteral(" 2024-03-05 08:07:06"));
-    EXPECT_EQ(callAnnouncement(QStringLiteral("0101234"), kMoment),
-              QStringLiteral("#0101234 2024-03-05 08:07:06"));
-    EXPECT_EQ(timeReply(kMoment), QStringLiteral("2024-03-05 08:07:06.5"));
-    EXPECT_EQ(timeReply(QDateTime(QDate(2024, 3, 5), QTime(8, 7, 6, 120))),
-              QStringLiteral("2024-03-05 08:07:06.120"));
-    EXPECT_EQ(timeReply(QDateTime(QDate(2024, 3, 5), QTime(8, 7, 6))),
-              QStringLiteral("2024-03-05 08:07:06.0"));
     EXPECT_EQ(logPrefix(kMoment), QStringLiteral("[5 08:07:06]"));
     EXPECT_EQ(logPrefix(QDateTime(QDate(2024, 3, 25), QTime(23, 0, 0))), QStringLiteral("[25 23:00:00]"));
-}
-
-TEST(ProtocolText, FixedMessages)
-{
-    EXPECT_EQ(callNotice(0), QStringLiteral("Call 0"));
-    EXPECT_EQ(greeting(QStringLiteral("127.0.0.1"), 2), QStringLiteral("127.0.0.1 Link Successful！ 2"));
 }
 
 TEST(ProtocolText, DigitsAndDots)

@@ -1,6 +1,8 @@
 #include "ringwatch/zozovovorosocket.h"
 
 #include "common/inifile.h"
+#include "netproto/callannouncement.h"
+#include "netproto/replies.h"
 #include "ringwatch/servicesettings.h"
 #include "ringwatch/tests/fakes.h"
 #include "ringwatch/tests/tcpclient.h"
@@ -53,7 +55,7 @@ protected:
         const int n = server->connectionCount() + 1;
         auto client = std::make_unique<TcpClient>();
         EXPECT_TRUE(client->connectTo(port));
-        QString expected = protocoltext::greeting(QStringLiteral("127.0.0.1"), n);
+        QString expected = netproto::greeting(QStringLiteral("127.0.0.1"), n);
         if (!queue.calls.empty()) {
             expected += QStringLiteral("Call ") + QString::number(queue.count() - 1);
         }
@@ -355,7 +357,7 @@ TEST_F(SocketTest, SendToAllReachesEveryClient)
     listen();
     auto first = greetedClient();
     auto second = greetedClient();
-    server->SendToAll(protocoltext::callAnnouncement(QStringLiteral("张三"), QDateTime(kDay, QTime(9, 0))));
+    server->SendToAll(callannouncement::announcement(QStringLiteral("张三"), QDateTime(kDay, QTime(9, 0))));
     const QByteArray expected =
         QByteArray("#") + QByteArray::fromStdString(platform::utf8ToAnsi("张三")) + " 2024-03-05 09:00:00";
     EXPECT_TRUE(waitUntil([&] { return first->bytes() == expected && second->bytes() == expected; }));

@@ -3,7 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
-// A text received from a TCP client, split and classified. Pure: no socket, queue or box.
+// The commands a TCP client sends the service: written by the desk, split and classified by the
+// service. Pure: no socket, queue or box.
 
 // The command word is the first four characters, the argument the rest; both without leading
 // and trailing blanks and control characters.
@@ -54,6 +55,13 @@ struct ClientCommand {
 };
 
 ClientCommand parseClientCommand(const QString& received);
+
+// The text that parseClientCommand reads back as the command: kind, index and text (ReadSince: its
+// time). Kinds that stand for no one text (Unknown, BadArgument, SetOther, CountOther) give "".
+QString writeClientCommand(const ClientCommand& command);
+
+// The answer to the service's connection check: "Connected: " + address + " yyyy-mm-dd hh:nn:ss".
+QString connectedReport(const QString& address, const QDateTime& time);
 
 // A whole-text decimal integer with an optional sign, leading blanks allowed, within 32 bits.
 bool parseDecimal(const QString& text, int& value);

@@ -1,6 +1,6 @@
 // The pure pieces of the link: reading one call item, cutting received text into pieces, and
 // characters cut in two by the network.
-#include "ringdesk/core/callannouncement.h"
+#include "netproto/callannouncement.h"
 
 #include <QElapsedTimer>
 

@@ -4,7 +4,8 @@
 // kind allows, that an item the link would take as a call has a call number and a valid
 // date-time, and that what is kept back is only the beginning of an announcement.
 #include "platform/codepage.h"
-#include "ringdesk/core/callannouncement.h"
+#include "netproto/callannouncement.h"
+#include "netproto/replies.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
             }
             isCallCountNotice(piece.text);
+            netproto::isCheckConnected(piece.text);
+            if (const auto time = netproto::readTimeReply(piece.text))
+                check(time->isValid());
         }
         text.remove(0, split.consumed);
         check(text.isEmpty() || announcementStart(text) != Start::Complete);

@@ -6,9 +6,18 @@
 #include <QString>
 
 // The text the listening service sends to its clients has no framing: announcements ("#" + number
-// + " yyyy-mm-dd hh:nn:ss") and other texts may run together or arrive in pieces. These pure
-// functions cut the received text into the pieces the link acts on.
+// + " yyyy-mm-dd hh:nn:ss") and other texts may run together or arrive in pieces. The service writes
+// them with the writers below; the desk's link cuts what it receives into pieces with the readers.
 namespace callannouncement {
+
+// " yyyy-mm-dd hh:nn:ss", with the leading space, as call times travel.
+QString callTime(const QDateTime& time);
+// number + callTime: a queued call as "get all" and "read all" send it.
+QString callItem(const QString& number, const QDateTime& time);
+// "#" + callItem: the announcement of a call when numbers are sent, and a "read <since>" record.
+QString announcement(const QString& number, const QDateTime& time);
+// "Call " + n: the notice of queued calls when numbers are not sent.
+QString callCountNotice(qint64 n);
 
 // One call item (number, a space, "yyyy-mm-dd hh:nn:ss"), read field by field. True with number and
 // time when they form a valid date-time; false, leaving both untouched, otherwise.
@@ -51,5 +60,7 @@ qsizetype wholeCharacters(const QByteArray& bytes, bool utf8);
 
 // Whether text is "Call " + a number: the service's notice when it does not send numbers.
 bool isCallCountNotice(const QString& text);
+// The same, with the number read into n (untouched when false).
+bool readCallCountNotice(const QString& text, qint64& n);
 
 }  // namespace callannouncement

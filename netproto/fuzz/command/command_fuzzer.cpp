@@ -1,8 +1,11 @@
 // Feeds arbitrary bytes, as a TCP client may send them, through the service's command path: the code
 // page decoding, the split into command word and argument, the parse, and the reply texts built from
-// what was parsed, encoded back for the wire.
+// what was parsed, encoded back for the wire; a command written again from what was read reads back
+// as the same command.
+#include "netproto/callannouncement.h"
+#include "netproto/clientcommand.h"
+#include "netproto/replies.h"
 #include "platform/codepage.h"
-#include "ringwatch/clientcommand.h"
 #include "ringwatch/protocoltext.h"
 
 #include <cstddef>
@@ -37,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (command.kind) {
     case CommandKind::ReadSince:
         check(command.since.isValid());
-        encode(protocoltext::callAnnouncement(QStringLiteral("1"), command.since));
+        encode(callannouncement::announcement(QStringLiteral("1"), command.since));
         break;
     case CommandKind::BadArgument:
         check(!command.error.isEmpty());
@@ -51,7 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default:
         break;
     }
-    encode(protocoltext::greeting(received, command.index));
+    encode(netproto::greeting(received, command.index));
+
+    const QString written = writeClientCommand(command);
+    if (!written.isEmpty()) {
+        const ClientCommand again = parseClientCommand(written);
+        if (again.kind != command.kind || again.index != command.index || again.since != command.since) {
+            std::fprintf(stderr, "received: %s\nwritten: %s\n", qUtf8Printable(received), qUtf8Printable(written));
+            fuzzcheck::failed("a command that does not read back as written", __FILE__, __LINE__);
+        }
+    }
     protocoltext::isClientAllowed(received, split.argument);
     protocoltext::isDigitsAndDots(received);
 

@@ -1,4 +1,6 @@
-#include "ringwatch/clientcommand.h"
+#include "netproto/clientcommand.h"
+
+#include "netproto/tcpport.h"
 
 #include <QRegularExpression>
 
@@ -113,7 +115,7 @@ ClientCommand parseSet(const QString& arg)
         if (!parseDecimal(rest, n)) {
             return bad(QStringLiteral("'%1' is not a valid integer value").arg(rest));
         }
-        if (n < 1 || n > 65535) {
+        if (!netproto::isTcpPort(n)) {
             return bad(QStringLiteral("'%1' is not a TCP port").arg(rest));
         }
         return make(CommandKind::SetSocketPort, n, rest);
@@ -221,4 +223,77 @@ ClientCommand parseClientCommand(const QString& received)
         return make(CommandKind::Close);
     }
     return make(CommandKind::Unknown);
+}
+
+QString writeClientCommand(const ClientCommand& command)
+{
+    const auto withIndex = [&command](const char* word) {
+        return QLatin1String(word) + QString::number(command.index);
+    };
+    switch (command.kind) {
+    case CommandKind::GetPort:
+        return QStringLiteral("get port");
+    case CommandKind::GetVersion:
+        return QStringLiteral("get ver");
+    case CommandKind::GetAll:
+        return QStringLiteral("get all");
+    case CommandKind::GetIndex:
+        return withIndex("get ");
+    case CommandKind::GetOldest:
+        return QStringLiteral("get");
+    case CommandKind::ReadAll:
+        return QStringLiteral("read all");
+    case CommandKind::ReadNewest:
+        return QStringLiteral("read");
+    case CommandKind::ReadIndex:
+        return withIndex("read ");
+    case CommandKind::ReadSince: {
+        // Milliseconds travel as a count, as in the time reply; none are left out.
+        QString text = command.since.toString(QStringLiteral("'read 'yyyy-MM-dd hh:mm:ss"));
+        if (const int ms = command.since.time().msec())
+            text += QLatin1Char('.') + QString::number(ms);
+        return text;
+    }
+    case CommandKind::Dial:
+        return command.text.isEmpty() ? QStringLiteral("dial") : QStringLiteral("dial ") + command.text;
+    case CommandKind::DelAll:
+        return QStringLiteral("del all");
+    case CommandKind::DelIndex:
+        return withIndex("del ");
+    case CommandKind::DelOldest:
+        return QStringLiteral("del");
+    case CommandKind::SetPort:
+        return QStringLiteral("set port ") + command.text;
+    case CommandKind::SetSocketPort:
+        return withIndex("set SocketPort ");
+    case CommandKind::Add:
+        return QStringLiteral("add ") + command.text;
+    case CommandKind::Count:
+        return QStringLiteral("count");
+    case CommandKind::ConnId:
+        return QStringLiteral("conn");
+    case CommandKind::ConnCount:
+        return QStringLiteral("conn count");
+    case CommandKind::ConnReport:
+        return command.text;
+    case CommandKind::ConnAddress:
+        return withIndex("conn ");
+    case CommandKind::Time:
+        return QStringLiteral("time");
+    case CommandKind::Open:
+        return QStringLiteral("open");
+    case CommandKind::Close:
+        return QStringLiteral("close");
+    case CommandKind::Unknown:
+    case CommandKind::BadArgument:
+    case CommandKind::SetOther:
+    case CommandKind::CountOther:
+        break;
+    }
+    return QString();
+}
+
+QString connectedReport(const QString& address, const QDateTime& time)
+{
+    return QStringLiteral("Connected: ") + address + time.toString(QStringLiteral(" yyyy-MM-dd HH:mm:ss"));
 }

@@ -1,4 +1,4 @@
-#include "ringwatch/clientcommand.h"
+#include "netproto/clientcommand.h"
 
 #include <gtest/gtest.h>
 

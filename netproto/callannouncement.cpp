@@ -1,4 +1,4 @@
-#include "ringdesk/core/callannouncement.h"
+#include "netproto/callannouncement.h"
 
 namespace callannouncement {
 namespace {
@@ -75,6 +75,26 @@ int takePart(QString& rest, QChar separator)
 }
 
 }  // namespace
+
+QString callTime(const QDateTime& time)
+{
+    return time.toString(QStringLiteral(" yyyy-MM-dd hh:mm:ss"));
+}
+
+QString callItem(const QString& number, const QDateTime& time)
+{
+    return number + callTime(time);
+}
+
+QString announcement(const QString& number, const QDateTime& time)
+{
+    return QLatin1Char('#') + callItem(number, time);
+}
+
+QString callCountNotice(qint64 n)
+{
+    return QStringLiteral("Call ") + QString::number(n);
+}
 
 bool ParseCallItem(const QString& item, QString& number, QDateTime& time)
 {
@@ -217,10 +237,18 @@ qsizetype wholeCharacters(const QByteArray& bytes, bool utf8)
 
 bool isCallCountNotice(const QString& text)
 {
+    qint64 n = 0;
+    return readCallCountNotice(text, n);
+}
+
+bool readCallCountNotice(const QString& text, qint64& n)
+{
     if (!text.startsWith(QLatin1String("Call ")))
         return false;
     bool ok = false;
-    text.mid(5).trimmed().toLongLong(&ok);
+    const qint64 read = text.mid(5).trimmed().toLongLong(&ok);
+    if (ok)
+        n = read;
     return ok;
 }
 
