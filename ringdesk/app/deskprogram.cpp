@@ -14,18 +14,10 @@
 #include "platform/usbwatcher.h"
 #include "platform/windowendpoint.h"
 #include "ringdesk/app/frmveskmain.h"
-#include "ringdesk/app/ticketshooks.h"
 #include "ringdesk/app/networkhooks.h"
-#include "ringdesk/app/calllogshooks.h"
-#include "ringdesk/app/spreadsheetshooks.h"
+#include "ringdesk/app/deskfeatures.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
-#include "ringdesk/app/contactshooks.h"
-#include "ringdesk/app/phraseshooks.h"
-#include "ringdesk/app/reportshooks.h"
-#include "ringdesk/app/statewordshooks.h"
-#include "ringdesk/app/maintenancehooks.h"
-#include "ringdesk/app/toolshooks.h"
 #include "ringdesk/app/layouthooks.h"
 #include "ringdesk/app/deskkeysending.h"
 #include "ringdesk/core/datamodule.h"
@@ -89,18 +81,12 @@ void DeskProgram::start(VeskMainHooks hooks)
     // The printing, export and import commands of the query window and the contact book.
     CallQueryHooks queryHooks;
     ContactBookHooks bookHooks;
-    installTicketsHooks(hooks, queryHooks, *m_dm);
     if (useSocket)
         m_network = installNetworkHooks(hooks, *m_dm);
-    installSpreadsheetHooks(hooks, queryHooks, bookHooks, *m_dm);
-    installReportHooks(hooks, queryHooks, bookHooks, *m_dm);
-    installMaintenanceHooks(hooks, *m_dm);
-    installToolsHooks(hooks, *m_dm);
+    DeskFeatureContext context{hooks, queryHooks, bookHooks, *m_dm, mainWindowAccess()};
+    for (const auto& feature : deskFeatures())
+        feature->install(context);
     installLayoutHooks(hooks);
-    installCallLogHooks(hooks, *m_dm, queryHooks);
-    installContactsHooks(hooks, *m_dm, bookHooks);
-    installPhrasesHooks(hooks, *m_dm);
-    installStateWordsHooks(hooks, *m_dm);
     auto pickPhrase = hooks.pickPhrase;
     m_window = std::make_unique<TfrmVeskMain>(*m_dm, useSocket, std::move(hooks));
     m_sound = platform::createSoundPlayer();

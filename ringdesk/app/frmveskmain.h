@@ -1,7 +1,7 @@
 #pragma once
 
 #include "boxlink/boxsessionhooks.h"
-#include "ringdesk/app/veskmainhooks.h"
+#include "ringdesk/features/deskfeature/veskmainhooks.h"
 
 #include <QDateTime>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/clocksetter.h"
-#include "ringdesk/app/veskmainhooks.h"
+#include "ringdesk/features/deskfeature/veskmainhooks.h"
 #include "ringdesk/core/telesocket.h"
 
 #include <QDateTime>
