@@ -8,18 +8,10 @@
 #include "platform/windowendpoint.h"
 #include "ringdesk/app/boxdesklink.h"
 #include "ringdesk/app/frmveskmain.h"
-#include "ringdesk/app/ticketshooks.h"
 #include "ringdesk/app/networkdesklink.h"
-#include "ringdesk/app/calllogshooks.h"
-#include "ringdesk/app/spreadsheetshooks.h"
+#include "ringdesk/app/deskfeatures.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
-#include "ringdesk/app/contactshooks.h"
-#include "ringdesk/app/phraseshooks.h"
-#include "ringdesk/app/reportshooks.h"
-#include "ringdesk/app/statewordshooks.h"
-#include "ringdesk/app/maintenancehooks.h"
-#include "ringdesk/app/toolshooks.h"
 #include "ringdesk/app/layouthooks.h"
 #include "ringdesk/core/datamodule.h"
 
@@ -85,16 +77,10 @@ void DeskProgram::start(VeskMainHooks hooks)
     // The printing, export and import commands of the query window and the contact book.
     CallQueryHooks queryHooks;
     ContactBookHooks bookHooks;
-    installTicketsHooks(hooks, queryHooks, *m_dm);
-    installSpreadsheetHooks(hooks, queryHooks, bookHooks, *m_dm);
-    installReportHooks(hooks, queryHooks, bookHooks, *m_dm);
-    installMaintenanceHooks(hooks, *m_dm);
-    installToolsHooks(hooks, *m_dm);
+    DeskFeatureContext context{hooks, queryHooks, bookHooks, *m_dm, mainWindowAccess()};
+    for (const auto& feature : deskFeatures())
+        feature->install(context);
     installLayoutHooks(hooks);
-    installCallLogHooks(hooks, *m_dm, queryHooks);
-    installContactsHooks(hooks, *m_dm, bookHooks);
-    installPhrasesHooks(hooks, *m_dm);
-    installStateWordsHooks(hooks, *m_dm);
     // The one place that knows where calls come from: the service over the network, or the box.
     std::unique_ptr<NetworkDeskLink> network;
     std::unique_ptr<BoxDeskLink> box;

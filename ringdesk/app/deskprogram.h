@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ringdesk/app/veskmainhooks.h"
+#include "ringdesk/features/deskfeature/veskmainhooks.h"
 
 #include <memory>
 

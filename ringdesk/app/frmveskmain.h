@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ringdesk/app/veskmainhooks.h"
 #include "ringdesk/core/desklink.h"
+#include "ringdesk/features/deskfeature/veskmainhooks.h"
 
 #include <QDateTime>
 #include <QMainWindow>

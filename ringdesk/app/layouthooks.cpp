@@ -1,7 +1,7 @@
 #include "ringdesk/app/layouthooks.h"
 
 #include "ringdesk/app/frmveskmain.h"
-#include "ringdesk/app/veskmainhooks.h"
+#include "ringdesk/features/deskfeature/veskmainhooks.h"
 #include "ringdesk/app/veskmainlayout.h"
 
 void installLayoutHooks(VeskMainHooks& hooks)

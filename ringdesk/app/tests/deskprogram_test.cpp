@@ -2,10 +2,13 @@
 #include "common/inifile.h"
 #include "common/tranlang.h"
 #include "ringdesk/app/autostart.h"
+#include "ringdesk/app/deskfeatures.h"
 #include "ringdesk/app/deskprogram.h"
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/ringdeskoptions.h"
 #include "ringdesk/core/datamodule.h"
+#include "ringdesk/features/calllog/ui/frmquerytele.h"
+#include "ringdesk/features/contacts/ui/frmusersetup.h"
 #include "testdatabase.h"
 #include "testing/testenvironment.h"
 
@@ -35,6 +38,46 @@ TEST(DeskProgram, ASecondStartBringsTheFirstWindowForwardWithoutOpeningTheDataba
     EXPECT_FALSE(second.claimInstance());
     EXPECT_TRUE(first.window().isVisible());
     SetMessagePresenter({});
+}
+
+// A feature missing from the program's list leaves its commands dead without a word; the query window
+// and the contact book copy their hooks, so those that fill them come before them.
+TEST(DeskFeatures, TheProgramsListInstallsEveryFeatureInItsOrder)
+{
+    TestDatabase db(SqlEngine::Sqlite);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    db.closeMain();
+    db.writeIniSettings();
+    TdmTele dm;
+    ASSERT_TRUE(dm.connected());
+    VeskMainHooks hooks;
+    CallQueryHooks query;
+    ContactBookHooks book;
+    DeskFeatureContext context{hooks, query, book, dm, mainWindowAccess()};
+    QStringList names;
+    for (const auto& feature : deskFeatures()) {
+        names << feature->name();
+        feature->install(context);
+    }
+    EXPECT_EQ(names.join(u' ').toStdString(),
+              "tickets spreadsheet reports maintenance tools calllog contacts phrases statewords");
+
+    const struct {
+        const char* feature;
+        bool filled;
+    } cases[] = {
+        {"tickets", hooks.printTicket && hooks.loadTicketSettings && query.printTickets},
+        {"spreadsheet", query.exportData && book.exportData && book.importData && book.spreadsheetLink},
+        {"reports", hooks.printReport && query.printReport && book.printReport},
+        {"maintenance", hooks.backupDatabase && hooks.compressDatabase && hooks.deleteCallsByTime},
+        {"tools", hooks.loadToolsMenu && hooks.addTools},
+        {"calllog", bool(hooks.openCallQuery)},
+        {"contacts", bool(hooks.openContactBook)},
+        {"phrases", bool(hooks.pickPhrase)},
+        {"statewords", bool(hooks.setStateWords)},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(c.filled) << c.feature;
 }
 
 TEST(RingdeskOptions, HelpAppDirAndMistakes)

@@ -4,7 +4,7 @@
 #include "deskdatatest.h"
 #include "quietwindow.h"
 #include "ringdesk/app/frmveskmain.h"
-#include "ringdesk/app/reportshooks.h"
+#include "ringdesk/app/deskfeatures.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
@@ -12,6 +12,7 @@
 #include "ringdesk/features/reports/reportengine.h"
 #include "ringdesk/features/reports/reportexpression.h"
 #include "ringdesk/features/reports/templatexml.h"
+#include "ringdesk/features/reports/ui/reportsfeature.h"
 #include "ringdesk/features/reports/ui/frmreportdesigner.h"
 #include "ringdesk/features/reports/ui/frmreportpreview.h"
 #include "testing/testenvironment.h"
@@ -79,7 +80,8 @@ protected:
     {
         QDir(QString::fromStdString(testenv::appDir()) + QStringLiteral("Report")).removeRecursively();
         ASSERT_NO_FATAL_FAILURE(DeskDataTest::SetUp());
-        installReportHooks(m_hooks, m_queryHooks, m_bookHooks, *m_dm);
+        DeskFeatureContext context{m_hooks, m_queryHooks, m_bookHooks, *m_dm, mainWindowAccess()};
+        ReportsFeature().install(context);
     }
     void addContact(const QString& user, const QString& tele1, const QString& grp = {},
                     const QString& corp = {})

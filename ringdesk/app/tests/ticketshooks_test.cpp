@@ -5,11 +5,13 @@
 #include "common/tranlang.h"
 #include "quietwindow.h"
 #include "ringdesk/app/frmveskmain.h"
-#include "ringdesk/app/ticketshooks.h"
+#include "ringdesk/app/deskfeatures.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
+#include "ringdesk/features/contacts/ui/frmusersetup.h"
 #include "ringdesk/features/tickets/billformat.h"
 #include "ringdesk/features/tickets/billprinter.h"
+#include "ringdesk/features/tickets/ui/ticketsfeature.h"
 #include "testdatabase.h"
 #include "testing/testenvironment.h"
 #include "ui_frmveskmain.h"
@@ -48,7 +50,9 @@ TEST(TicketsHooks, PrintCommandSendsTheCallTicketToTheConfiguredPrinter)
 
     VeskMainHooks hooks;
     CallQueryHooks queryHooks;
-    installTicketsHooks(hooks, queryHooks, dm);
+    ContactBookHooks bookHooks;
+    DeskFeatureContext context{hooks, queryHooks, bookHooks, dm, mainWindowAccess()};
+    TicketsFeature().install(context);
     {
         TfrmVeskMain window(dm, hooks);
         showQuietly(window);
@@ -100,7 +104,8 @@ protected:
         ASSERT_TRUE(m_dm->connected());
         m_dm->WriteSettingInt(QStringLiteral("BillPrintWay"), 0);
         m_dm->WriteSettingInt(QStringLiteral("BillPrintPort"), 6);
-        installTicketsHooks(m_hooks, m_queryHooks, *m_dm);
+        DeskFeatureContext context{m_hooks, m_queryHooks, m_bookHooks, *m_dm, mainWindowAccess()};
+        TicketsFeature().install(context);
     }
     void TearDown() override
     {
@@ -127,6 +132,7 @@ protected:
     std::unique_ptr<TdmTele> m_dm;
     VeskMainHooks m_hooks;
     CallQueryHooks m_queryHooks;
+    ContactBookHooks m_bookHooks;
     QStringList m_messages;
 };
 

@@ -1,6 +1,5 @@
-#include "ringdesk/app/spreadsheetshooks.h"
+#include "ringdesk/features/spreadsheet/ui/spreadsheetfeature.h"
 
-#include "ringdesk/app/veskmainhooks.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
 #include "ringdesk/features/spreadsheet/ui/sheetlinkcommands.h"
@@ -8,8 +7,11 @@
 
 #include <memory>
 
-void installSpreadsheetHooks(VeskMainHooks&, CallQueryHooks& queryHooks, ContactBookHooks& bookHooks, TdmTele& dm)
+void SpreadsheetFeature::install(DeskFeatureContext& context)
 {
+    CallQueryHooks& queryHooks = context.query;
+    ContactBookHooks& bookHooks = context.book;
+    TdmTele& dm = context.dm;
     queryHooks.exportData = [](QWidget* owner, QAbstractItemModel* model, QTableView* grid) {
         sheets::exportGridResult(owner, model, grid);
     };

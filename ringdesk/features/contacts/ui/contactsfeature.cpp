@@ -1,13 +1,15 @@
-#include "ringdesk/app/contactshooks.h"
+#include "ringdesk/features/contacts/ui/contactsfeature.h"
 
-#include "ringdesk/app/veskmainhooks.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
 
 #include <QLabel>
 #include <QPointer>
 
-void installContactsHooks(VeskMainHooks& hooks, TdmTele& dm, const ContactBookHooks& bookHooks)
+void ContactsFeature::install(DeskFeatureContext& context)
 {
+    VeskMainHooks& hooks = context.main;
+    TdmTele& dm = context.dm;
+    const ContactBookHooks& bookHooks = context.book;
     hooks.openContactBook = [&dm, bookHooks](QWidget* owner) {
         ContactBookHooks book = bookHooks;
         // The main window's number display, while the main window is on screen.

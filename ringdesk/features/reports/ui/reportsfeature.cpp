@@ -1,8 +1,6 @@
-#include "ringdesk/app/reportshooks.h"
+#include "ringdesk/features/reports/ui/reportsfeature.h"
 
 #include "common/tranlang.h"
-#include "ringdesk/app/frmveskmain.h"
-#include "ringdesk/app/veskmainhooks.h"
 #include "ringdesk/core/callrecords.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
@@ -56,12 +54,12 @@ ReportHolder* holderOf(QWidget* owner, TdmTele& dm, const QString& file, const R
 }
 
 // The caller's contact on the main window as a one-row data set (no row when nobody is shown).
-std::unique_ptr<ReportDataSet> currentContact(QWidget* owner)
+std::unique_ptr<ReportDataSet> currentContact(const DeskWindowAccess& mainWindow, QWidget* owner)
 {
-    auto* window = qobject_cast<TfrmVeskMain*>(owner);
-    if (!window)
+    RecordSet* shown = mainWindow.shownContact ? mainWindow.shownContact(owner) : nullptr;
+    if (!shown)
         return std::make_unique<TableDataSet>(QStringList());
-    RecordSet& users = window->records().users();
+    RecordSet& users = *shown;
     auto set = std::make_unique<TableDataSet>(users.fieldNames());
     if (users.isOpen() && users.recNo() >= 0) {
         QStringList row;
@@ -92,14 +90,18 @@ void run(ReportHolder* h, QWidget* owner, bool design, bool preview, TdmTele& dm
 
 }  // namespace
 
-void installReportHooks(VeskMainHooks& hooks, CallQueryHooks& queryHooks, ContactBookHooks& bookHooks,
-                        TdmTele& dm)
+void ReportsFeature::install(DeskFeatureContext& context)
 {
-    hooks.printReport = [&dm](QWidget* owner, const QString& teleNo, const QString& teleTime, bool design) {
+    VeskMainHooks& hooks = context.main;
+    CallQueryHooks& queryHooks = context.query;
+    ContactBookHooks& bookHooks = context.book;
+    TdmTele& dm = context.dm;
+    const DeskWindowAccess mainWindow = context.window;
+    hooks.printReport = [&dm, mainWindow](QWidget* owner, const QString& teleNo, const QString& teleTime, bool design) {
         ReportHolder* h = holderOf(owner, dm, QStringLiteral("Tele.fr3"), emptyLayout());
         h->report.setVariable(QStringLiteral("TeleNo"), unquoted(teleNo));
         h->report.setVariable(QStringLiteral("TeleTime"), unquoted(teleTime));
-        h->data = currentContact(owner);
+        h->data = currentContact(mainWindow, owner);
         run(h, owner, design, false, dm);
     };
     queryHooks.printReport = [&dm](QWidget* owner, const QString& condition, bool design) {

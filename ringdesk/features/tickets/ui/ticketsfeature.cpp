@@ -1,8 +1,7 @@
-#include "ringdesk/app/ticketshooks.h"
+#include "ringdesk/features/tickets/ui/ticketsfeature.h"
 
 #include "common/tranlang.h"
 #include "common/widgetmessagebox.h"
-#include "ringdesk/app/veskmainhooks.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/runlog.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
@@ -58,8 +57,11 @@ void tellOutcome(TicketResult result, TdmTele& dm)
 
 }  // namespace
 
-void installTicketsHooks(VeskMainHooks& hooks, CallQueryHooks& queryHooks, TdmTele& dm)
+void TicketsFeature::install(DeskFeatureContext& context)
 {
+    VeskMainHooks& hooks = context.main;
+    CallQueryHooks& queryHooks = context.query;
+    TdmTele& dm = context.dm;
     auto printer = std::make_shared<BillPrinter>();
     printer->messageBox = [](const QString& title, const QString& text, int flags) {
         return ShowWidgetMessageBox(title, text, flags);

@@ -1,6 +1,5 @@
-#include "ringdesk/app/toolshooks.h"
+#include "ringdesk/features/tools/ui/toolsfeature.h"
 
-#include "ringdesk/app/veskmainhooks.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/runlog.h"
 #include "ringdesk/features/tools/ui/toolsmenu.h"
@@ -10,8 +9,10 @@
 
 #include <memory>
 
-void installToolsHooks(VeskMainHooks& hooks, TdmTele& dm)
+void ToolsFeature::install(DeskFeatureContext& context)
 {
+    VeskMainHooks& hooks = context.main;
+    TdmTele& dm = context.dm;
     // The menu object lives with the tools menu; the add command finds it through this pointer.
     auto menu = std::make_shared<QPointer<ToolsMenu>>();
     hooks.loadToolsMenu = [menu, &dm](QMenu* tools, QAction* separator) {

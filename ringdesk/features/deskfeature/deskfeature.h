@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ringdesk/features/deskfeature/veskmainhooks.h"
+
+#include <QString>
+
+#include <functional>
+
+class RecordSet;
+class TdmTele;
+struct CallQueryHooks;
+struct ContactBookHooks;
+
+// What a feature may ask of the main window, the `owner` its hooks are called with; the program
+// fills these (features sit below the program and do not know its window class). Each may stay
+// empty, or do nothing for an owner that is not the main window.
+struct DeskWindowAccess {
+    std::function<void(QWidget* owner, const QString& line)> addLogLine;  // the log memo
+    std::function<void(QWidget* owner)> refreshCallList;
+    std::function<RecordSet*(QWidget* owner)> shownContact;  // the caller's contact on display
+};
+
+// Everything a feature installs itself into: the hooks of the main window, of the call-log query
+// window and of the contact book, and the data module that outlives them all.
+struct DeskFeatureContext {
+    VeskMainHooks& main;
+    CallQueryHooks& query;
+    ContactBookHooks& book;
+    TdmTele& dm;
+    DeskWindowAccess window;
+};
+
+// One feature of the desk: it fills its hooks (and so its commands and menu places) in the context.
+// Features are installed in the program's order: one that copies the query window's or contact
+// book's hooks comes after those that fill them.
+class DeskFeature {
+public:
+    virtual ~DeskFeature() = default;
+    virtual QString name() const = 0;  // for logs and tests
+    virtual void install(DeskFeatureContext& context) = 0;
+};

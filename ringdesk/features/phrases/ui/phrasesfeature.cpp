@@ -1,0 +1,10 @@
+#include "ringdesk/features/phrases/ui/phrasesfeature.h"
+
+#include "ringdesk/features/phrases/ui/frmcommonword.h"
+
+void PhrasesFeature::install(DeskFeatureContext& context)
+{
+    VeskMainHooks& hooks = context.main;
+    TdmTele& dm = context.dm;
+    hooks.pickPhrase = [&dm](QWidget* owner, QString& picked) { return PickCommonWord(dm, owner, picked); };
+}

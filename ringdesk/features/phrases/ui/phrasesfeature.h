@@ -1,0 +1,10 @@
+#pragma once
+
+#include "ringdesk/features/deskfeature/deskfeature.h"
+
+// The common-phrases picker behind the dial window's "添加常用号码".
+class PhrasesFeature : public DeskFeature {
+public:
+    QString name() const override { return QStringLiteral("phrases"); }
+    void install(DeskFeatureContext& context) override;
+};
