@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -378,6 +379,32 @@ TEST_F(UserSetupTest, APostedContactIsReportedSavedAndLongTextsShowTheirBeginnin
     type("Corp", "Acme");
     w.Navigate(7);
     EXPECT_EQ(w.statusBar()->currentMessage(), "已保存");
+}
+
+TEST_F(UserSetupTest, ColumnsFitTheirContentsOnceAndKeepTheWidthsTheUserGives)
+{
+    addContact("Smith", "1");
+    exec("UPDATE " + q("Users") + " SET " + q("Addr") + " = ?", {QString(300, 'W')});
+    TfrmUserSetup& w = window();
+    QHeaderView* header = w.grid()->horizontalHeader();
+    const int tele1 = 3, addr = 2;
+    const int fitted = w.grid()->columnWidth(addr);
+    EXPECT_GT(fitted, 120);  // wider than designed for a long address
+    EXPECT_LE(fitted, 300);  // but no wider than the cap
+    header->resizeSection(tele1, 47);  // the user drags a border
+    exec("UPDATE " + q("Users") + " SET " + q("Tele1") + " = ?", {QString(40, '9')});
+    for (const char* way : {"query", "title click", "show all"}) {
+        SCOPED_TRACE(way);
+        if (QLatin1String(way) == QLatin1String("query"))
+            w.RunQuery();
+        else if (QLatin1String(way) == QLatin1String("title click"))
+            w.TitleClick(0);
+        else
+            w.ShowAll();
+        EXPECT_EQ(w.grid()->columnWidth(tele1), 47);
+        EXPECT_EQ(w.grid()->columnWidth(addr), fitted);
+    }
+    EXPECT_EQ(w.grid()->textElideMode(), Qt::ElideRight);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
 
+#include "common/columnfit.h"
 #include "common/frminputtextdlg.h"
 #include "common/navigatorbuttons.h"
 #include "common/tranlang.h"
@@ -38,6 +39,7 @@ namespace {
 const char* const kAutoEditSection = "系统状态";
 const char* const kAutoEditIdent = "自动进入编辑状态";
 const int kStatusTimeout = 10000;  // ms a status message stays
+const int kMaxColumnWidth = 300;
 
 struct BoxOf {
     const char* field;
@@ -143,6 +145,7 @@ void TfrmUserSetup::buildWindow()
     DBGrid1->setModel(m_model);
     for (int c = 0; c < m_model->columnCount(); ++c)
         DBGrid1->setColumnWidth(c, m_model->column(c).width);
+    m_columnFit = new ColumnFit(DBGrid1, kMaxColumnWidth);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmUserSetup::TitleClick);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& index) {
@@ -404,6 +407,7 @@ void TfrmUserSetup::afterChange()
     m_loading = true;
     m_model->setInsertRow(m_book.state() == contacts::ContactBook::State::Insert);
     m_model->reset();
+    m_columnFit->fit();
     if (gridRow() >= 0)
         DBGrid1->setCurrentIndex(m_model->index(gridRow(), 0));
     m_loading = false;

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+class ColumnFit;
 class PagedQueryModel;
 class QAbstractItemModel;
 class QAction;
@@ -95,6 +96,7 @@ private:
     ContactBookHooks m_hooks;
     contacts::ContactBook m_book;
     PagedQueryModel* m_model = nullptr;
+    ColumnFit* m_columnFit = nullptr;
     bool m_autoEdit = true;
     bool m_loading = false;
     bool m_shown = false;
