@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 using namespace boxlink;
@@ -297,4 +298,27 @@ TEST(DialWindow, TheWindowAndTheNumberShareThePopupMenu)
         EXPECT_TRUE(window.ui->PopupMenu1->isVisible());
         window.ui->PopupMenu1->hide();
     }
+}
+
+TEST(DialWindow, TheNumberAndTheCountDownHaveLabelsThatFollowTheCount)
+{
+    ScriptedLine line;
+    TdialupForm window(line);
+    window.show();
+    for (QWidget* control : {static_cast<QWidget*>(window.ui->Edit1), static_cast<QWidget*>(window.ui->TrackBar1)}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        QLabel* label = nullptr;
+        for (QLabel* l : window.findChildren<QLabel*>())
+            if (l->buddy() == control)
+                label = l;
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_FALSE(label->text().trimmed().isEmpty());
+    }
+    EXPECT_TRUE(window.ui->Label9->text().contains(QStringLiteral("0"))) << window.ui->Label9->text().toStdString();
+    window.ui->Edit1->setText(QStringLiteral("123"));
+    window.ui->Button1->click();
+    EXPECT_TRUE(window.ui->Label9->text().contains(QStringLiteral("30")));
+    window.Timer2Timer();
+    EXPECT_TRUE(window.ui->Label9->text().contains(QStringLiteral("29"))) << window.ui->Label9->text().toStdString();
 }

@@ -29,6 +29,8 @@ TEST(BoxlinkLanguageFiles, ShippedFilesHoldEveryTextOfTheDialWindow)
     std::set<std::string> numbers;
     for (int i = 1; i <= 7; ++i)
         numbers.insert("dialupForm:Label" + std::to_string(i) + ".Caption");
+    // The count-down label is written from Countdown_Fm with its value.
+    numbers.insert("dialupForm:Label9.Caption");
     langcheck::expectShippedFilesHoldEveryText(
         {kBase}, {"dialupForm"},
         [] {

@@ -41,6 +41,9 @@ TdialupForm::TdialupForm(boxlink::DialLine& line, QWidget* parent, PhrasePicker 
     ui->StatusBar1->setPalette(face);
     ui->StatusBar1->setAutoFillBackground(true);
     alignTickLabels();
+    // The count-down bar says what it counts and where it stands.
+    connect(ui->TrackBar1, &QSlider::valueChanged, this, &TdialupForm::showCountdown);
+    showCountdown(ui->TrackBar1->value());
     // As wide as designed, or wider when a translation needs it; no taller than the contents.
     resize(std::max(width(), sizeHint().width()), sizeHint().height());
 
@@ -173,6 +176,12 @@ void TdialupForm::setStatus(const QString& text)
 void TdialupForm::showPopup(QWidget* from, const QPoint& pos)
 {
     ui->PopupMenu1->popup(from->mapToGlobal(pos));
+}
+
+void TdialupForm::showCountdown(int seconds)
+{
+    ui->Label9->setText(TL->GetText(QStringLiteral("Countdown_Fm"), QStringLiteral("自动关闭倒计时：%1 秒"))
+                            .arg(seconds));
 }
 
 void TdialupForm::alignTickLabels()

@@ -53,6 +53,7 @@ private:
     void setStatus(const QString& text);
     void showPopup(QWidget* from, const QPoint& pos);
     void alignTickLabels();
+    void showCountdown(int seconds);
 
     boxlink::DialLine& m_line;
     PhrasePicker m_pickPhrase;

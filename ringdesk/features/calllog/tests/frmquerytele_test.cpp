@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,23 @@ TEST_F(QueryTeleTest, TitleClicksCycleTheSortInTheDatabase)
     w.TitleClick(teleColumn);  // unsorted: in the order the calls were stored
     EXPECT_EQ(shown(0, "Tele") + shown(1, "Tele") + shown(2, "Tele"), "213");
     EXPECT_EQ(w.sort().state, 2);
+}
+
+TEST_F(QueryTeleTest, ColumnsFitTheirContentsOnceAndKeepTheWidthsTheUserGives)
+{
+    const qint64 smith = addContact("Smith", "555");
+    exec("UPDATE " + q("Users") + " SET " + q("Addr") + " = ?", {QString(300, 'W')});
+    addCall("555", "2006-12-11 08:00:00", smith);
+    TfrmQueryTele& w = window();
+    const int tele = 1, addr = 4;
+    const int fitted = w.grid()->columnWidth(addr);
+    EXPECT_GT(fitted, 120);
+    EXPECT_LE(fitted, 300);
+    w.grid()->horizontalHeader()->resizeSection(tele, 33);
+    addCall(QString(20, '9'), "2006-12-12 08:00:00");
+    w.TitleClick(tele);
+    EXPECT_EQ(w.grid()->columnWidth(tele), 33);
+    EXPECT_EQ(w.grid()->columnWidth(addr), fitted);
 }
 
 TEST_F(QueryTeleTest, SaveInsertsTheCallerThenUpdatesTheSameContact)

@@ -1,5 +1,6 @@
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 
+#include "common/columnfit.h"
 #include "common/frminputdatedlg.h"
 #include "common/frminputtextdlg.h"
 #include "common/tranlang.h"
@@ -95,6 +96,7 @@ void TfrmQueryTele::buildWindow()
     DBGrid1->setModel(m_model);
     for (int c = 0; c < m_model->columnCount(); ++c)
         DBGrid1->setColumnWidth(c, m_model->column(c).width);
+    m_columnFit = new ColumnFit(DBGrid1, 300);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmQueryTele::TitleClick);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -251,6 +253,7 @@ bool TfrmQueryTele::RunQuery()
     m_query.setOrder(m_sort.field, orders[m_sort.state]);
     const bool ok = m_query.open();
     m_model->reset();
+    m_columnFit->fit();
     // What "every call shown" means later: the calls up to the newest one read now.
     const calllog::Outcome newest = ok ? calllog::newestShown(m_dm.connectionName(), m_dm.dialect(),
                                                               m_query.source(), m_query.condition())

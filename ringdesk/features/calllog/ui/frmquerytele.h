@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <functional>
 
+class ColumnFit;
 class PagedQueryModel;
 class QAbstractItemModel;
 class QAction;
@@ -87,6 +88,7 @@ private:
     CallQueryHooks m_hooks;
     PagedQuery m_query;
     PagedQueryModel* m_model = nullptr;
+    ColumnFit* m_columnFit = nullptr;
     QString m_conditionText;  // the condition for people (reports)
     QVariant m_newestShown;   // the newest call the result holds, null when none
     SortState m_sort{QStringLiteral("CTime"), 1};

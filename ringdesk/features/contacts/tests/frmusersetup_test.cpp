@@ -7,9 +7,15 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +272,139 @@ TEST_F(UserSetupTest, TheNavigatorDeletesTheCurrentContact)
     w.Navigate(5);
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(w.book().rows().count(), 1);
+}
+
+// Every action of a menu, its submenus flattened, in order; separators as null.
+QList<QAction*> flatten(const QList<QAction*>& actions)
+{
+    QList<QAction*> out;
+    for (QAction* a : actions) {
+        if (a->menu())
+            out += flatten(a->menu()->actions());
+        else
+            out.append(a->isSeparator() ? nullptr : a);
+    }
+    return out;
+}
+
+TEST_F(UserSetupTest, TheFileCommandsAreInTheMenuBarTheToolBarAndThePopupMenu)
+{
+    TfrmUserSetup& w = window();
+    const QList<QAction*> bar = flatten(w.menuBar()->actions());
+    const QList<QAction*> tools = w.toolBar()->actions();
+    const QList<QAction*> popup = w.popupMenu()->actions();
+    for (const char* name : {"miPrint", "miExport", "miImport", "miDeleteAll"}) {
+        SCOPED_TRACE(name);
+        QAction* a = w.action(name);
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(bar.contains(a));
+        EXPECT_TRUE(tools.contains(a));
+        EXPECT_TRUE(popup.contains(a));
+    }
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.menuBar()->isVisible());
+    EXPECT_TRUE(w.toolBar()->isVisible());
+}
+
+TEST_F(UserSetupTest, DeleteAllStandsLastAndApartInEveryMenu)
+{
+    TfrmUserSetup& w = window();
+    QAction* deleteAll = w.action("miDeleteAll");
+    QList<QList<QAction*>> menus = {flatten(w.popupMenu()->actions())};
+    for (QAction* top : w.menuBar()->actions())
+        if (top->menu()->actions().contains(deleteAll))
+            menus.append(flatten(top->menu()->actions()));
+    ASSERT_EQ(menus.size(), 2);
+    for (const QList<QAction*>& menu : menus) {
+        ASSERT_GE(menu.size(), 2);
+        EXPECT_EQ(menu.last(), deleteAll);
+        EXPECT_EQ(menu[menu.size() - 2], nullptr);  // a separator before it
+    }
+}
+
+TEST_F(UserSetupTest, SpreadsheetCommandsNameNoProduct)
+{
+    TfrmUserSetup& w = window();
+    for (const char* name : {"miStartExcel", "miWriteExcel", "miSaveExcel", "miOverwriteExcel", "miCloseExcel"}) {
+        QAction* a = w.action(name);
+        EXPECT_FALSE(a->text().contains("Excel", Qt::CaseInsensitive)) << name;
+        EXPECT_FALSE(a->toolTip().contains("Excel", Qt::CaseInsensitive)) << name;
+    }
+    EXPECT_TRUE(w.action("miStartExcel")->text().contains("电子表格"));
+}
+
+TEST_F(UserSetupTest, AFilteredListSaysSoUntilShowAll)
+{
+    for (const char* n : {"李四", "李五", "张三"})
+        addContact(QString::fromUtf8(n));
+    TfrmUserSetup& w = window();
+    EXPECT_FALSE(w.filterLabel()->isVisible());
+    const struct {
+        const char* way;
+        std::function<void()> filter;
+        const char* shown;
+    } filters[] = {
+        {"surname", [&] { w.surnameBox()->setCurrentText("李"); }, "姓氏 = 李"},
+        {"field query",
+         [&] {
+             m_inputs.push_back("张%");
+             w.FieldQuery("User", true);
+         },
+         "姓名 = 张%"},
+    };
+    for (const auto& f : filters) {
+        SCOPED_TRACE(f.way);
+        f.filter();
+        EXPECT_LT(w.book().rows().count(), 3);
+        EXPECT_TRUE(w.filterLabel()->isVisible());
+        EXPECT_TRUE(w.filterLabel()->text().startsWith("已筛选：")) << w.filterLabel()->text().toStdString();
+        EXPECT_TRUE(w.filterLabel()->text().contains(QString::fromUtf8(f.shown)))
+            << w.filterLabel()->text().toStdString();
+        w.action("miShowAll")->trigger();
+        EXPECT_EQ(w.book().rows().count(), 3);
+        EXPECT_FALSE(w.filterLabel()->isVisible());
+        EXPECT_EQ(w.surnameBox()->currentText(), "");
+    }
+}
+
+TEST_F(UserSetupTest, APostedContactIsReportedSavedAndLongTextsShowTheirBeginning)
+{
+    const QString longAddress = QString("Start ") + QString(200, 'x') + " end";
+    addContact("Smith");
+    exec("UPDATE " + q("Users") + " SET " + q("Addr") + " = ?", {longAddress});
+    TfrmUserSetup& w = window();
+    EXPECT_EQ(w.box("Addr")->text(), longAddress);
+    EXPECT_EQ(w.box("Addr")->cursorPosition(), 0);
+    EXPECT_TRUE(w.statusBar()->currentMessage().isEmpty());
+    type("Corp", "Acme");
+    w.Navigate(7);
+    EXPECT_EQ(w.statusBar()->currentMessage(), "已保存");
+}
+
+TEST_F(UserSetupTest, ColumnsFitTheirContentsOnceAndKeepTheWidthsTheUserGives)
+{
+    addContact("Smith", "1");
+    exec("UPDATE " + q("Users") + " SET " + q("Addr") + " = ?", {QString(300, 'W')});
+    TfrmUserSetup& w = window();
+    QHeaderView* header = w.grid()->horizontalHeader();
+    const int tele1 = 3, addr = 2;
+    const int fitted = w.grid()->columnWidth(addr);
+    EXPECT_GT(fitted, 120);  // wider than designed for a long address
+    EXPECT_LE(fitted, 300);  // but no wider than the cap
+    header->resizeSection(tele1, 47);  // the user drags a border
+    exec("UPDATE " + q("Users") + " SET " + q("Tele1") + " = ?", {QString(40, '9')});
+    for (const char* way : {"query", "title click", "show all"}) {
+        SCOPED_TRACE(way);
+        if (QLatin1String(way) == QLatin1String("query"))
+            w.RunQuery();
+        else if (QLatin1String(way) == QLatin1String("title click"))
+            w.TitleClick(0);
+        else
+            w.ShowAll();
+        EXPECT_EQ(w.grid()->columnWidth(tele1), 47);
+        EXPECT_EQ(w.grid()->columnWidth(addr), fitted);
+    }
+    EXPECT_EQ(w.grid()->textElideMode(), Qt::ElideRight);
 }
 
 }  // namespace

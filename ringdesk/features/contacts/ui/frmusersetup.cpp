@@ -1,5 +1,6 @@
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
 
+#include "common/columnfit.h"
 #include "common/frminputtextdlg.h"
 #include "common/navigatorbuttons.h"
 #include "common/tranlang.h"
@@ -22,8 +23,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSplitter>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,6 +38,8 @@ namespace {
 
 const char* const kAutoEditSection = "系统状态";
 const char* const kAutoEditIdent = "自动进入编辑状态";
+const int kStatusTimeout = 10000;  // ms a status message stays
+const int kMaxColumnWidth = 300;
 
 struct BoxOf {
     const char* field;
@@ -88,8 +94,33 @@ void TfrmUserSetup::buildWindow()
     resize(1000, 640);
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    top->addWidget(ToolBar1);
+    // A filtered list says so, and offers the way back to every contact.
+    m_filterBar = new QWidget(this);
+    m_filterBar->setObjectName(QStringLiteral("FilterPanel"));
+    auto* filterRow = new QHBoxLayout(m_filterBar);
+    filterRow->setContentsMargins(6, 2, 6, 2);
+    m_filterLabel = new QLabel(m_filterBar);
+    m_filterLabel->setObjectName(QStringLiteral("lblFilter"));
+    auto* showAll = new QAction(QStringLiteral("全部显示"), this);
+    showAll->setObjectName(QStringLiteral("miShowAll"));
+    connect(showAll, &QAction::triggered, this, &TfrmUserSetup::ShowAll);
+    auto* showAllButton = new QToolButton(m_filterBar);
+    showAllButton->setObjectName(QStringLiteral("btnShowAll"));
+    showAllButton->setDefaultAction(showAll);
+    filterRow->addWidget(m_filterLabel, 1);
+    filterRow->addWidget(showAllButton);
+    m_filterBar->hide();
+    top->addWidget(m_filterBar);
     auto* splitter = new QSplitter(this);
-    top->addWidget(splitter);
+    top->addWidget(splitter, 1);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    top->addWidget(StatusBar1);
 
     DBGrid1 = new QTableView(splitter);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -114,6 +145,7 @@ void TfrmUserSetup::buildWindow()
     DBGrid1->setModel(m_model);
     for (int c = 0; c < m_model->columnCount(); ++c)
         DBGrid1->setColumnWidth(c, m_model->column(c).width);
+    m_columnFit = new ColumnFit(DBGrid1, kMaxColumnWidth);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmUserSetup::TitleClick);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& index) {
@@ -132,6 +164,7 @@ void TfrmUserSetup::buildWindow()
     side->addLayout(form);
     auto* surnameLabel = new QLabel(QStringLiteral("姓氏"), panel);
     surnameLabel->setObjectName(QStringLiteral("Label17"));
+    m_surnameLabel = surnameLabel;
     ComboBox1 = new QComboBox(panel);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     form->addWidget(surnameLabel, 0, 0);
@@ -140,6 +173,7 @@ void TfrmUserSetup::buildWindow()
         if (m_loading)
             return;
         m_book.filterSurname(surname);
+        m_filterText = surname.isEmpty() ? QString() : m_surnameLabel->text() + QStringLiteral(" = ") + surname;
         afterChange();
     });
     int row = 1, n = 1;
@@ -208,10 +242,9 @@ void TfrmUserSetup::buildWindow()
 
 void TfrmUserSetup::buildMenus()
 {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto add = [this](QMenu* menu, const char* name, const char* caption, auto slot) {
-        QAction* a = menu->addAction(QString::fromUtf8(caption));
+    // Each command is one action, shown in the menu bar, the tool bar and the pop-up menu alike.
+    auto make = [this](const char* name, const char* caption, auto slot) {
+        auto* a = new QAction(QString::fromUtf8(caption), this);
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, slot);
         return a;
@@ -222,44 +255,80 @@ void TfrmUserSetup::buildMenus()
             sql.replace(v.first, QStringLiteral("'") + v.second.toString() + QStringLiteral("'"));
         return sql.isEmpty() ? QStringLiteral("''") : QStringLiteral("' Where ") + sql + QStringLiteral("'");
     };
-    add(PopupMenu1, "miPrint", "打印", [this, condition] {
-        m_hooks.printReport(this, condition(), false);
-    })->setEnabled(bool(m_hooks.printReport));
-    add(PopupMenu1, "miDesign", "设计打印报表", [this, condition] {
-        m_hooks.printReport(this, condition(), true);
-    })->setEnabled(bool(m_hooks.printReport));
-    PopupMenu1->addSeparator();
-    add(PopupMenu1, "miExport", "导出数据", [this] {
-        m_hooks.exportData(this, m_model, DBGrid1);
-    })->setEnabled(bool(m_hooks.exportData));
-    add(PopupMenu1, "miImport", "从文件导入", [this] {
+    QAction* print = make("miPrint", "打印", [this, condition] { m_hooks.printReport(this, condition(), false); });
+    print->setEnabled(bool(m_hooks.printReport));
+    QAction* design =
+        make("miDesign", "设计打印报表", [this, condition] { m_hooks.printReport(this, condition(), true); });
+    design->setEnabled(bool(m_hooks.printReport));
+    QAction* exportData = make("miExport", "导出数据", [this] { m_hooks.exportData(this, m_model, DBGrid1); });
+    exportData->setEnabled(bool(m_hooks.exportData));
+    QAction* importData = make("miImport", "从文件导入", [this] {
         m_hooks.importData(this);
         RunQuery();
-    })->setEnabled(bool(m_hooks.importData));
-    PopupMenu1->addSeparator();
-    add(PopupMenu1, "miDeleteAll", "删除所有数据", [this] { DeleteAll(); });
-    PopupMenu1->addSeparator();
+    });
+    importData->setEnabled(bool(m_hooks.importData));
+    QAction* deleteAll = make("miDeleteAll", "删除所有数据", [this] { DeleteAll(); });
     // The spreadsheet link belongs to the spreadsheet feature: shown, but off until it is installed.
     using SC = ContactBookHooks::SheetCommand;
+    QList<QAction*> sheet;
     for (const auto& [name, caption, hint, slot] :
          {std::tuple<const char*, const char*, const char*, std::function<void()>>{
-              "miStartExcel", "启动Excel", "启动Excel", [this] { SheetCommand(SC::SheetStart); }},
-          {"miWriteExcel", "写入Excel", "表格数据写入Excel", [this] { SheetCommand(SC::SheetWrite); }},
-          {"miSaveExcel", "保存数据", "把Excel数据添加保存到数据库", [this] { SheetCommand(SC::SheetAppend); }},
-          {"miOverwriteExcel", "覆盖原数据", "用Excel数据覆盖数据库的数据", [this] { OverwriteFromSheet(); }},
-          {"miCloseExcel", "关闭Excel", "关闭Excel", [this] { SheetCommand(SC::SheetClose); }}}) {
-        QAction* a = PopupMenu1->addAction(QString::fromUtf8(caption));
-        a->setObjectName(QLatin1String(name));
+              "miStartExcel", "启动电子表格", "启动电子表格程序", [this] { SheetCommand(SC::SheetStart); }},
+          {"miWriteExcel", "写入电子表格", "表格数据写入电子表格", [this] { SheetCommand(SC::SheetWrite); }},
+          {"miSaveExcel", "保存数据", "把电子表格数据添加保存到数据库", [this] { SheetCommand(SC::SheetAppend); }},
+          {"miOverwriteExcel", "覆盖原数据", "用电子表格数据覆盖数据库的数据", [this] { OverwriteFromSheet(); }},
+          {"miCloseExcel", "关闭电子表格", "关闭电子表格程序", [this] { SheetCommand(SC::SheetClose); }}}) {
+        QAction* a = make(name, caption, slot);
         a->setStatusTip(QString::fromUtf8(hint));
         a->setToolTip(QString::fromUtf8(hint));
-        connect(a, &QAction::triggered, this, slot);
-        if (QLatin1String(name) != QLatin1String("miSaveExcel"))
+        sheet.append(a);
+    }
+    QAction* autoEdit = make("miAutoEdit", "自动进入编辑状态", [this](bool on) { setAutoEdit(on); });
+    autoEdit->setCheckable(true);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addActions({print, design});
+    PopupMenu1->addSeparator();
+    PopupMenu1->addActions({exportData, importData});
+    PopupMenu1->addSeparator();
+    for (QAction* a : sheet) {
+        PopupMenu1->addAction(a);
+        if (a->objectName() != QLatin1String("miSaveExcel"))
             PopupMenu1->addSeparator();
     }
+    PopupMenu1->addAction(autoEdit);
+    // Last and apart, so that a slip from the import command cannot reach it.
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(deleteAll);
     setSheetLinkOpen(false);
-    QAction* autoEdit =
-        add(PopupMenu1, "miAutoEdit", "自动进入编辑状态", [this](bool on) { setAutoEdit(on); });
-    autoEdit->setCheckable(true);
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* data = MainMenu1->addMenu(QStringLiteral("数据"));
+    data->setObjectName(QStringLiteral("mnuData"));
+    data->addActions({print, design});
+    data->addSeparator();
+    data->addActions({exportData, importData});
+    data->addSeparator();
+    data->addAction(autoEdit);
+    data->addSeparator();
+    data->addAction(deleteAll);
+    QMenu* sheetMenu = MainMenu1->addMenu(QStringLiteral("电子表格"));
+    sheetMenu->setObjectName(QStringLiteral("mnuSheet"));
+    for (QAction* a : sheet) {
+        sheetMenu->addAction(a);
+        if (a->objectName() == QLatin1String("miStartExcel") || a->objectName() == QLatin1String("miOverwriteExcel"))
+            sheetMenu->addSeparator();
+    }
+    layout()->setMenuBar(MainMenu1);
+
+    ToolBar1->addActions({print, exportData, importData});
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(sheet.first());
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(deleteAll);
+
     setContextMenuPolicy(Qt::CustomContextMenu);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     auto popup = [this](QWidget* w) {
@@ -268,6 +337,12 @@ void TfrmUserSetup::buildMenus()
     connect(this, &QWidget::customContextMenuRequested, this, popup(this));
     connect(DBGrid1, &QWidget::customContextMenuRequested, this, popup(DBGrid1->viewport()));
 
+    auto add = [this](QMenu* menu, const char* name, const char* caption, auto slot) {
+        QAction* a = menu->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     add(PopupMenu2, "miCut", "剪切", [this] {
@@ -292,9 +367,7 @@ void TfrmUserSetup::buildMenus()
 
 QAction* TfrmUserSetup::action(const QString& name) const
 {
-    if (QAction* a = PopupMenu1->findChild<QAction*>(name))
-        return a;
-    return PopupMenu2->findChild<QAction*>(name);
+    return findChild<QAction*>(name);
 }
 
 void TfrmUserSetup::showEvent(QShowEvent* event)
@@ -334,10 +407,27 @@ void TfrmUserSetup::afterChange()
     m_loading = true;
     m_model->setInsertRow(m_book.state() == contacts::ContactBook::State::Insert);
     m_model->reset();
+    m_columnFit->fit();
     if (gridRow() >= 0)
         DBGrid1->setCurrentIndex(m_model->index(gridRow(), 0));
     m_loading = false;
+    const bool filtered = !m_book.rows().condition().sql.isEmpty();
+    m_filterLabel->setText(filtered ? text(QStringLiteral("Filtered"), QStringLiteral("已筛选：%1")).arg(m_filterText)
+                                    : QString());
+    m_filterBar->setVisible(filtered);
     showRecord();
+}
+
+void TfrmUserSetup::ShowAll()
+{
+    if (m_book.state() != contacts::ContactBook::State::Browse && !post())
+        return;
+    m_loading = true;
+    ComboBox1->setCurrentIndex(0);
+    m_loading = false;
+    m_book.filterSurname(QString());
+    m_filterText.clear();
+    afterChange();
 }
 
 void TfrmUserSetup::showRecord()
@@ -349,8 +439,10 @@ void TfrmUserSetup::showRecord()
         const QVariant v = row >= 0 || m_book.state() == contacts::ContactBook::State::Insert
                                ? m_book.value(row, it.key())
                                : QVariant();
-        if (it.value()->text() != v.toString())
+        if (it.value()->text() != v.toString()) {
             it.value()->setText(v.toString());
+            it.value()->setCursorPosition(0);  // a long text shows its beginning
+        }
     }
     m_model->rowChanged(gridRow());
     const bool browsing = m_book.state() == contacts::ContactBook::State::Browse;
@@ -382,7 +474,10 @@ void TfrmUserSetup::boxEdited(const QString& field, const QString& text)
 
 bool TfrmUserSetup::post()
 {
+    const bool changed = m_book.state() != contacts::ContactBook::State::Browse;
     if (m_book.post()) {
+        if (changed)
+            StatusBar1->showMessage(text(QStringLiteral("Saved"), QStringLiteral("已保存")), kStatusTimeout);
         afterChange();
         return true;
     }
@@ -451,6 +546,7 @@ void TfrmUserSetup::FieldQuery(const QString& field, bool fromLabel)
     if (m_book.state() != contacts::ContactBook::State::Browse && !post())
         return;
     m_book.filterField(field, value);
+    m_filterText = label->text() + QStringLiteral(" = ") + value;
     afterChange();
 }
 
@@ -499,7 +595,7 @@ void TfrmUserSetup::OverwriteFromSheet()
     if (!m_hooks.spreadsheetLink)
         return;
     if (TranMsgBoxCaption(QStringLiteral("OverwriteFromExcel"),
-                          QStringLiteral("用Excel数据覆盖数据库的数据？\n（原数据库中的数据将丢失）"),
+                          QStringLiteral("用电子表格数据覆盖数据库的数据？\n（原数据库中的数据将丢失）"),
                           QStringLiteral("OverwriteFromExcelCaption"), MB_YESNO | MB_ICONWARNING,
                           QStringLiteral("保存数据")) != IDYES)
         return;

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+class ColumnFit;
 class PagedQueryModel;
 class QAbstractItemModel;
 class QAction;
@@ -13,6 +14,9 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QToolBar;
 class QTableView;
 class QToolButton;
 class TdmTele;
@@ -48,6 +52,12 @@ public:
     QComboBox* groupBox() const { return m_group; }
     QTableView* grid() const { return DBGrid1; }
     QAction* action(const QString& name) const;
+    QMenuBar* menuBar() const { return MainMenu1; }
+    QToolBar* toolBar() const { return ToolBar1; }
+    QMenu* popupMenu() const { return PopupMenu1; }
+    QStatusBar* statusBar() const { return StatusBar1; }
+    // "已筛选：…" while a filter is on, hidden otherwise.
+    QLabel* filterLabel() const { return m_filterLabel; }
     bool autoEdit() const { return m_autoEdit; }
 
     void RunQuery();
@@ -56,8 +66,10 @@ public:
     void Navigate(int button);  // first, prior, next, last, insert, delete, edit, post, cancel
     void setAutoEdit(bool on);
     void DeleteAll();
+    // "全部显示": drops the surname filter and the single-field query.
+    void ShowAll();
     void ReadCallerNumber(QLineEdit* box);
-    // The spreadsheet commands (启动Excel … 关闭Excel).
+    // The spreadsheet commands (启动电子表格 … 关闭电子表格).
     void SheetCommand(ContactBookHooks::SheetCommand command);
     void OverwriteFromSheet();
 
@@ -84,6 +96,7 @@ private:
     ContactBookHooks m_hooks;
     contacts::ContactBook m_book;
     PagedQueryModel* m_model = nullptr;
+    ColumnFit* m_columnFit = nullptr;
     bool m_autoEdit = true;
     bool m_loading = false;
     bool m_shown = false;
@@ -94,6 +107,13 @@ private:
     QHash<QString, QLineEdit*> m_boxes;
     QHash<QLabel*, QString> m_labels;
     QMenu* PopupMenu1 = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QWidget* m_filterBar = nullptr;
+    QLabel* m_filterLabel = nullptr;
+    QLabel* m_surnameLabel = nullptr;
+    QString m_filterText;
     QMenu* PopupMenu2 = nullptr;
     QLineEdit* m_menuBox = nullptr;
     QToolButton* m_nav[9] = {};

@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -201,6 +203,21 @@ TEST_F(MaintenanceTest, EmbeddedBackupIsConsistentWhileACallIsBeingLogged)
     EXPECT_EQ(m_messages, QStringList{"现在开始备份数据库？"});
     ASSERT_EQ(m_log.size(), 1);
     EXPECT_TRUE(m_log[0].endsWith("20240315.db"));
+}
+
+TEST_F(MaintenanceTest, BackupAndDeletionSayWhatTheyDidInTheMainWindowsStatusBar)
+{
+    QMainWindow main;
+    auto* owner = new QWidget(&main);  // a command may be started from a control of the window
+    main.setCentralWidget(owner);
+    addCall("old", "2024-03-01 09:00:00");
+    ASSERT_TRUE(m_commands->BackupDatabase(owner));
+    const QString file = QDir::toNativeSeparators(QDir(m_dm->appDir()).filePath("Backup/20240315.db"));
+    EXPECT_TRUE(main.statusBar()->currentMessage().contains(file))
+        << main.statusBar()->currentMessage().toStdString();
+    m_pickedDate = QDate(2024, 3, 5);
+    ASSERT_TRUE(m_commands->DeleteCallsByTime(owner));
+    EXPECT_EQ(main.statusBar()->currentMessage(), "删除 2024-03-05 之前的来电记录");
 }
 
 TEST_F(MaintenanceTest, ASecondBackupOnTheSameDayAsksBeforeReplacingTheFirst)

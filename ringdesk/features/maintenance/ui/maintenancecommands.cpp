@@ -1,6 +1,7 @@
 #include "ringdesk/features/maintenance/ui/maintenancecommands.h"
 
 #include "common/frminputdatedlg.h"
+#include "common/statusnote.h"
 #include "common/tranlang.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/features/maintenance/callpurge.h"
@@ -41,10 +42,12 @@ MaintenanceCommands::MaintenanceCommands(TdmTele& dm) : m_dm(dm)
     };
 }
 
-void MaintenanceCommands::log(const QString& line) const
+void MaintenanceCommands::log(QWidget* owner, const QString& line) const
 {
     if (addLogLine)
         addLogLine(line);
+    // The memo may be scrolled away or hidden; the status bar is where one looks after a command.
+    showStatusNote(owner, line);
 }
 
 bool MaintenanceCommands::BackupDatabase(QWidget* owner)
@@ -55,7 +58,7 @@ bool MaintenanceCommands::BackupDatabase(QWidget* owner)
     return m_dm.UseAccess ? backupEmbedded(owner) : backupServer(owner);
 }
 
-bool MaintenanceCommands::backupEmbedded(QWidget*)
+bool MaintenanceCommands::backupEmbedded(QWidget* owner)
 {
     const QString folder = maintenance::embeddedBackupFolder(m_dm.appDir());
     if (!QDir().mkpath(folder)) {
@@ -69,7 +72,7 @@ bool MaintenanceCommands::backupEmbedded(QWidget*)
                    MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return false;
     // The old copy is replaced only once the new one is complete.
-    return writeBackup(target);
+    return writeBackup(target, owner);
 }
 
 bool MaintenanceCommands::backupServer(QWidget* owner)
@@ -82,10 +85,10 @@ bool MaintenanceCommands::backupServer(QWidget* owner)
         TranMsgBox(QStringLiteral("OverwriteBackup_YesNo"), QStringLiteral("是否覆盖原备份数据？"),
                    MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return false;
-    return writeBackup(target);
+    return writeBackup(target, owner);
 }
 
-bool MaintenanceCommands::writeBackup(const QString& target)
+bool MaintenanceCommands::writeBackup(const QString& target, QWidget* owner)
 {
     QString error;
     bool ok;
@@ -98,12 +101,12 @@ bool MaintenanceCommands::writeBackup(const QString& target)
                        MB_OK | MB_ICONERROR);
         return false;
     }
-    log(TranText(QStringLiteral("BackupDB_Succ"), QStringLiteral("数据库已备份到 ")) +
+    log(owner, TranText(QStringLiteral("BackupDB_Succ"), QStringLiteral("数据库已备份到 ")) +
         QDir::toNativeSeparators(target));
     return true;
 }
 
-bool MaintenanceCommands::CompressDatabase(QWidget*)
+bool MaintenanceCommands::CompressDatabase(QWidget* owner)
 {
     if (!m_dm.UseAccess)
         return false;
@@ -116,7 +119,7 @@ bool MaintenanceCommands::CompressDatabase(QWidget*)
         ok = m_dm.CompactDatabase();  // reconnects whether or not the compaction worked
     }
     if (ok)
-        log(TranText(QStringLiteral("CompactDB_Succ"), QStringLiteral("压缩数据库成功")));
+        log(owner, TranText(QStringLiteral("CompactDB_Succ"), QStringLiteral("压缩数据库成功")));
     return ok;
 }
 
@@ -133,9 +136,9 @@ bool MaintenanceCommands::DeleteCallsByTime(QWidget* owner)
         return false;
     QString error;
     if (maintenance::deleteCallsUpTo(m_dm, day, &error) < 0) {
-        log(QStringLiteral("Error: ") + error);
+        log(owner, QStringLiteral("Error: ") + error);
         return false;
     }
-    log(TranFormat(QStringLiteral("DelTeleLogs_Fm"), QStringLiteral("删除 %s 之前的来电记录"), {dayText}));
+    log(owner, TranFormat(QStringLiteral("DelTeleLogs_Fm"), QStringLiteral("删除 %s 之前的来电记录"), {dayText}));
     return true;
 }

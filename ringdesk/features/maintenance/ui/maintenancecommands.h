@@ -33,8 +33,9 @@ public:
 private:
     bool backupEmbedded(QWidget* owner);
     bool backupServer(QWidget* owner);
-    bool writeBackup(const QString& target);
-    void log(const QString& line) const;
+    bool writeBackup(const QString& target, QWidget* owner);
+    // The memo line, also shown in the status bar of owner's window.
+    void log(QWidget* owner, const QString& line) const;
 
     TdmTele& m_dm;
 };

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QTableView>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,21 @@ TEST_F(SheetCommandsTest, ExportWritesTheGridTitlesAndImportUpdatesByName)
                    {QString::fromUtf8("张三")})
                   .toString(),
               QStringLiteral("010-1"));
+}
+
+TEST_F(SheetCommandsTest, ExportAndImportLeaveTheirCountsInTheWindowsStatusBar)
+{
+    const QString insert = "INSERT INTO " + q("Users") + " (" + q("User") + ") VALUES (?)";
+    for (const char* name : {"张三", "李四", "王五"})
+        exec(insert, {QString::fromUtf8(name)});
+    TfrmUserSetup& w = window();
+    m_path = m_dir.filePath(QStringLiteral("book.xlsx"));
+    w.action(QStringLiteral("miExport"))->trigger();
+    const QString exported = w.statusBar()->currentMessage();
+    EXPECT_TRUE(exported.contains(QStringLiteral("已导出 3 条记录"))) << exported.toStdString();
+    EXPECT_TRUE(exported.contains(m_path)) << exported.toStdString();
+    w.action(QStringLiteral("miImport"))->trigger();
+    EXPECT_EQ(w.statusBar()->currentMessage(), QString::fromUtf8("已导入 0 条新记录，更新 3 条记录。"));
 }
 
 TEST_F(SheetCommandsTest, AFailedImportShowsWhyAndKeepsTheTable)

@@ -1,5 +1,6 @@
 #include "ringdesk/features/spreadsheet/ui/spreadsheetfiles.h"
 
+#include "common/statusnote.h"
 #include "common/tranlang.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/pagedquerymodel.h"
@@ -125,8 +126,11 @@ void exportGridResult(QWidget* owner, QAbstractItemModel* model, QTableView* vie
         showFailure(out.message);
         return;
     }
-    TranMsgBoxFmt(QStringLiteral("ExportDone"), QStringLiteral("已导出 %s 条记录到 %s。"),
-                  {QString::number(out.rows), out.path}, MB_OK | MB_ICONINFORMATION);
+    const QStringList done = {QString::number(out.rows), out.path};
+    // The status bar keeps the count and the file in sight after the box is gone.
+    showStatusNote(owner, TranFormat(QStringLiteral("ExportDone"), QStringLiteral("已导出 %s 条记录到 %s。"), done));
+    TranMsgBoxFmt(QStringLiteral("ExportDone"), QStringLiteral("已导出 %s 条记录到 %s。"), done,
+                  MB_OK | MB_ICONINFORMATION);
 }
 
 void importIntoTable(QWidget* owner, TdmTele& dm, QTableView* view, const QString& table, const QString& keyField,
@@ -151,8 +155,11 @@ void importIntoTable(QWidget* owner, TdmTele& dm, QTableView* view, const QStrin
         showFailure(out.message);
         return;
     }
-    TranMsgBoxFmt(QStringLiteral("ImportDone"), QStringLiteral("已导入 %s 条新记录，更新 %s 条记录。"),
-                  {QString::number(out.added), QString::number(out.updated)}, MB_OK | MB_ICONINFORMATION);
+    const QStringList done = {QString::number(out.added), QString::number(out.updated)};
+    showStatusNote(owner,
+                   TranFormat(QStringLiteral("ImportDone"), QStringLiteral("已导入 %s 条新记录，更新 %s 条记录。"), done));
+    TranMsgBoxFmt(QStringLiteral("ImportDone"), QStringLiteral("已导入 %s 条新记录，更新 %s 条记录。"), done,
+                  MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace sheets
