@@ -1,4 +1,4 @@
-#include "ringdesk/app/dbnavigator.h"
+#include "ringdesk/widgets/dbnavigator.h"
 
 #include "ringdesk/core/recordset.h"
 
