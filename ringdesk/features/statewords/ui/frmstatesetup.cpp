@@ -1,12 +1,13 @@
 #include "ringdesk/features/statewords/ui/frmstatesetup.h"
 
 #include "common/inifile.h"
-#include "common/navigatorbuttons.h"
 #include "common/tranlang.h"
 #include "common/translatelanguage.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
 #include "ringdesk/features/statewords/statewords.h"
+#include "ringdesk/features/statewords/statewordstore.h"
+#include "ringdesk/widgets/dbnavigator.h"
 
 #include <QAbstractTableModel>
 #include <QButtonGroup>
@@ -20,11 +21,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStyle>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 // The grid's view of the section's rows (a section holds a few dozen rows: read whole).
@@ -61,7 +59,8 @@ private:
 };
 
 TfrmStateSetup::TfrmStateSetup(TdmTele& dm, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_records(dm.newRecordSet(this))
+    : QDialog(parent), m_dm(dm), m_records(dm.newRecordSet(this)),
+      m_store(std::make_unique<statewords::StateWordStore>(dm.connectionName(), dm.dialect()))
 {
     setObjectName(QStringLiteral("frmStateSetup"));
     m_records->setUpdateTable(QStringLiteral("State"), QStringLiteral("ID"));
@@ -69,12 +68,8 @@ TfrmStateSetup::TfrmStateSetup(TdmTele& dm, QWidget* parent)
     buildWindow();
     TL = new TTranslateLanguage(this);
 
-    QSqlQuery q(m_dm.database());
-    q.exec(QStringLiteral("SELECT DISTINCT ") + m_dm.dialect().quote("Section") + QStringLiteral(" FROM ") +
-           m_dm.dialect().quote("State"));
     m_loading = true;
-    while (q.next())
-        ComboBox1->addItem(q.value(0).toString());
+    ComboBox1->addItems(m_store->sections());
     m_loading = false;
     connect(m_records, &RecordSet::afterScroll, this, [this] {
         Button1->hide();
@@ -186,11 +181,25 @@ void TfrmStateSetup::buildWindow()
     form->addWidget(Button1, row++, 0, 1, 2);
     form->setRowStretch(row++, 1);
 
-    const char* const hints[kNavigatorButtons] = {"第一条记录",   "前一条记录",   "下一条记录",
-                                  "最后一条记录", "插入一条记录", "删除当前记录",
-                                  "编辑当前记录", "保存当前修改", "取消当前修改"};
-    QWidget* nav = makeNavigatorButtons(panel, hints, m_nav, [this](int b) { Navigate(b); });
-    form->addWidget(nav, row, 0, 1, 2);
+    DBNavigator1 = new DBNavigator(panel);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->setShownButtons({DBNavigator::First, DBNavigator::Prior, DBNavigator::Next, DBNavigator::Last,
+                                   DBNavigator::Insert, DBNavigator::Delete, DBNavigator::Edit,
+                                   DBNavigator::Post, DBNavigator::Cancel});
+    DBNavigator1->setHints({QStringLiteral("第一条记录"), QStringLiteral("前一条记录"), QStringLiteral("下一条记录"),
+                            QStringLiteral("最后一条记录"), QStringLiteral("插入一条记录"),
+                            QStringLiteral("删除当前记录"), QStringLiteral("编辑当前记录"),
+                            QStringLiteral("保存当前修改"), QStringLiteral("取消当前修改")});
+    DBNavigator1->setDataSet(m_records);
+    DBNavigator1->beforeAction = [this](DBNavigator::Button b) { return beforeNavigate(b); };
+    DBNavigator1->deleteCurrent = [this] { deleteRow(); };
+    connect(DBNavigator1, &DBNavigator::clicked, this, [this](DBNavigator::Button b) {
+        if (b == DBNavigator::Insert && m_records->state() == RecordSet::State::Insert)
+            m_records->setFieldValue(QStringLiteral("Section"), ComboBox1->currentText());
+        showRecord();
+        Button1->setVisible(b == DBNavigator::Edit);
+    });
+    form->addWidget(DBNavigator1, row, 0, 1, 2);
     for (QLineEdit* e : {DBEdit1, DBEdit2, DBEdit3}) {
         connect(e, &QLineEdit::textEdited, this, [this, e](const QString& t) {
             const char* field = e == DBEdit1 ? "Ident" : e == DBEdit2 ? "Value" : "Rem";
@@ -220,16 +229,7 @@ void TfrmStateSetup::showEvent(QShowEvent* event)
 
 void TfrmStateSetup::LoadSection(const QString& section)
 {
-    const SqlDialect& d = m_dm.dialect();
-    QStringList lines{QStringLiteral("SELECT * FROM ") + d.quote("State")};
-    m_records->clearBindings();
-    if (!section.isEmpty()) {
-        lines << QStringLiteral("WHERE ") + d.quote("Section") + QStringLiteral(" = :section");
-        m_records->bindValue(QStringLiteral(":section"), section);
-    }
-    lines << QStringLiteral("ORDER BY ") + d.quote("ID");
-    m_records->setSql(lines);
-    m_records->open();
+    m_store->openSection(*m_records, section);
     m_loading = true;
     m_model->reset();
     m_loading = false;
@@ -367,6 +367,12 @@ void TfrmStateSetup::ChooseKind(int kind)
 
 void TfrmStateSetup::Navigate(int button)
 {
+    if (button >= First && button <= Cancel)
+        DBNavigator1->click(DBNavigator::Button(button));
+}
+
+bool TfrmStateSetup::beforeNavigate(int button)
+{
     switch (button) {
     case First:
     case Prior:
@@ -374,52 +380,30 @@ void TfrmStateSetup::Navigate(int button)
     case Last:
     case Insert:
         // Leaving the row stores it first; a row that cannot be stored stays, and says why.
-        if (!postRow())
-            break;
-        if (button == First)
-            m_records->first();
-        else if (button == Prior)
-            m_records->prior();
-        else if (button == Next)
-            m_records->next();
-        else if (button == Last)
-            m_records->last();
-        else if (m_records->append())
-            m_records->setFieldValue(QStringLiteral("Section"), ComboBox1->currentText());
-        break;
+        return postRow();
     case Delete:
-        if (m_records->state() == RecordSet::State::Insert) {
-            m_records->cancel();  // the new row is not stored yet: nothing to delete
-        } else if (m_records->recNo() >= 0) {
-            const SqlDialect& d = m_dm.dialect();
-            QSqlQuery q(m_dm.database());
-            q.prepare(QStringLiteral("DELETE FROM ") + d.quote("State") + QStringLiteral(" WHERE ") +
-                      d.quote("ID") + QStringLiteral(" = :id"));
-            q.bindValue(QStringLiteral(":id"), m_records->fieldByName(QStringLiteral("ID")));
-            if (!q.exec()) {
-                TranMsgBoxData(QStringLiteral("DeleteFail"), QStringLiteral("删除失败："),
-                               q.lastError().text(), MB_OK | MB_ICONERROR);
-                break;
-            }
-            const int at = m_records->recNo();
-            LoadSection(ComboBox1->currentText());
-            m_records->moveTo(qMin(at, m_records->recordCount() - 1));
-        }
-        break;
-    case Edit:
-        m_records->edit();
-        break;
+        if (m_records->state() != RecordSet::State::Insert)
+            return true;
+        m_records->cancel();  // the new row is not stored yet: nothing to delete
+        return false;
     case Post:
         postRow();
-        break;
-    case Cancel:
-        m_records->cancel();
-        break;
+        return false;
     default:
+        return true;
+    }
+}
+
+void TfrmStateSetup::deleteRow()
+{
+    if (!m_store->deleteRow(m_records->fieldByName(QStringLiteral("ID")))) {
+        TranMsgBoxData(QStringLiteral("DeleteFail"), QStringLiteral("删除失败："), m_store->lastError(),
+                       MB_OK | MB_ICONERROR);
         return;
     }
-    showRecord();
-    Button1->setVisible(button == Edit);
+    const int at = m_records->recNo();
+    LoadSection(ComboBox1->currentText());
+    m_records->moveTo(qMin(at, m_records->recordCount() - 1));
 }
 
 void TfrmStateSetup::SaveLocalClick()

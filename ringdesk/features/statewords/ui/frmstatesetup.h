@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 #include <functional>
+#include <memory>
 
 class QButtonGroup;
 class QComboBox;
@@ -12,11 +13,14 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTableView;
-class QToolButton;
+class DBNavigator;
 class RecordSet;
 class StateGridModel;
 class TdmTele;
 class TTranslateLanguage;
+namespace statewords {
+class StateWordStore;
+}
 
 // 状态字设置: the rows of State, one section at a time, each value edited as its kind suits.
 class TfrmStateSetup : public QDialog {
@@ -54,6 +58,9 @@ private:
     void showRecord();
     void showValueChoices();
     void setEditing();
+    // The navigator's checks before its own action: false when the window did the step or refused it.
+    bool beforeNavigate(int button);
+    void deleteRow();
     // A value of the row shown, empty when there is none.
     QString field(const char* name) const;
     // Sets a value of the edited row without showing the row again.
@@ -63,6 +70,7 @@ private:
 
     TdmTele& m_dm;
     RecordSet* m_records;
+    std::unique_ptr<statewords::StateWordStore> m_store;
     StateGridModel* m_model = nullptr;
     bool m_loading = false;
     bool m_shown = false;
@@ -80,7 +88,7 @@ private:
     QButtonGroup* m_kindButtons = nullptr;
     QLabel* DBText1 = nullptr;
     QPushButton* Button1 = nullptr;
-    QToolButton* m_nav[9] = {};
+    DBNavigator* DBNavigator1 = nullptr;
 };
 
 void ShowStateSetup(TdmTele& dm, QWidget* owner);
