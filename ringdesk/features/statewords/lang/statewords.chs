@@ -25,6 +25,10 @@ DBNavigator1.Hints5=刪除當前記錄
 DBNavigator1.Hints6=編輯當前記錄
 DBNavigator1.Hints7=保存當前修改
 DBNavigator1.Hints8=取消當前修改
+Label6.Caption=重新啟動後生效
 [Messages]
 PostFail=保存失敗：
 DeleteFail=刪除失敗：
+PrintWayTicket=小票打印機
+PrintWayReport=報表
+PrintPortSpooler=其它（打印隊列）

@@ -3,6 +3,7 @@
 #include "common/inifile.h"
 #include "common/tranlang.h"
 #include "common/translatelanguage.h"
+#include "ringdesk/core/clientsettings.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
 #include "ringdesk/features/statewords/statewords.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractTableModel>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -150,7 +152,16 @@ void TfrmStateSetup::buildWindow()
     new QGridLayout(RadioGroup1);
     m_valueButtons = new QButtonGroup(this);
     connect(m_valueButtons, &QButtonGroup::idClicked, this, &TfrmStateSetup::ChooseValue);
-    form->addWidget(RadioGroup1, row++, 1);  // over the value box: one of the two shows
+    form->addWidget(RadioGroup1, row, 1);  // over the value box: one of the three shows
+    CheckBox1 = new QCheckBox(panel);  // captioned with the yes word when it shows
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->hide();
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { ChooseValue(on ? 0 : 1); });
+    form->addWidget(CheckBox1, row++, 1);
+    Label6 = new QLabel(QStringLiteral("重新启动后生效"), panel);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->hide();
+    form->addWidget(Label6, row++, 1);
     label("Label4", "备注");
     DBEdit3 = new QLineEdit(panel);
     DBEdit3->setObjectName(QStringLiteral("DBEdit3"));
@@ -205,7 +216,7 @@ void TfrmStateSetup::buildWindow()
             const char* field = e == DBEdit1 ? "Ident" : e == DBEdit2 ? "Value" : "Rem";
             // The box already shows what was typed: showing the row again would move its cursor.
             setField(QLatin1String(field), t);
-            if (e == DBEdit3)
+            if (e != DBEdit2)  // the remark and the name decide the value's choices
                 showValueChoices();
         });
     }
@@ -239,12 +250,19 @@ void TfrmStateSetup::LoadSection(const QString& section)
 
 QStringList TfrmStateSetup::valueChoices() const
 {
-    return RadioGroup1->isHidden() ? QStringList() : m_choices;
+    return RadioGroup1->isHidden() && CheckBox1->isHidden() ? QStringList() : m_choices;
 }
 
 int TfrmStateSetup::selectedChoice() const
 {
+    if (!CheckBox1->isHidden())
+        return CheckBox1->isChecked() ? 0 : 1;
     return m_valueButtons->checkedId();
+}
+
+bool TfrmStateSetup::restartNoticeShown() const
+{
+    return !Label6->isHidden();
 }
 
 void TfrmStateSetup::showRecord()
@@ -283,29 +301,50 @@ void TfrmStateSetup::showValueChoices()
     m_loading = true;
     const QString kindText = field("Kind");
     const int kind = kindText.isEmpty() ? -1 : kindText.toInt();
+    const QString value = field("Value");
     m_choices.clear();
+    m_values.clear();
     int selected = -1;
+    bool yesNo = false;
+    const ClientSetting* setting =
+        statewords::clientSettingOf(field("Section"), field("Ident"), m_dm.settingsSection());
     if (kind == statewords::Choice) {
         m_choices = statewords::enumChoices(field("Rem"));
+        for (int i = 0; i < m_choices.size(); ++i)
+            m_values << QString::number(i);
         bool ok = false;
-        const int at = field("Value").toInt(&ok);
+        const int at = value.toInt(&ok);
         selected = ok ? at : -1;
     } else if (kind == statewords::YesNo) {
-        m_choices = {m_dm.yesWord(), m_dm.noWord()};
-        selected = int(m_choices.indexOf(field("Value")));
+        m_choices = m_values = {m_dm.yesWord(), m_dm.noWord()};
+        yesNo = true;
+    } else if (kind <= statewords::Undetermined && setting) {
+        // The client's own settings are stored without a kind: their words come from the setting.
+        const statewords::ValueChoices c =
+            statewords::settingChoices(*setting, value, m_dm.yesWord(), m_dm.noWord());
+        m_choices = c.words;
+        m_values = c.values;
+        yesNo = c.yesNo;
+        selected = int(m_values.indexOf(value));
     }
+    // A yes/no value is one check box, ticked for the yes word as the program reads it.
+    CheckBox1->setText(m_dm.yesWord());
+    CheckBox1->setChecked(yesNo && value.compare(m_dm.yesWord(), Qt::CaseInsensitive) == 0);
+    CheckBox1->setVisible(yesNo);
+    Label6->setVisible(setting && setting->readAtStart);
     for (QRadioButton* r : m_valueRadios)
         delete r;
     m_valueRadios.clear();
     auto* grid = static_cast<QGridLayout*>(RadioGroup1->layout());
-    for (int i = 0; i < m_choices.size(); ++i) {
-        auto* r = new QRadioButton(m_choices[i], RadioGroup1);
+    const QStringList radios = yesNo ? QStringList() : m_choices;
+    for (int i = 0; i < radios.size(); ++i) {
+        auto* r = new QRadioButton(radios[i], RadioGroup1);
         m_valueButtons->addButton(r, i);
         grid->addWidget(r, i / 2, i % 2);
         r->setChecked(i == selected);
         m_valueRadios << r;
     }
-    RadioGroup1->setVisible(!m_choices.isEmpty());
+    RadioGroup1->setVisible(!radios.isEmpty());
     DBEdit2->setVisible(m_choices.isEmpty());
     m_loading = loading;
 }
@@ -340,21 +379,25 @@ void TfrmStateSetup::setEditing()
 {
     const bool editing =
         m_records->state() == RecordSet::State::Edit || m_records->state() == RecordSet::State::Insert;
-    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, DBEdit2, DBEdit3, RadioGroup1, RadioGroup2})
+    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, DBEdit2, DBEdit3, RadioGroup1, CheckBox1, RadioGroup2})
         w->setEnabled(editing);
 }
 
 void TfrmStateSetup::ChooseValue(int choice)
 {
-    if (m_loading || choice < 0 || choice >= m_choices.size())
+    if (m_loading || choice < 0 || choice >= m_values.size())
         return;
-    const QString kind = m_records->fieldText(QStringLiteral("Kind"));
     // The choice is marked here rather than by showing the row again, which would delete the
     // clicked button while it is still sending its click.
     if (QAbstractButton* b = m_valueButtons->button(choice))
         b->setChecked(true);
-    setField(QStringLiteral("Value"),
-             kind.toInt() == statewords::Choice ? QString::number(choice) : m_choices[choice]);
+    if (!CheckBox1->isHidden() && CheckBox1->isChecked() != (choice == 0)) {
+        const bool loading = m_loading;
+        m_loading = true;
+        CheckBox1->setChecked(choice == 0);
+        m_loading = loading;
+    }
+    setField(QStringLiteral("Value"), m_values[choice]);
 }
 
 void TfrmStateSetup::ChooseKind(int kind)
@@ -409,7 +452,7 @@ void TfrmStateSetup::deleteRow()
 void TfrmStateSetup::SaveLocalClick()
 {
     const statewords::LocalValue v =
-        statewords::localValue(m_kindButtons->checkedId(), m_valueButtons->checkedId(), DBEdit2->text());
+        statewords::localValue(m_kindButtons->checkedId(), selectedChoice(), DBEdit2->text());
     const std::string section = ComboBox1->currentText().toStdString();
     const std::string key = DBEdit1->text().toStdString();
     switch (v.type) {

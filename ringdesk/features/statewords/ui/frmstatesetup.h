@@ -6,6 +6,7 @@
 #include <memory>
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -44,8 +45,12 @@ public:
     QLineEdit* valueBox() const { return DBEdit2; }
     QLineEdit* remBox() const { return DBEdit3; }
     QGroupBox* valueGroup() const { return RadioGroup1; }
+    // The value's choices in words (the yes and no words for a check box); empty when typed.
     QStringList valueChoices() const;
     int selectedChoice() const;
+    QCheckBox* yesNoBox() const { return CheckBox1; }
+    // Whether the line saying the change acts at the next start shows.
+    bool restartNoticeShown() const;
     QPushButton* saveLocalButton() const { return Button1; }
 
     TTranslateLanguage* TL = nullptr;
@@ -75,6 +80,7 @@ private:
     bool m_loading = false;
     bool m_shown = false;
     QStringList m_choices;
+    QStringList m_values;  // what each choice stores
 
     QTableView* DBGrid1 = nullptr;
     QComboBox* ComboBox1 = nullptr;
@@ -84,6 +90,8 @@ private:
     QGroupBox* RadioGroup1 = nullptr;
     QButtonGroup* m_valueButtons = nullptr;
     QList<QRadioButton*> m_valueRadios;
+    QCheckBox* CheckBox1 = nullptr;
+    QLabel* Label6 = nullptr;
     QGroupBox* RadioGroup2 = nullptr;
     QButtonGroup* m_kindButtons = nullptr;
     QLabel* DBText1 = nullptr;
