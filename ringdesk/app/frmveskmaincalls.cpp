@@ -1,9 +1,6 @@
 // The main window's incoming calls, the record on display, the call lists and the searches that
 // start from the contact fields.
-#include "ringdesk/app/dbnavigator.h"
-#include "ringdesk/app/fieldbinder.h"
 #include "ringdesk/app/frmveskmain.h"
-#include "ringdesk/app/recordsetmodel.h"
 #include "ringdesk/app/statuspanels.h"
 #include "ringdesk/app/tabcontrol.h"
 #include "common/frmmsgbox.h"
@@ -12,6 +9,9 @@
 #include "ringdesk/core/callrecords.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
+#include "ringdesk/widgets/dbnavigator.h"
+#include "ringdesk/widgets/fieldbinder.h"
+#include "ringdesk/widgets/recordsetmodel.h"
 #include "ui_frmveskmain.h"
 
 #include <QApplication>

@@ -8,7 +8,6 @@
 #include "platform/clocksetter.h"
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/core/datamodule.h"
-#include "ringdesk/core/recordset.h"
 #include "ringdesk/features/network/frmteleclientstate.h"
 
 #include <QCoreApplication>
@@ -21,14 +20,6 @@ constexpr int kDisconnect = 502;
 constexpr int kSetup = 503;
 constexpr int kTest = 504;
 constexpr int kSyncTime = 505;
-
-QDateTime dateTimeOf(const QVariant& value)
-{
-    QDateTime t = value.toDateTime();
-    if (!t.isValid())
-        t = QDateTime::fromString(value.toString().trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return t;
-}
 
 }  // namespace
 
@@ -88,18 +79,7 @@ void NetworkDeskLink::attach(TfrmVeskMain& window)
 
 bool NetworkDeskLink::ReadSinceLast()
 {
-    RecordSet& q = m_dm.aqyTele();
-    const SqlDialect& d = m_dm.dialect();
-    q.close();
-    q.clearBindings();
-    q.setSql(QStringLiteral("SELECT ") + d.quote(QStringLiteral("CTime")) + QStringLiteral(" FROM ") +
-             d.quote(QStringLiteral("Logs")) + QStringLiteral(" WHERE ") + d.quote(QStringLiteral("ID")) +
-             QStringLiteral(" = (SELECT MAX(") + d.quote(QStringLiteral("ID")) + QStringLiteral(") FROM ") +
-             d.quote(QStringLiteral("Logs")) + u')');
-    QDateTime newest;
-    if (q.open() && !q.isEmpty())
-        newest = dateTimeOf(q.fieldByName(QStringLiteral("CTime")));
-    q.close();
+    const QDateTime newest = m_dm.NewestCallTime();
     QDateTime since;
     if (newest.isValid()) {
         // The service answers the calls after the given time, compared by the minute: ask from

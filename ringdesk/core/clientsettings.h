@@ -10,6 +10,7 @@ struct ClientSetting {
     const char* label;
     Kind kind;
     const char* defaultValue;  // "1"/"0" for yes/no; empty for TeleLogsFile, whose default is AppDir-based
+    bool readAtStart = true;   // read once when the program starts: a change acts at the next start
 };
 
 inline constexpr ClientSetting kClientSettings[] = {
@@ -37,7 +38,7 @@ inline constexpr ClientSetting kClientSettings[] = {
     {"BillPaperWidth", "票据打印纸宽度(字符)", ClientSetting::Kind::Integer, "32"},
     {"BillSpaceLines", "票据单之间空行", ClientSetting::Kind::Integer, "5"},
     // read before every disconnect of the embedded database
-    {"CompactAccessDB_Close", "系统关闭时压缩数据库", ClientSetting::Kind::YesNo, "1"},
+    {"CompactAccessDB_Close", "系统关闭时压缩数据库", ClientSetting::Kind::YesNo, "1", false},
 };
 
 // The setting of that translation key; nullptr for an unknown key.

@@ -336,6 +336,28 @@ bool TdmTele::CallStored(const QString& number, const QDateTime& callTime)
     return q.exec() && q.next();
 }
 
+QDateTime TdmTele::NewestCallTime()
+{
+    RecordSet& q = aqyTele();
+    const SqlDialect& d = *m_dialect;
+    q.close();
+    q.clearBindings();
+    q.setSql(QStringLiteral("SELECT ") + d.quote(QStringLiteral("CTime")) + QStringLiteral(" FROM ") +
+             d.quote(QStringLiteral("Logs")) + QStringLiteral(" WHERE ") + d.quote(QStringLiteral("ID")) +
+             QStringLiteral(" = (SELECT MAX(") + d.quote(QStringLiteral("ID")) + QStringLiteral(") FROM ") +
+             d.quote(QStringLiteral("Logs")) + u')');
+    QDateTime newest;
+    if (q.open() && !q.isEmpty()) {
+        // The server engine answers a date-time, the embedded one its text.
+        const QVariant value = q.fieldByName(QStringLiteral("CTime"));
+        newest = value.toDateTime();
+        if (!newest.isValid())
+            newest = QDateTime::fromString(value.toString().trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    q.close();
+    return newest;
+}
+
 bool TdmTele::TableExists(const QString& name)
 {
     QSqlDatabase db = database();

@@ -82,6 +82,8 @@ public:
     QString LogCall(const QString& number, const QDateTime& callTime);
     // Whether a call of this number at this time (to the second) is stored.
     bool CallStored(const QString& number, const QDateTime& callTime);
+    // The call time of the newest call (highest ID); invalid when there is none. Uses aqyTele.
+    QDateTime NewestCallTime();
     // Whether a table or view of that name exists (names compare without regard to case, as both
     // engines resolve them).
     bool TableExists(const QString& name);

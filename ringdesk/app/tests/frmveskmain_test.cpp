@@ -10,7 +10,7 @@
 #include "ringdesk/core/callrecords.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
-#include "ringdesk/app/dbnavigator.h"
+#include "ringdesk/widgets/dbnavigator.h"
 #include "testing/testenvironment.h"
 #include "testing/waitfor.h"
 #include "ui_frmveskmain.h"

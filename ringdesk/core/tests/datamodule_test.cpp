@@ -247,6 +247,16 @@ TEST_P(DataModuleTest, LogCallFollowsSaveTeleLogsAndUseComputerTime)
     EXPECT_EQ(q.fieldText(QStringLiteral("CTime")), written);
 }
 
+TEST_P(DataModuleTest, NewestCallTimeIsThatOfTheLastStoredCall)
+{
+    TdmTele dm;
+    EXPECT_FALSE(dm.NewestCallTime().isValid());
+    const QDateTime later(QDate(2024, 3, 1), QTime(9, 30, 15));
+    dm.LogCall(QStringLiteral("1"), later);
+    dm.LogCall(QStringLiteral("2"), later.addDays(-1));  // stored last, though earlier
+    EXPECT_EQ(dm.NewestCallTime(), later.addDays(-1));
+}
+
 TEST_P(DataModuleTest, LogCallReportsErrorsAsText)
 {
     TdmTele dm;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+struct ClientSetting;
+
 // The state-word editor's rules: the kinds of value and what "save on this computer" writes.
 namespace statewords {
 
@@ -20,5 +22,20 @@ struct LocalValue {
 };
 // kind: the kind chosen; choice: the selected value choice (-1 for none); value: the Value box.
 LocalValue localValue(int kind, int choice, const QString& value);
+
+// The client's own setting a row holds (by its section and Ident under the current language file);
+// nullptr for any other row.
+const ClientSetting* clientSettingOf(const QString& section, const QString& ident, const QString& settingsSection);
+
+// How a setting's value is chosen in words; the values stored stay those the program reads.
+struct ValueChoices {
+    QStringList words;   // shown
+    QStringList values;  // stored, one for each word
+    bool yesNo = false;  // one check box: the first value when checked, the second when not
+};
+// No words for a setting edited as text. A stored value outside the words is offered as it stands,
+// so that it can be kept.
+ValueChoices settingChoices(const ClientSetting& setting, const QString& stored, const QString& yesWord,
+                            const QString& noWord);
 
 }  // namespace statewords

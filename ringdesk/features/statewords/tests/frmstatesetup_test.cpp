@@ -7,6 +7,7 @@
 #include "ringdesk/features/statewords/statewords.h"
 #include "ringdesk/features/statewords/ui/frmstatesetup.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -206,6 +207,77 @@ TEST_F(StateSetupTest, EveryWayOfStoringARowStampsItsChangeDate)
             << stored("S", "A", "ModiDate").toStdString();
         EXPECT_EQ(stored("S", "B", "ModiDate"), "");
         EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
+    }
+}
+
+// The client's own settings are stored without a kind: the editor offers their values in words.
+TEST_F(StateSetupTest, SettingsWithWordsOfferThemAndStoreTheSameValues)
+{
+    const struct {
+        const char* ident;
+        const char* stored;
+        QStringList words;
+        int selected;
+        int choose;
+        const char* storedAfter;
+    } cases[] = {
+        {"票据打印方式", "1", {"小票打印机", "报表"}, 1, 0, "0"},
+        {"票据打印机端口", "6", {"LPT1", "LPT2", "COM1", "COM2", "COM3", "COM4", "其它（打印队列）"}, 6, 2, "2"},
+        // a value outside the words stays choosable as it stands
+        {"票据打印方式", "2", {"小票打印机", "报表", "2"}, 2, 1, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ident);
+        exec("DELETE FROM " + q("State"));
+        addRow("系统参数", QString::fromUtf8(c.ident), c.stored, QVariant(), "");
+        TfrmStateSetup& w = window();
+        EXPECT_EQ(w.valueChoices(), c.words);
+        EXPECT_EQ(w.selectedChoice(), c.selected);
+        EXPECT_TRUE(w.valueBox()->isHidden());
+        EXPECT_TRUE(w.restartNoticeShown());
+        w.Navigate(TfrmStateSetup::Edit);
+        w.ChooseValue(c.choose);
+        w.Navigate(TfrmStateSetup::Post);
+        EXPECT_EQ(stored("系统参数", QString::fromUtf8(c.ident)), c.storedAfter);
+        EXPECT_EQ(stored("系统参数", QString::fromUtf8(c.ident), "Kind"), "");
+    }
+}
+
+TEST_F(StateSetupTest, YesNoIsACheckBoxAndTheRestartNoticeShowsForStartSettings)
+{
+    const struct {
+        const char* section;
+        const char* ident;
+        QVariant kind;
+        bool checkBox;
+        bool notice;
+    } cases[] = {
+        {"系统参数", "保存来电信息", QVariant(), true, true},
+        {"系统参数", "系统关闭时压缩数据库", QVariant(), true, false},  // read at every close
+        {"S", "Flag", 4, true, false},
+        {"系统参数", "列出最新来电记录数", QVariant(), false, true},
+        {"S", "保存来电信息", QVariant(), false, false},  // not the settings section
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ident);
+        exec("DELETE FROM " + q("State"));
+        addRow(c.section, QString::fromUtf8(c.ident), "否", c.kind, "");
+        TfrmStateSetup& w = window();
+        w.sectionBox()->setCurrentText(QString::fromUtf8(c.section));
+        EXPECT_EQ(!w.yesNoBox()->isHidden(), c.checkBox);
+        EXPECT_EQ(w.valueBox()->isHidden(), c.checkBox);
+        EXPECT_EQ(w.restartNoticeShown(), c.notice);
+        if (!c.checkBox)
+            continue;
+        EXPECT_FALSE(w.yesNoBox()->isChecked());
+        w.Navigate(TfrmStateSetup::Edit);
+        w.yesNoBox()->click();
+        w.Navigate(TfrmStateSetup::Post);
+        EXPECT_EQ(stored(c.section, QString::fromUtf8(c.ident)), "是");
+        w.Navigate(TfrmStateSetup::Edit);
+        w.yesNoBox()->click();
+        w.Navigate(TfrmStateSetup::Post);
+        EXPECT_EQ(stored(c.section, QString::fromUtf8(c.ident)), "否");
     }
 }
 

@@ -1,15 +1,18 @@
 #include "ringdesk/features/statewords/ui/frmstatesetup.h"
 
 #include "common/inifile.h"
-#include "common/navigatorbuttons.h"
 #include "common/tranlang.h"
 #include "common/translatelanguage.h"
+#include "ringdesk/core/clientsettings.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
 #include "ringdesk/features/statewords/statewords.h"
+#include "ringdesk/features/statewords/statewordstore.h"
+#include "ringdesk/widgets/dbnavigator.h"
 
 #include <QAbstractTableModel>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,11 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStyle>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 // The grid's view of the section's rows (a section holds a few dozen rows: read whole).
@@ -61,7 +61,8 @@ private:
 };
 
 TfrmStateSetup::TfrmStateSetup(TdmTele& dm, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_records(dm.newRecordSet(this))
+    : QDialog(parent), m_dm(dm), m_records(dm.newRecordSet(this)),
+      m_store(std::make_unique<statewords::StateWordStore>(dm.connectionName(), dm.dialect()))
 {
     setObjectName(QStringLiteral("frmStateSetup"));
     m_records->setUpdateTable(QStringLiteral("State"), QStringLiteral("ID"));
@@ -69,12 +70,8 @@ TfrmStateSetup::TfrmStateSetup(TdmTele& dm, QWidget* parent)
     buildWindow();
     TL = new TTranslateLanguage(this);
 
-    QSqlQuery q(m_dm.database());
-    q.exec(QStringLiteral("SELECT DISTINCT ") + m_dm.dialect().quote("Section") + QStringLiteral(" FROM ") +
-           m_dm.dialect().quote("State"));
     m_loading = true;
-    while (q.next())
-        ComboBox1->addItem(q.value(0).toString());
+    ComboBox1->addItems(m_store->sections());
     m_loading = false;
     connect(m_records, &RecordSet::afterScroll, this, [this] {
         Button1->hide();
@@ -155,7 +152,16 @@ void TfrmStateSetup::buildWindow()
     new QGridLayout(RadioGroup1);
     m_valueButtons = new QButtonGroup(this);
     connect(m_valueButtons, &QButtonGroup::idClicked, this, &TfrmStateSetup::ChooseValue);
-    form->addWidget(RadioGroup1, row++, 1);  // over the value box: one of the two shows
+    form->addWidget(RadioGroup1, row, 1);  // over the value box: one of the three shows
+    CheckBox1 = new QCheckBox(panel);  // captioned with the yes word when it shows
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->hide();
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { ChooseValue(on ? 0 : 1); });
+    form->addWidget(CheckBox1, row++, 1);
+    Label6 = new QLabel(QStringLiteral("重新启动后生效"), panel);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->hide();
+    form->addWidget(Label6, row++, 1);
     label("Label4", "备注");
     DBEdit3 = new QLineEdit(panel);
     DBEdit3->setObjectName(QStringLiteral("DBEdit3"));
@@ -186,17 +192,31 @@ void TfrmStateSetup::buildWindow()
     form->addWidget(Button1, row++, 0, 1, 2);
     form->setRowStretch(row++, 1);
 
-    const char* const hints[kNavigatorButtons] = {"第一条记录",   "前一条记录",   "下一条记录",
-                                  "最后一条记录", "插入一条记录", "删除当前记录",
-                                  "编辑当前记录", "保存当前修改", "取消当前修改"};
-    QWidget* nav = makeNavigatorButtons(panel, hints, m_nav, [this](int b) { Navigate(b); });
-    form->addWidget(nav, row, 0, 1, 2);
+    DBNavigator1 = new DBNavigator(panel);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->setShownButtons({DBNavigator::First, DBNavigator::Prior, DBNavigator::Next, DBNavigator::Last,
+                                   DBNavigator::Insert, DBNavigator::Delete, DBNavigator::Edit,
+                                   DBNavigator::Post, DBNavigator::Cancel});
+    DBNavigator1->setHints({QStringLiteral("第一条记录"), QStringLiteral("前一条记录"), QStringLiteral("下一条记录"),
+                            QStringLiteral("最后一条记录"), QStringLiteral("插入一条记录"),
+                            QStringLiteral("删除当前记录"), QStringLiteral("编辑当前记录"),
+                            QStringLiteral("保存当前修改"), QStringLiteral("取消当前修改")});
+    DBNavigator1->setDataSet(m_records);
+    DBNavigator1->beforeAction = [this](DBNavigator::Button b) { return beforeNavigate(b); };
+    DBNavigator1->deleteCurrent = [this] { deleteRow(); };
+    connect(DBNavigator1, &DBNavigator::clicked, this, [this](DBNavigator::Button b) {
+        if (b == DBNavigator::Insert && m_records->state() == RecordSet::State::Insert)
+            m_records->setFieldValue(QStringLiteral("Section"), ComboBox1->currentText());
+        showRecord();
+        Button1->setVisible(b == DBNavigator::Edit);
+    });
+    form->addWidget(DBNavigator1, row, 0, 1, 2);
     for (QLineEdit* e : {DBEdit1, DBEdit2, DBEdit3}) {
         connect(e, &QLineEdit::textEdited, this, [this, e](const QString& t) {
             const char* field = e == DBEdit1 ? "Ident" : e == DBEdit2 ? "Value" : "Rem";
             // The box already shows what was typed: showing the row again would move its cursor.
             setField(QLatin1String(field), t);
-            if (e == DBEdit3)
+            if (e != DBEdit2)  // the remark and the name decide the value's choices
                 showValueChoices();
         });
     }
@@ -220,16 +240,7 @@ void TfrmStateSetup::showEvent(QShowEvent* event)
 
 void TfrmStateSetup::LoadSection(const QString& section)
 {
-    const SqlDialect& d = m_dm.dialect();
-    QStringList lines{QStringLiteral("SELECT * FROM ") + d.quote("State")};
-    m_records->clearBindings();
-    if (!section.isEmpty()) {
-        lines << QStringLiteral("WHERE ") + d.quote("Section") + QStringLiteral(" = :section");
-        m_records->bindValue(QStringLiteral(":section"), section);
-    }
-    lines << QStringLiteral("ORDER BY ") + d.quote("ID");
-    m_records->setSql(lines);
-    m_records->open();
+    m_store->openSection(*m_records, section);
     m_loading = true;
     m_model->reset();
     m_loading = false;
@@ -239,12 +250,19 @@ void TfrmStateSetup::LoadSection(const QString& section)
 
 QStringList TfrmStateSetup::valueChoices() const
 {
-    return RadioGroup1->isHidden() ? QStringList() : m_choices;
+    return RadioGroup1->isHidden() && CheckBox1->isHidden() ? QStringList() : m_choices;
 }
 
 int TfrmStateSetup::selectedChoice() const
 {
+    if (!CheckBox1->isHidden())
+        return CheckBox1->isChecked() ? 0 : 1;
     return m_valueButtons->checkedId();
+}
+
+bool TfrmStateSetup::restartNoticeShown() const
+{
+    return !Label6->isHidden();
 }
 
 void TfrmStateSetup::showRecord()
@@ -283,29 +301,50 @@ void TfrmStateSetup::showValueChoices()
     m_loading = true;
     const QString kindText = field("Kind");
     const int kind = kindText.isEmpty() ? -1 : kindText.toInt();
+    const QString value = field("Value");
     m_choices.clear();
+    m_values.clear();
     int selected = -1;
+    bool yesNo = false;
+    const ClientSetting* setting =
+        statewords::clientSettingOf(field("Section"), field("Ident"), m_dm.settingsSection());
     if (kind == statewords::Choice) {
         m_choices = statewords::enumChoices(field("Rem"));
+        for (int i = 0; i < m_choices.size(); ++i)
+            m_values << QString::number(i);
         bool ok = false;
-        const int at = field("Value").toInt(&ok);
+        const int at = value.toInt(&ok);
         selected = ok ? at : -1;
     } else if (kind == statewords::YesNo) {
-        m_choices = {m_dm.yesWord(), m_dm.noWord()};
-        selected = int(m_choices.indexOf(field("Value")));
+        m_choices = m_values = {m_dm.yesWord(), m_dm.noWord()};
+        yesNo = true;
+    } else if (kind <= statewords::Undetermined && setting) {
+        // The client's own settings are stored without a kind: their words come from the setting.
+        const statewords::ValueChoices c =
+            statewords::settingChoices(*setting, value, m_dm.yesWord(), m_dm.noWord());
+        m_choices = c.words;
+        m_values = c.values;
+        yesNo = c.yesNo;
+        selected = int(m_values.indexOf(value));
     }
+    // A yes/no value is one check box, ticked for the yes word as the program reads it.
+    CheckBox1->setText(m_dm.yesWord());
+    CheckBox1->setChecked(yesNo && value.compare(m_dm.yesWord(), Qt::CaseInsensitive) == 0);
+    CheckBox1->setVisible(yesNo);
+    Label6->setVisible(setting && setting->readAtStart);
     for (QRadioButton* r : m_valueRadios)
         delete r;
     m_valueRadios.clear();
     auto* grid = static_cast<QGridLayout*>(RadioGroup1->layout());
-    for (int i = 0; i < m_choices.size(); ++i) {
-        auto* r = new QRadioButton(m_choices[i], RadioGroup1);
+    const QStringList radios = yesNo ? QStringList() : m_choices;
+    for (int i = 0; i < radios.size(); ++i) {
+        auto* r = new QRadioButton(radios[i], RadioGroup1);
         m_valueButtons->addButton(r, i);
         grid->addWidget(r, i / 2, i % 2);
         r->setChecked(i == selected);
         m_valueRadios << r;
     }
-    RadioGroup1->setVisible(!m_choices.isEmpty());
+    RadioGroup1->setVisible(!radios.isEmpty());
     DBEdit2->setVisible(m_choices.isEmpty());
     m_loading = loading;
 }
@@ -340,21 +379,25 @@ void TfrmStateSetup::setEditing()
 {
     const bool editing =
         m_records->state() == RecordSet::State::Edit || m_records->state() == RecordSet::State::Insert;
-    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, DBEdit2, DBEdit3, RadioGroup1, RadioGroup2})
+    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, DBEdit2, DBEdit3, RadioGroup1, CheckBox1, RadioGroup2})
         w->setEnabled(editing);
 }
 
 void TfrmStateSetup::ChooseValue(int choice)
 {
-    if (m_loading || choice < 0 || choice >= m_choices.size())
+    if (m_loading || choice < 0 || choice >= m_values.size())
         return;
-    const QString kind = m_records->fieldText(QStringLiteral("Kind"));
     // The choice is marked here rather than by showing the row again, which would delete the
     // clicked button while it is still sending its click.
     if (QAbstractButton* b = m_valueButtons->button(choice))
         b->setChecked(true);
-    setField(QStringLiteral("Value"),
-             kind.toInt() == statewords::Choice ? QString::number(choice) : m_choices[choice]);
+    if (!CheckBox1->isHidden() && CheckBox1->isChecked() != (choice == 0)) {
+        const bool loading = m_loading;
+        m_loading = true;
+        CheckBox1->setChecked(choice == 0);
+        m_loading = loading;
+    }
+    setField(QStringLiteral("Value"), m_values[choice]);
 }
 
 void TfrmStateSetup::ChooseKind(int kind)
@@ -367,6 +410,12 @@ void TfrmStateSetup::ChooseKind(int kind)
 
 void TfrmStateSetup::Navigate(int button)
 {
+    if (button >= First && button <= Cancel)
+        DBNavigator1->click(DBNavigator::Button(button));
+}
+
+bool TfrmStateSetup::beforeNavigate(int button)
+{
     switch (button) {
     case First:
     case Prior:
@@ -374,58 +423,36 @@ void TfrmStateSetup::Navigate(int button)
     case Last:
     case Insert:
         // Leaving the row stores it first; a row that cannot be stored stays, and says why.
-        if (!postRow())
-            break;
-        if (button == First)
-            m_records->first();
-        else if (button == Prior)
-            m_records->prior();
-        else if (button == Next)
-            m_records->next();
-        else if (button == Last)
-            m_records->last();
-        else if (m_records->append())
-            m_records->setFieldValue(QStringLiteral("Section"), ComboBox1->currentText());
-        break;
+        return postRow();
     case Delete:
-        if (m_records->state() == RecordSet::State::Insert) {
-            m_records->cancel();  // the new row is not stored yet: nothing to delete
-        } else if (m_records->recNo() >= 0) {
-            const SqlDialect& d = m_dm.dialect();
-            QSqlQuery q(m_dm.database());
-            q.prepare(QStringLiteral("DELETE FROM ") + d.quote("State") + QStringLiteral(" WHERE ") +
-                      d.quote("ID") + QStringLiteral(" = :id"));
-            q.bindValue(QStringLiteral(":id"), m_records->fieldByName(QStringLiteral("ID")));
-            if (!q.exec()) {
-                TranMsgBoxData(QStringLiteral("DeleteFail"), QStringLiteral("删除失败："),
-                               q.lastError().text(), MB_OK | MB_ICONERROR);
-                break;
-            }
-            const int at = m_records->recNo();
-            LoadSection(ComboBox1->currentText());
-            m_records->moveTo(qMin(at, m_records->recordCount() - 1));
-        }
-        break;
-    case Edit:
-        m_records->edit();
-        break;
+        if (m_records->state() != RecordSet::State::Insert)
+            return true;
+        m_records->cancel();  // the new row is not stored yet: nothing to delete
+        return false;
     case Post:
         postRow();
-        break;
-    case Cancel:
-        m_records->cancel();
-        break;
+        return false;
     default:
+        return true;
+    }
+}
+
+void TfrmStateSetup::deleteRow()
+{
+    if (!m_store->deleteRow(m_records->fieldByName(QStringLiteral("ID")))) {
+        TranMsgBoxData(QStringLiteral("DeleteFail"), QStringLiteral("删除失败："), m_store->lastError(),
+                       MB_OK | MB_ICONERROR);
         return;
     }
-    showRecord();
-    Button1->setVisible(button == Edit);
+    const int at = m_records->recNo();
+    LoadSection(ComboBox1->currentText());
+    m_records->moveTo(qMin(at, m_records->recordCount() - 1));
 }
 
 void TfrmStateSetup::SaveLocalClick()
 {
     const statewords::LocalValue v =
-        statewords::localValue(m_kindButtons->checkedId(), m_valueButtons->checkedId(), DBEdit2->text());
+        statewords::localValue(m_kindButtons->checkedId(), selectedChoice(), DBEdit2->text());
     const std::string section = ComboBox1->currentText().toStdString();
     const std::string key = DBEdit1->text().toStdString();
     switch (v.type) {

@@ -1,4 +1,4 @@
-#include "ringdesk/app/dbnavigator.h"
+#include "ringdesk/widgets/dbnavigator.h"
 
 #include "ringdesk/core/recordset.h"
 
@@ -12,10 +12,10 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const QStyle::StandardPixmap icons[ButtonCount] = {
-        QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,      QStyle::SP_MediaSeekForward,
-        QStyle::SP_MediaSkipForward,  QStyle::SP_FileDialogDetailedView, QStyle::SP_DialogApplyButton,
-        QStyle::SP_DialogCancelButton};
-    const char* const texts[ButtonCount] = {"|<", "<", ">", ">|", "✎", "✓", "✗"};
+        QStyle::SP_MediaSkipBackward,      QStyle::SP_MediaSeekBackward,   QStyle::SP_MediaSeekForward,
+        QStyle::SP_MediaSkipForward,       QStyle::SP_FileDialogNewFolder, QStyle::SP_TrashIcon,
+        QStyle::SP_FileDialogDetailedView, QStyle::SP_DialogApplyButton,   QStyle::SP_DialogCancelButton};
+    const char* const texts[ButtonCount] = {"|<", "<", ">", ">|", "+", "−", "✎", "✓", "✗"};
     for (int b = 0; b < ButtonCount; ++b) {
         auto* button = new QToolButton(this);
         button->setIcon(style()->standardIcon(icons[b]));
@@ -25,6 +25,9 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)
         layout->addWidget(button);
         m_buttons[b] = button;
     }
+    m_buttons[Insert]->setToolTip(QStringLiteral("插入"));
+    m_buttons[Delete]->setToolTip(QStringLiteral("删除"));
+    setShownButtons({First, Prior, Next, Last, Edit, Post, Cancel});
     setHints({QStringLiteral("第一条"), QStringLiteral("前一条"), QStringLiteral("后一条"),
               QStringLiteral("最后一条"), QStringLiteral("编辑"), QStringLiteral("保存"),
               QStringLiteral("取消")});
@@ -42,24 +45,39 @@ void DBNavigator::setDataSet(RecordSet* records)
     refresh();
 }
 
+void DBNavigator::setShownButtons(const QList<Button>& buttons)
+{
+    m_shown = buttons;
+    for (int b = 0; b < ButtonCount; ++b)
+        m_buttons[b]->setVisible(buttons.contains(Button(b)));
+}
+
 QStringList DBNavigator::hints() const
 {
     QStringList list;
-    for (QToolButton* b : m_buttons)
-        list << b->toolTip();
+    for (Button b : m_shown)
+        list << m_buttons[b]->toolTip();
     return list;
 }
 
 void DBNavigator::setHints(const QStringList& hints)
 {
-    for (int b = 0; b < ButtonCount && b < hints.size(); ++b)
-        m_buttons[b]->setToolTip(hints[b]);
+    for (int i = 0; i < m_shown.size() && i < hints.size(); ++i)
+        m_buttons[m_shown[i]]->setToolTip(hints[i]);
 }
 
 void DBNavigator::click(Button b)
 {
     if (!m_records || !m_records->isOpen())
         return;
+    if (!beforeAction || beforeAction(b))
+        act(b);
+    refresh();
+    emit clicked(b);
+}
+
+void DBNavigator::act(Button b)
+{
     switch (b) {
     case First:
         m_records->first();
@@ -73,6 +91,13 @@ void DBNavigator::click(Button b)
     case Last:
         m_records->last();
         break;
+    case Insert:
+        m_records->append();
+        break;
+    case Delete:
+        if (deleteCurrent && m_records->recNo() >= 0)
+            deleteCurrent();
+        break;
     case Edit:
         m_records->edit();
         break;
@@ -85,7 +110,6 @@ void DBNavigator::click(Button b)
     default:
         break;
     }
-    refresh();
 }
 
 void DBNavigator::refresh()
@@ -99,6 +123,8 @@ void DBNavigator::refresh()
     m_buttons[Prior]->setEnabled(open && row > 0);
     m_buttons[Next]->setEnabled(open && row < last);
     m_buttons[Last]->setEnabled(open && row < last);
+    m_buttons[Insert]->setEnabled(m_records && m_records->isOpen() && !editing);
+    m_buttons[Delete]->setEnabled(open || editing);
     m_buttons[Edit]->setEnabled(open && !editing);
     m_buttons[Post]->setEnabled(editing);
     m_buttons[Cancel]->setEnabled(editing);

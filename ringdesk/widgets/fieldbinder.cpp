@@ -1,4 +1,4 @@
-#include "ringdesk/app/fieldbinder.h"
+#include "ringdesk/widgets/fieldbinder.h"
 
 #include "ringdesk/core/recordset.h"
 

@@ -1,4 +1,4 @@
-#include "ringdesk/app/recordsetmodel.h"
+#include "ringdesk/widgets/recordsetmodel.h"
 
 #include "ringdesk/core/recordset.h"
 
