@@ -37,7 +37,7 @@ const QSet<QString>& latinNames()
         // techniques, formats and engines
         QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("sql"), QStringLiteral("tcp"),
         QStringLiteral("usb"), QStringLiteral("com"), QStringLiteral("dtmf"), QStringLiteral("pdf"),
-        QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("mqtt"),
+        QStringLiteral("csv"), QStringLiteral("excel"), QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("mqtt"),
         QStringLiteral("ncid"), QStringLiteral("fsk"), QStringLiteral("http"), QStringLiteral("dev"),
         QStringLiteral("tty"), QStringLiteral("ttys"), QStringLiteral("ttyusb"), QStringLiteral("utf"),
         // keys of the keyboard
@@ -50,9 +50,10 @@ const QSet<QString>& latinNames()
     return names;
 }
 
-bool isIdeograph(char32_t c)
+// Ideographs, CJK punctuation ("【】", "，") and full-width forms.
+bool isCjk(char32_t c)
 {
-    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
+    return (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
            (c >= 0x20000 && c <= 0x2FA1F);
 }
 
@@ -145,7 +146,7 @@ public:
             add(w, "placeholder", rich->placeholderText());
             if (rich->isReadOnly())
                 add(w, "text", rich->toPlainText());
-        } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(w); view && !qobject_cast<QHeaderView*>(w)) {
             addHeaders(view);
         }
         if (auto* menu = qobject_cast<QMenu*>(w))
@@ -184,7 +185,7 @@ bool isForeign(const QString& text, int languageId)
     const bool chinese = languageId == 2052 || languageId == 1028;
     if (!chinese) {
         for (char32_t c : text.toUcs4()) {
-            if (isIdeograph(c))
+            if (isCjk(c))
                 return true;
         }
         return false;

@@ -24,7 +24,8 @@ struct ShownText {
 std::vector<ShownText> shownTexts(QWidget* window, const QStringList& excluded = {});
 
 // True when text is in the wrong script for the language: for Chinese (2052, 1028) a Latin word of
-// three letters or more that is not a name kept in Latin; for others a CJK ideograph.
+// three letters or more that is not a name kept in Latin; for others a CJK ideograph, CJK punctuation
+// or a full-width form.
 bool isForeign(const QString& text, int languageId);
 
 // Starts translation in the language with the shipped language files of baseNames (built beside the

@@ -92,6 +92,7 @@ TEST(ScriptCheck, FindsTheOtherLanguagesScriptButKeepsNamesThatStayLatin)
         {1033, "打开通讯端口 COM1", true},
         {1033, "Port: 串口", true},
         {1033, "30/11/2026 10:00", false},
+        {1033, "Click 【Query】", true},
         {2052, "设置端口", false},
         {2052, "新来电: 12345", false},
         {2052, "New call: 12345", true},
