@@ -16,6 +16,15 @@ Button1.Caption=狀態字值保存在本計算機
 DBGrid1.Columns0=項目
 DBGrid1.Columns1=狀態字名称
 DBGrid1.Columns2=狀態值
+DBNavigator1.Hints0=第一筆記錄
+DBNavigator1.Hints1=前一筆記錄
+DBNavigator1.Hints2=下一筆記錄
+DBNavigator1.Hints3=最後一筆記錄
+DBNavigator1.Hints4=插入一筆記錄
+DBNavigator1.Hints5=刪除目前記錄
+DBNavigator1.Hints6=編輯目前記錄
+DBNavigator1.Hints7=儲存目前修改
+DBNavigator1.Hints8=取消目前修改
 [Messages]
 PostFail=保存失敗：
 DeleteFail=刪除失敗：
