@@ -45,7 +45,7 @@ const QSet<QString>& latinNames()
         QStringLiteral("del"), QStringLiteral("ins"), QStringLiteral("enter"), QStringLiteral("tab"),
         // this suite's programs
         QStringLiteral("orvane"), QStringLiteral("ringdesk"), QStringLiteral("ringwatch"),
-        QStringLiteral("ringsuite"), QStringLiteral("ringshare"),
+        QStringLiteral("ringsuite"), QStringLiteral("ringshare"), QStringLiteral("vesk"),
     };
     return names;
 }
