@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFontComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -40,6 +41,8 @@ const QSet<QString>& latinNames()
         QStringLiteral("csv"), QStringLiteral("excel"), QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("mqtt"),
         QStringLiteral("ncid"), QStringLiteral("fsk"), QStringLiteral("http"), QStringLiteral("dev"),
         QStringLiteral("tty"), QStringLiteral("ttys"), QStringLiteral("ttyusb"), QStringLiteral("utf"),
+        // paper sizes, named so on Chinese systems too
+        QStringLiteral("letter"), QStringLiteral("legal"),
         // keys of the keyboard
         QStringLiteral("ctrl"), QStringLiteral("alt"), QStringLiteral("shift"), QStringLiteral("esc"),
         QStringLiteral("del"), QStringLiteral("ins"), QStringLiteral("enter"), QStringLiteral("tab"),
@@ -131,7 +134,7 @@ public:
                 add(w, "tab", tabs->tabText(i));
                 add(w, "tab tooltip", tabs->tabToolTip(i));
             }
-        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && !qobject_cast<QFontComboBox*>(w)) {
             for (int i = 0; i < combo->count(); ++i)
                 add(w, "item", combo->itemText(i));
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
