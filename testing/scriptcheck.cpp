@@ -40,6 +40,7 @@ const QSet<QString>& latinNames()
         QStringLiteral("usb"), QStringLiteral("com"), QStringLiteral("dtmf"), QStringLiteral("pdf"),
         QStringLiteral("csv"), QStringLiteral("excel"), QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("mqtt"),
         QStringLiteral("ncid"), QStringLiteral("fsk"), QStringLiteral("http"), QStringLiteral("dev"),
+        QStringLiteral("socket"),
         QStringLiteral("tty"), QStringLiteral("ttys"), QStringLiteral("ttyusb"), QStringLiteral("utf"),
         // paper sizes, named so on Chinese systems too
         QStringLiteral("letter"), QStringLiteral("legal"),
