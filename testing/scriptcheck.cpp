@@ -34,31 +34,29 @@ namespace {
 // Names and abbreviations that stay Latin in the Chinese interface.
 const QSet<QString>& latinNames()
 {
-    static const QSet<QString> names = {
-        // techniques, formats and engines
-        QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("sql"), QStringLiteral("tcp"),
-        QStringLiteral("usb"), QStringLiteral("com"), QStringLiteral("dtmf"), QStringLiteral("pdf"),
-        QStringLiteral("csv"), QStringLiteral("excel"), QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("mqtt"),
-        QStringLiteral("ncid"), QStringLiteral("fsk"), QStringLiteral("http"), QStringLiteral("dev"),
-        QStringLiteral("socket"),
-        QStringLiteral("tty"), QStringLiteral("ttys"), QStringLiteral("ttyusb"), QStringLiteral("utf"),
-        // paper sizes, named so on Chinese systems too
-        QStringLiteral("letter"), QStringLiteral("legal"),
-        // keys of the keyboard
-        QStringLiteral("ctrl"), QStringLiteral("alt"), QStringLiteral("shift"), QStringLiteral("esc"),
-        QStringLiteral("del"), QStringLiteral("ins"), QStringLiteral("enter"), QStringLiteral("tab"),
-        // this suite's programs
-        QStringLiteral("orvane"), QStringLiteral("ringdesk"), QStringLiteral("ringwatch"),
-        QStringLiteral("ringsuite"), QStringLiteral("ringshare"), QStringLiteral("vesk"),
-    };
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const char* name :
+             {// techniques, formats and engines
+              "sqlite", "postgresql", "sql", "tcp", "usb", "com", "dtmf", "pdf", "csv", "excel", "xlsx",
+              "xls", "mqtt", "ncid", "fsk", "http", "dev", "socket", "tty", "ttys", "ttyusb", "utf",
+              // paper sizes, named so on Chinese systems too
+              "letter", "legal",
+              // keys of the keyboard
+              "ctrl", "alt", "shift", "esc", "del", "ins", "enter", "tab",
+              // this suite's programs and its box
+              "orvane", "ringdesk", "ringwatch", "ringsuite", "ringshare", "vesk"})
+            set.insert(QLatin1String(name));
+        return set;
+    }();
     return names;
 }
 
 // Ideographs, CJK punctuation ("【】", "，") and full-width forms.
 bool isCjk(char32_t c)
 {
-    return (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0x20000 && c <= 0x2FA1F);
+    return (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x2FA1F);
 }
 
 QString plain(const QString& text)
@@ -98,7 +96,8 @@ public:
         for (QAction* action : actions) {
             if (action->isSeparator() || m_excluded.contains(action->objectName()))
                 continue;
-            const QObject* named = action->objectName().isEmpty() ? static_cast<const QObject*>(owner) : action;
+            const QObject* named =
+                action->objectName().isEmpty() ? static_cast<const QObject*>(owner) : action;
             add(named, "action text", action->text());
             if (action->toolTip() != QString(action->text()).remove(u'&'))
                 add(named, "action tooltip", action->toolTip());

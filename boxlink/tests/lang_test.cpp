@@ -85,16 +85,17 @@ TEST(BoxlinkLanguageFiles, ShippedFilesHoldEveryTextOfThePortDialogs)
     for (int i = 0; i < 5; ++i)
         numbers.insert("frmComPortSetup:RadioGroup1.Items" + std::to_string(i));
     // The programs translate these dialogs as they show them.
-    langcheck::expectShippedFilesHoldEveryText({kBase}, {"frmComPortSetup", "frmSerialSetup", "showhardwareFrm"},
-                                               [] {
-                                                   TfrmComPortSetup port;
-                                                   TranslateComponent(&port);
-                                                   TfrmSerialSetup serial;
-                                                   TranslateComponent(&serial);
-                                                   TshowhardwareFrm version;
-                                                   TranslateComponent(&version);
-                                               },
-                                               numbers);
+    langcheck::expectShippedFilesHoldEveryText(
+        {kBase}, {"frmComPortSetup", "frmSerialSetup", "showhardwareFrm"},
+        [] {
+            TfrmComPortSetup port;
+            TranslateComponent(&port);
+            TfrmSerialSetup serial;
+            TranslateComponent(&serial);
+            TshowhardwareFrm version;
+            TranslateComponent(&version);
+        },
+        numbers);
 }
 
 class BoxlinkWindowsScript : public ::testing::TestWithParam<int> {};

@@ -132,11 +132,12 @@ TEST(ScriptCheck, CollectsTheTextsOfActionsHeadersTooltipsAndCombosButNotExclude
     QStringList seen;
     for (const scriptcheck::ShownText& t : scriptcheck::shownTexts(&window, {QStringLiteral("lblUser")}))
         seen << t.where + u'=' + t.text;
-    for (const char* expected : {"frmSample window title=Title", "frmSample/mnuFile menu title=File",
-                                 "frmSample/mnuFile/actOpen action text=Open", "frmSample/DBGrid1 column header=Name",
-                                 "frmSample/cbWords item=Busy", "frmSample/Label1 text=Bold",
-                                 "frmSample/Label1 tooltip=Tip"})
-        EXPECT_TRUE(seen.contains(QString::fromUtf8(expected))) << expected << "\n" << seen.join(u'\n').toStdString();
+    for (const char* expected :
+         {"frmSample window title=Title", "frmSample/mnuFile menu title=File",
+          "frmSample/mnuFile/actOpen action text=Open", "frmSample/DBGrid1 column header=Name",
+          "frmSample/cbWords item=Busy", "frmSample/Label1 text=Bold", "frmSample/Label1 tooltip=Tip"})
+        EXPECT_TRUE(seen.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                << seen.join(u'\n').toStdString();
     EXPECT_FALSE(seen.join(u'\n').contains(QStringLiteral("Typed")));
 }
 

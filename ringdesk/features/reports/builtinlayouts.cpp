@@ -96,8 +96,8 @@ ReportTemplate callListLayout()
         {158, 30, "ReportCaptionCallDate", "来电日期", "CTime"},
     };
     // Translated when the layout is made: a template saved from it keeps the language it was saved in.
-    ReportTemplate t = listLayout(TranText(QStringLiteral("ReportTitleCalls"), QStringLiteral("来电查询")), columns,
-                                  int(std::size(columns)));
+    ReportTemplate t = listLayout(TranText(QStringLiteral("ReportTitleCalls"), QStringLiteral("来电查询")),
+                                  columns, int(std::size(columns)));
     t.setVariable(QStringLiteral("QueryCondition"), QString());
     return t;
 }
@@ -105,10 +105,8 @@ ReportTemplate callListLayout()
 ReportTemplate contactListLayout()
 {
     static const Column columns[] = {
-        {1.5, 10, "ReportCaptionNumber", "序号", "[Line#]"},
-        {14, 28, "ReportCaptionName", "名称", "User"},
-        {44, 55, "ReportCaptionPhone", "电话号码", "Tele1"},
-        {101, 55, "ReportCaptionRemark", "备注", "Rema"},
+        {1.5, 10, "ReportCaptionNumber", "序号", "[Line#]"}, {14, 28, "ReportCaptionName", "名称", "User"},
+        {44, 55, "ReportCaptionPhone", "电话号码", "Tele1"}, {101, 55, "ReportCaptionRemark", "备注", "Rema"},
         {158, 30, "ReportCaptionGroup", "分组", "Grp"},
     };
     ReportTemplate t = listLayout(TranText(QStringLiteral("ReportTitleContacts"), QStringLiteral("通讯录")),

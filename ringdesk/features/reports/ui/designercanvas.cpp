@@ -163,7 +163,8 @@ void DesignerCanvas::paintEvent(QPaintEvent*)
     }
     if (t.bands.isEmpty()) {
         p.setPen(Qt::darkGray);
-        p.drawText(rect(), Qt::AlignCenter, TranText(QStringLiteral("ReportNoBands"), QStringLiteral("没有栏")));
+        p.drawText(rect(), Qt::AlignCenter,
+                   TranText(QStringLiteral("ReportNoBands"), QStringLiteral("没有栏")));
     }
 }
 

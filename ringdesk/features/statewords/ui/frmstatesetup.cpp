@@ -51,8 +51,8 @@ public:
     // Translated titles arrive here.
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override
     {
-        if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0 ||
-            section >= 3)
+        if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) ||
+            section < 0 || section >= 3)
             return false;
         m_titles[section] = value.toString();
         emit headerDataChanged(orientation, section, section);
