@@ -11,6 +11,7 @@ Dialing=正在撥號......
 UnableToWrite=無法寫入 %s
 OpenComport=打開通訊埠
 CloseComport=關閉通訊埠
+UnableToOpenPort=無法開啟連接埠 %s
 
 [frmComPortSetup]
 Caption=來電顯示連接埠設定

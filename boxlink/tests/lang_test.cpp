@@ -121,6 +121,7 @@ TEST_P(BoxlinkWindowsScript, ShowNoTextOfTheOtherLanguage)
     {
         TshowhardwareFrm window;
         TranslateComponent(&window);
+        window.openPort(QStringLiteral("COM0"));  // a USB box cannot tell its version here
         scriptcheck::expectNoForeignText(&window, GetParam());
     }
 }
