@@ -21,7 +21,7 @@ ringsuite_add_test(NAME boxlink_ui_session_tests
 # ${PROJECT_SOURCE_DIR}/boxlink/lang/boxlink to their ringsuite_language_files().
 ringsuite_add_test(NAME boxlink_lang_test
   SOURCES tests/lang_test.cpp
-  LIBS boxlink_ui ringsuite_langfilecheck Qt6::Test MAIN widgets)
+  LIBS boxlink_ui ringsuite_langfilecheck ringsuite_scriptcheck Qt6::Test MAIN widgets)
 # The tests reach the dial window's controls through its generated form class.
 set_target_properties(boxlink_ui_session_tests boxlink_lang_test PROPERTIES
   AUTOUIC_SEARCH_PATHS ${CMAKE_CURRENT_SOURCE_DIR}/ui)

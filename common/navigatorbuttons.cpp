@@ -4,12 +4,31 @@
 #include <QStyle>
 #include <QToolButton>
 
+NavigatorButtonRow::NavigatorButtonRow(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DBNavigator1"));
+}
+
+QStringList NavigatorButtonRow::hints() const
+{
+    QStringList list;
+    for (QToolButton* b : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        list << b->toolTip();
+    return list;
+}
+
+void NavigatorButtonRow::setHints(const QStringList& hints)
+{
+    const QList<QToolButton*> buttons = findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    for (int b = 0; b < buttons.size() && b < hints.size(); ++b)
+        buttons[b]->setToolTip(hints[b]);
+}
+
 QWidget* makeNavigatorButtons(QWidget* parent, const char* const (&hints)[kNavigatorButtons],
                               QToolButton* (&buttons)[kNavigatorButtons],
                               const std::function<void(int index)>& clicked)
 {
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("DBNavigator1"));
+    auto* row = new NavigatorButtonRow(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

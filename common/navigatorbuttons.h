@@ -1,9 +1,23 @@
 #pragma once
 
+#include <QStringList>
+#include <QWidget>
+
 #include <functional>
 
 class QToolButton;
-class QWidget;
+
+// A row of record buttons whose tooltips translate as the row's "hints" list, one per button in order.
+class NavigatorButtonRow : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QStringList hints READ hints WRITE setHints)
+
+public:
+    explicit NavigatorButtonRow(QWidget* parent = nullptr);
+
+    QStringList hints() const;
+    void setHints(const QStringList& hints);
+};
 
 // The nine record buttons of a data window (first, prior, next, last, insert, delete, edit, post,
 // cancel) in one row, with the theme's icons and the given hints (UTF-8); a click reports its index.

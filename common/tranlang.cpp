@@ -2,6 +2,7 @@
 
 #include "common/inifile.h"
 #include "common/inistore.h"
+#include "common/qtlanguage.h"
 #include "platform/langid.h"
 #include "platform/paths.h"
 #include "common/transtate.h"
@@ -222,6 +223,7 @@ void TranInit(const QStringList& arguments)
         g_state.extension = QStringLiteral(".chn");
     g_state.title =
         TranReadValue(QStringLiteral("Application"), QStringLiteral("Title"), QStringLiteral("orvane"));
+    InstallQtLanguage(g_state.languageId);
 }
 
 QString TranExtension()

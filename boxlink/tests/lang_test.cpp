@@ -1,8 +1,13 @@
 // The language fragments of boxlink's windows: complete, and they translate.
 #include "boxlink/dialline.h"
 #include "boxlink/ui/dialupform.h"
+#include "boxlink/ui/frmcomportsetup.h"
+#include "boxlink/ui/frmserialsetup.h"
+#include "boxlink/ui/showhardwarefrm.h"
+#include "common/inistore.h"
 #include "common/tranlang.h"
 #include "testing/langfilecheck.h"
+#include "testing/scriptcheck.h"
 #include "ui_dialupform.h"
 
 #include <gtest/gtest.h>
@@ -69,5 +74,68 @@ TEST(BoxlinkLanguageFiles, TheDialWindowSpeaksEnglishAndTraditionalChinese)
         window.ui->Edit1->setText(QStringLiteral("88886666"));
         window.ui->Button1->click();
         EXPECT_EQ(window.statusText(), c.askForHandset);
+    }
+}
+
+TEST(BoxlinkLanguageFiles, ShippedFilesHoldEveryTextOfThePortDialogs)
+{
+    // Numbers and the machine's port names are not words.
+    std::set<std::string> numbers;
+    for (const char* combo : {"cbPort", "cbBaudRate", "cbDataBits", "cbStopBits"})
+        for (int i = 0; i < 40; ++i)
+            numbers.insert(std::string("frmSerialSetup:") + combo + ".Items" + std::to_string(i));
+    for (int i = 0; i < 5; ++i)
+        numbers.insert("frmComPortSetup:RadioGroup1.Items" + std::to_string(i));
+    // The programs translate these dialogs as they show them.
+    langcheck::expectShippedFilesHoldEveryText(
+        {kBase}, {"frmComPortSetup", "frmSerialSetup", "showhardwareFrm"},
+        [] {
+            TfrmComPortSetup port;
+            TranslateComponent(&port);
+            TfrmSerialSetup serial;
+            TranslateComponent(&serial);
+            TshowhardwareFrm version;
+            TranslateComponent(&version);
+        },
+        numbers);
+}
+
+class BoxlinkWindowsScript : public ::testing::TestWithParam<int> {};
+
+TEST_P(BoxlinkWindowsScript, ShowNoTextOfTheOtherLanguage)
+{
+    scriptcheck::startLanguage(GetParam(), {kBase});
+    {
+        BusyLine line;
+        TdialupForm window(line);
+        scriptcheck::expectNoForeignText(&window, GetParam());
+    }
+    {
+        TfrmComPortSetup window;
+        TranslateComponent(&window);
+        scriptcheck::expectNoForeignText(&window, GetParam());
+    }
+    {
+        TfrmSerialSetup window;
+        TranslateComponent(&window);
+        scriptcheck::expectNoForeignText(&window, GetParam());
+    }
+    {
+        TshowhardwareFrm window;
+        TranslateComponent(&window);
+        window.openPort(QStringLiteral("COM0"));  // a USB box cannot tell its version here
+        scriptcheck::expectNoForeignText(&window, GetParam());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, BoxlinkWindowsScript, ::testing::Values(2052, 1033));
+
+TEST(BoxlinkLanguageFiles, PortReportsOfTheRunLogAreTranslated)
+{
+    for (const char* ext : {".eng", ".chs"}) {
+        const std::string path = langcheck::shipped(kBase + QLatin1String(ext)).toStdString();
+        const IniDocument ours = common::loadIniDocument(path);
+        for (const char* key : {"OpenComport", "CloseComport"})
+            EXPECT_TRUE(ours.value("Messages", key).has_value()) << path << " lacks " << key;
     }
 }

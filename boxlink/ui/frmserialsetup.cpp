@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSerialPortInfo>
 #include <QVBoxLayout>
@@ -71,12 +72,17 @@ TfrmSerialSetup::TfrmSerialSetup(QWidget* parent) : QDialog(parent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("端口"), cbPort);
-    form->addRow(QStringLiteral("波特率"), cbBaudRate);
-    form->addRow(QStringLiteral("数据位"), cbDataBits);
-    form->addRow(QStringLiteral("停止位"), cbStopBits);
-    form->addRow(QStringLiteral("奇偶校验"), cbParity);
-    form->addRow(QStringLiteral("流控制"), cbFlowControl);
+    // Named labels, so that language files can translate them.
+    const std::pair<QString, QComboBox*> rows[] = {
+        {QStringLiteral("端口"), cbPort},       {QStringLiteral("波特率"), cbBaudRate},
+        {QStringLiteral("数据位"), cbDataBits}, {QStringLiteral("停止位"), cbStopBits},
+        {QStringLiteral("奇偶校验"), cbParity}, {QStringLiteral("流控制"), cbFlowControl}};
+    int n = 1;
+    for (const auto& [caption, combo] : rows) {
+        auto* label = new QLabel(caption, this);
+        label->setObjectName(QStringLiteral("Label%1").arg(n++));
+        form->addRow(label, combo);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);

@@ -1,6 +1,7 @@
 #include "boxlink/ui/showhardwarefrm.h"
 
 #include "boxlink/seriallink.h"
+#include "common/tranlang.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -34,7 +35,7 @@ bool TshowhardwareFrm::openPort(const QString& portName)
     if (m_link->open())
         return true;
     // A USB box (COM0) or a missing port cannot deliver its version here.
-    Label1->setText(QStringLiteral("无法打开端口 %1").arg(portName));
+    Label1->setText(TranFormat(QStringLiteral("UnableToOpenPort"), QStringLiteral("无法打开端口 %s"), {portName}));
     return false;
 }
 

@@ -11,12 +11,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -487,4 +489,28 @@ TEST_F(TranLangTest, Gb18030LanguageFileIsRead)
     writeFile(kBase + QStringLiteral(".chs"), "[Messages]\nK=\xC0\xB4\xB5\xE7\n");
     init(1028);
     EXPECT_EQ(TranText(QStringLiteral("K"), QString()), QStringLiteral("来电"));
+}
+
+TEST_F(TranLangTest, QtOwnTextsAndDateFormatsFollowTheChosenLanguage)
+{
+    struct Case {
+        int languageId;
+        const char* okButton;
+        const char* monday;
+    };
+    const Case cases[] = {
+        {2052, "确定", "星期一"},
+        {1028, "確定", "星期一"},
+        {1033, "OK", "Monday"},
+    };
+    const QDate monday(2026, 11, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.languageId);
+        init(c.languageId);
+        QMessageBox box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok);
+        EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QString::fromUtf8(c.okButton));
+        EXPECT_TRUE(QLocale().toString(monday, QLocale::LongFormat).contains(QString::fromUtf8(c.monday)))
+            << qPrintable(QLocale().toString(monday, QLocale::LongFormat));
+    }
+    init(2052);
 }

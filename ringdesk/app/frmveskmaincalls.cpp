@@ -184,7 +184,7 @@ void TfrmVeskMain::LogCallOnly(const QString& number, const QDateTime& callTime)
         return;
     }
     m_dm.LogCall(number, callTime);
-    SetStatusMessage(QStringLiteral("New call: ") + number);
+    SetStatusMessage(tr2(QStringLiteral("NewCall"), QStringLiteral("新来电: ")) + number);
 }
 
 void TfrmVeskMain::HandleIncomingCall(const QString& number, const QDateTime& callTime)
@@ -199,7 +199,7 @@ void TfrmVeskMain::HandleIncomingCall(const QString& number, const QDateTime& ca
     const QString logged = m_dm.LogCall(number, callTime);
     if (!logged.isEmpty())
         addLogLine(logged);
-    SetStatusMessage(QStringLiteral("New call: ") + number);
+    SetStatusMessage(tr2(QStringLiteral("NewCall"), QStringLiteral("新来电: ")) + number);
     const QString sound = m_dm.appDir() + QStringLiteral("notify.wav");
     if (playSound && QFile::exists(sound))
         playSound(sound);

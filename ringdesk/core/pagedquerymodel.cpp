@@ -45,7 +45,8 @@ QVariant PagedQueryModel::headerData(int section, Qt::Orientation orientation, i
 
 bool PagedQueryModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+    // Translated titles arrive with the edit role, as views' models take them.
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0 ||
         section >= m_columns.size())
         return false;
     m_columns[section].title = value.toString();

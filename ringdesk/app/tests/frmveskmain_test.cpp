@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, AKnownCallerIsShownLoggedListedAndHeard)
     const QString id = scalar(QStringLiteral("SELECT MAX(ID) FROM Logs"));
     EXPECT_EQ(current(), id);
     EXPECT_EQ(window().StatusBar1->text(4), id);
-    EXPECT_EQ(window().StatusBar1->text(5), QStringLiteral("New call: 88886666"));
+    EXPECT_EQ(window().StatusBar1->text(5), QStringLiteral("新来电: 88886666"));
     EXPECT_EQ(listIds(), QStringList{id});
     EXPECT_TRUE(ui().Memo1->toPlainText().startsWith(QStringLiteral("2026-12-12 09:00:00")));
     EXPECT_EQ(m_sounds.size(), 1);

@@ -6,6 +6,8 @@
 #include "ringdesk/core/datamodule.h"
 #include "testdatabase.h"
 #include "testing/langfilecheck.h"
+#include "testing/scriptcheck.h"
+#include "quietwindow.h"
 
 #include <QAction>
 #include <QFile>
@@ -37,7 +39,8 @@ const char* const kMessages[] = {"Ready",
                                  "SendKeysCaption",
                                  "InputQueryString",
                                  "Test",
-                                 "TeleNo"};
+                                 "TeleNo",
+                                 "NewCall"};
 
 class RingdeskLanguageFiles : public ::testing::Test {
 protected:
@@ -86,5 +89,19 @@ TEST_F(RingdeskLanguageFiles, EnglishTranslatesTheMainWindow)
     window.UpdateLinkStatus();
     EXPECT_EQ(window.StatusBar1->text(0), QStringLiteral("Port closed"));
 }
+
+class MainWindowScript : public RingdeskLanguageFiles, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MainWindowScript, ShowsNoTextOfTheOtherLanguage)
+{
+    scriptcheck::startLanguage(GetParam(), {kBase});
+    m_db->writeIniSettings();
+    TdmTele dm;
+    TfrmVeskMain window(dm, false);
+    showQuietly(window);
+    scriptcheck::expectNoForeignText(&window, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MainWindowScript, ::testing::Values(2052, 1033));
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ringdesk/features/reports/builtinlayouts.h"
 
+#include "common/tranlang.h"
 #include "ringdesk/features/reports/reportexpression.h"
 
 namespace report {
@@ -9,7 +10,8 @@ namespace {
 struct Column {
     double left;
     double width;
-    const char* caption;  // null: no caption
+    const char* captionKey;  // the caption's key in the language file
+    const char* caption;     // null: no caption
     const char* content;  // a field name, or an expression in brackets
 };
 
@@ -55,7 +57,8 @@ ReportTemplate listLayout(const QString& title, const Column* columns, int count
     for (int i = 0; i < count; ++i) {
         const Column& c = columns[i];
         if (c.caption) {
-            ReportObject caption = text(next(), QRectF(c.left, 0, c.width, 6), QString::fromUtf8(c.caption));
+            ReportObject caption = text(next(), QRectF(c.left, 0, c.width, 6),
+                                        TranText(QLatin1String(c.captionKey), QString::fromUtf8(c.caption)));
             caption.font.bold = true;
             header.objects << caption;
         }
@@ -85,10 +88,16 @@ ReportTemplate listLayout(const QString& title, const Column* columns, int count
 ReportTemplate callListLayout()
 {
     static const Column columns[] = {
-        {0.2, 8, nullptr, "[Line]"},   {9.9, 25, "来电号码", "Tele"}, {37, 25, "名称", "User"},
-        {64, 50, "电话号码", "Tele1"}, {116, 40, "备注", "Rema"},     {158, 30, "来电日期", "CTime"},
+        {0.2, 8, nullptr, nullptr, "[Line]"},
+        {9.9, 25, "ReportCaptionCaller", "来电号码", "Tele"},
+        {37, 25, "ReportCaptionName", "名称", "User"},
+        {64, 50, "ReportCaptionPhone", "电话号码", "Tele1"},
+        {116, 40, "ReportCaptionRemark", "备注", "Rema"},
+        {158, 30, "ReportCaptionCallDate", "来电日期", "CTime"},
     };
-    ReportTemplate t = listLayout(QStringLiteral("来电查询"), columns, int(std::size(columns)));
+    // Translated when the layout is made: a template saved from it keeps the language it was saved in.
+    ReportTemplate t = listLayout(TranText(QStringLiteral("ReportTitleCalls"), QStringLiteral("来电查询")),
+                                  columns, int(std::size(columns)));
     t.setVariable(QStringLiteral("QueryCondition"), QString());
     return t;
 }
@@ -96,10 +105,12 @@ ReportTemplate callListLayout()
 ReportTemplate contactListLayout()
 {
     static const Column columns[] = {
-        {1.5, 10, "序号", "[Line#]"}, {14, 28, "名称", "User"}, {44, 55, "电话号码", "Tele1"},
-        {101, 55, "备注", "Rema"},    {158, 30, "分组", "Grp"},
+        {1.5, 10, "ReportCaptionNumber", "序号", "[Line#]"}, {14, 28, "ReportCaptionName", "名称", "User"},
+        {44, 55, "ReportCaptionPhone", "电话号码", "Tele1"}, {101, 55, "ReportCaptionRemark", "备注", "Rema"},
+        {158, 30, "ReportCaptionGroup", "分组", "Grp"},
     };
-    ReportTemplate t = listLayout(QStringLiteral("通讯录"), columns, int(std::size(columns)));
+    ReportTemplate t = listLayout(TranText(QStringLiteral("ReportTitleContacts"), QStringLiteral("通讯录")),
+                                  columns, int(std::size(columns)));
     t.setVariable(QStringLiteral("查询条件"), QStringLiteral("''"));
     return t;
 }

@@ -50,6 +50,10 @@ miDesign.Caption=設計打印報表
 miExport.Caption=導出數據
 miDeleteCurrent.Caption=刪除當前記錄
 miDeleteShown.Caption=刪除當前顯示的所有記錄
+DBNavigator1.Hints0=第一筆記錄
+DBNavigator1.Hints1=上一筆記錄
+DBNavigator1.Hints2=下一筆記錄
+DBNavigator1.Hints3=最後一筆記錄
 [Messages]
 RecordCount_Tele=共有來電: 
 TeleInComingTime=來電時間

@@ -5,6 +5,7 @@
 #include "common/frminputtextdlg.h"
 #include "common/tranlang.h"
 #include "common/labelcaption.h"
+#include "common/navigatorbuttons.h"
 #include "common/translatelanguage.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/pagedquerymodel.h"
@@ -115,7 +116,8 @@ void TfrmQueryTele::buildWindow()
         label->setObjectName(QStringLiteral("Label%1").arg(f.tag));
         auto* edit = new QLineEdit(panel);
         edit->setObjectName(QStringLiteral("Edit%1").arg(f.tag));
-        edit->setToolTip(field);
+        // The field a box edits; not a tooltip, which would show the column's name in the database.
+        edit->setProperty("dataField", field);
         edit->setProperty("tag", f.tag);
         label->setBuddy(edit);
         label->installEventFilter(this);
@@ -151,8 +153,7 @@ void TfrmQueryTele::buildWindow()
     side->addWidget(help);
     side->addStretch(1);
 
-    auto* nav = new QWidget(panel);
-    nav->setObjectName(QStringLiteral("DBNavigator1"));
+    auto* nav = new NavigatorButtonRow(panel);
     auto* navLayout = new QHBoxLayout(nav);
     navLayout->setContentsMargins(0, 0, 0, 0);
     const QStyle::StandardPixmap icons[4] = {QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
@@ -306,7 +307,7 @@ void TfrmQueryTele::btnQueryClick()
 {
     QList<QPair<QString, QString>> boxes;
     for (QLineEdit* e : m_boxOrder)
-        boxes.append({e->toolTip(), e->text()});
+        boxes.append({e->property("dataField").toString(), e->text()});
     const calllog::Built built = calllog::compoundCondition(m_dm.dialect(), boxes);
     if (!built.ok) {
         // Nothing is run for a time that is not a date.

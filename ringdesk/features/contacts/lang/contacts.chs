@@ -58,6 +58,17 @@ miCopy.Caption=複製
 miPaste.Caption=粘貼
 miReadNumber.Caption=讀取來電號碼
 DBEdit16.Caption=分組
+DBNavigator1.Hints0=第一筆記錄
+DBNavigator1.Hints1=上一筆記錄
+DBNavigator1.Hints2=下一筆記錄
+DBNavigator1.Hints3=最後一筆記錄
+DBNavigator1.Hints4=插入一筆記錄
+DBNavigator1.Hints5=刪除目前記錄
+DBNavigator1.Hints6=編輯目前記錄
+DBNavigator1.Hints7=儲存目前修改
+DBNavigator1.Hints8=放棄目前修改
+miStartExcel.Hint=啟動Excel
+miCloseExcel.Hint=關閉Excel
 [Messages]
 InputQueryString=請輸入查詢內容：
 InputChangeCaption=請輸入修改的名稱

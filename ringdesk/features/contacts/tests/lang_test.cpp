@@ -4,6 +4,7 @@
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
 #include "testdatabase.h"
 #include "testing/langfilecheck.h"
+#include "testing/scriptcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -23,5 +24,25 @@ TEST(TfrmUserSetupLanguage, ShippedFilesHoldEveryTextOfTheWindow)
                                                });
     SetMessagePresenter({});
 }
+
+class TfrmUserSetupScript : public ::testing::TestWithParam<int> {};
+
+TEST_P(TfrmUserSetupScript, ShowsNoTextOfTheOtherLanguage)
+{
+    TestDatabase db(SqlEngine::Sqlite);
+    ASSERT_TRUE(db.ok());
+    db.closeMain();
+    db.writeIniSettings();
+    SetMessagePresenter([](const QString&, const QString&, int) { return int(IDOK); });
+    scriptcheck::startLanguage(GetParam(), {QStringLiteral("ringdesk_contacts_lang_test")});
+    {
+        TdmTele dm;
+        TfrmUserSetup window(dm);
+        scriptcheck::expectNoForeignText(&window, GetParam());
+    }
+    SetMessagePresenter({});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TfrmUserSetupScript, ::testing::Values(2052, 1033));
 
 }  // namespace

@@ -198,7 +198,8 @@ void TfrmUserSetup::buildWindow()
             edit->setObjectName(QStringLiteral("DBEdit%1").arg(n));
             form->addWidget(edit, row, 1);
         }
-        edit->setToolTip(field);
+        // The field a box edits; not a tooltip, which would show the column's name in the database.
+        edit->setProperty("dataField", field);
         label->setBuddy(edit);
         label->installEventFilter(this);
         edit->installEventFilter(this);
@@ -348,7 +349,7 @@ void TfrmUserSetup::buildMenus()
     add(PopupMenu2, "miCut", "剪切", [this] {
         if (m_menuBox && m_book.edit()) {
             m_menuBox->cut();
-            boxEdited(m_menuBox->toolTip(), m_menuBox->text());
+            boxEdited(m_menuBox->property("dataField").toString(), m_menuBox->text());
         }
     });
     add(PopupMenu2, "miCopy", "复制", [this] {
@@ -358,7 +359,7 @@ void TfrmUserSetup::buildMenus()
     add(PopupMenu2, "miPaste", "粘贴", [this] {
         if (m_menuBox && m_book.edit()) {
             m_menuBox->paste();
-            boxEdited(m_menuBox->toolTip(), m_menuBox->text());
+            boxEdited(m_menuBox->property("dataField").toString(), m_menuBox->text());
         }
     });
     PopupMenu2->addSeparator();
@@ -615,7 +616,7 @@ void TfrmUserSetup::ReadCallerNumber(QLineEdit* box)
     if (m_book.state() == contacts::ContactBook::State::Browse && !m_book.edit())
         return;
     box->setText(number);
-    m_book.setField(box->toolTip(), number);
+    m_book.setField(box->property("dataField").toString(), number);
     showRecord();
 }
 
@@ -638,7 +639,7 @@ bool TfrmUserSetup::eventFilter(QObject* watched, QEvent* event)
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (!edit || !m_boxes.values().contains(edit))
         return QWidget::eventFilter(watched, event);
-    const QString field = edit->toolTip();
+    const QString field = edit->property("dataField").toString();
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
         FieldQuery(field, false);

@@ -3,6 +3,7 @@
 #include "common/tranlang.h"
 #include "ringdesk/features/network/frmteleclientstate.h"
 #include "testing/langfilecheck.h"
+#include "testing/scriptcheck.h"
 
 #include <QFile>
 #include <QLabel>
@@ -48,5 +49,16 @@ TEST(NetworkLanguageFiles, EnglishTranslatesTheSettingsDialog)
     EXPECT_EQ(TranText(QStringLiteral("ConnectServerErr"), QStringLiteral("连接服务器失败！")),
               QStringLiteral("Could not connect to the server!"));
 }
+
+class TfrmTeleClientStateScript : public ::testing::TestWithParam<int> {};
+
+TEST_P(TfrmTeleClientStateScript, ShowsNoTextOfTheOtherLanguage)
+{
+    scriptcheck::startLanguage(GetParam(), {kBase});
+    TfrmTeleClientState dialog;
+    scriptcheck::expectNoForeignText(&dialog, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TfrmTeleClientStateScript, ::testing::Values(2052, 1033));
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ringdesk/features/phrases/ui/frmcommonword.h"
 #include "testdatabase.h"
 #include "testing/langfilecheck.h"
+#include "testing/scriptcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -23,5 +24,25 @@ TEST(TfrmCommonWordLanguage, ShippedFilesHoldEveryTextOfTheWindow)
                                                });
     SetMessagePresenter({});
 }
+
+class TfrmCommonWordScript : public ::testing::TestWithParam<int> {};
+
+TEST_P(TfrmCommonWordScript, ShowsNoTextOfTheOtherLanguage)
+{
+    TestDatabase db(SqlEngine::Sqlite);
+    ASSERT_TRUE(db.ok());
+    db.closeMain();
+    db.writeIniSettings();
+    SetMessagePresenter([](const QString&, const QString&, int) { return int(IDOK); });
+    scriptcheck::startLanguage(GetParam(), {QStringLiteral("ringdesk_phrases_lang_test")});
+    {
+        TdmTele dm;
+        TfrmCommonWord window(dm);
+        scriptcheck::expectNoForeignText(&window, GetParam());
+    }
+    SetMessagePresenter({});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TfrmCommonWordScript, ::testing::Values(2052, 1033));
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ringdesk/features/reports/ui/designercanvas.h"
 
+#include "common/tranlang.h"
+
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -161,7 +163,8 @@ void DesignerCanvas::paintEvent(QPaintEvent*)
     }
     if (t.bands.isEmpty()) {
         p.setPen(Qt::darkGray);
-        p.drawText(rect(), Qt::AlignCenter, tr("No bands"));
+        p.drawText(rect(), Qt::AlignCenter,
+                   TranText(QStringLiteral("ReportNoBands"), QStringLiteral("没有栏")));
     }
 }
 

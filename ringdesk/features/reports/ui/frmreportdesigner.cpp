@@ -331,8 +331,12 @@ void TfrmReportDesigner::showSelection()
     m_bandBox->setEnabled(hasBand);
     if (hasBand) {
         const ReportBand& b = m_editor.layout().bands[band];
+        // The band's kind as its add action names it: the band's own name is the template's identifier.
+        static const char* const kAddActions[] = {"actAddReportTitle", "actAddPageHeader", "actAddMasterData",
+                                                  "actAddPageFooter"};
+        const QAction* add = action(QLatin1String(kAddActions[int(b.kind)]));
         m_bandBox->setTitle(text(QStringLiteral("ReportBandTitle"), QStringLiteral("栏")) +
-                            QStringLiteral(": ") + b.name);
+                            QStringLiteral(": ") + (add ? add->text().remove(u'&') : b.name));
         sbBandHeight->setValue(b.height);
         cbDataSet->setEnabled(b.kind == BandKind::MasterData);
         cbDataSet->setCurrentText(b.dataSet);

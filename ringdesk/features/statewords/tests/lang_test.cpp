@@ -4,6 +4,7 @@
 #include "ringdesk/features/statewords/ui/frmstatesetup.h"
 #include "testdatabase.h"
 #include "testing/langfilecheck.h"
+#include "testing/scriptcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -23,5 +24,25 @@ TEST(TfrmStateSetupLanguage, ShippedFilesHoldEveryTextOfTheWindow)
                                                });
     SetMessagePresenter({});
 }
+
+class TfrmStateSetupScript : public ::testing::TestWithParam<int> {};
+
+TEST_P(TfrmStateSetupScript, ShowsNoTextOfTheOtherLanguage)
+{
+    TestDatabase db(SqlEngine::Sqlite);
+    ASSERT_TRUE(db.ok());
+    db.closeMain();
+    db.writeIniSettings();
+    SetMessagePresenter([](const QString&, const QString&, int) { return int(IDOK); });
+    scriptcheck::startLanguage(GetParam(), {QStringLiteral("ringdesk_statewords_lang_test")});
+    {
+        TdmTele dm;
+        TfrmStateSetup window(dm);
+        scriptcheck::expectNoForeignText(&window, GetParam());
+    }
+    SetMessagePresenter({});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TfrmStateSetupScript, ::testing::Values(2052, 1033));
 
 }  // namespace

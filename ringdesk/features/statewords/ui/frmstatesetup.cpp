@@ -44,9 +44,19 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < 3)
-            return QString::fromUtf8(kTitles[section]);
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 3)
+            return m_titles[section];
         return {};
+    }
+    // Translated titles arrive here.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override
+    {
+        if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) ||
+            section < 0 || section >= 3)
+            return false;
+        m_titles[section] = value.toString();
+        emit headerDataChanged(orientation, section, section);
+        return true;
     }
     void reset()
     {
@@ -56,8 +66,8 @@ public:
 
 private:
     static constexpr const char* kFields[3] = {"Section", "Ident", "Value"};
-    static constexpr const char* kTitles[3] = {"项目", "状态字名称", "状态值"};
     RecordSet& m_rows;
+    QString m_titles[3] = {QStringLiteral("项目"), QStringLiteral("状态字名称"), QStringLiteral("状态值")};
 };
 
 TfrmStateSetup::TfrmStateSetup(TdmTele& dm, QWidget* parent)
