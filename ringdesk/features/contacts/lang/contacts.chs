@@ -67,8 +67,6 @@ DBNavigator1.Hints5=刪除目前記錄
 DBNavigator1.Hints6=編輯目前記錄
 DBNavigator1.Hints7=儲存目前修改
 DBNavigator1.Hints8=放棄目前修改
-miStartExcel.Hint=啟動Excel
-miCloseExcel.Hint=關閉Excel
 [Messages]
 InputQueryString=請輸入查詢內容：
 InputChangeCaption=請輸入修改的名稱
