@@ -328,6 +328,17 @@ void TfrmVeskMain::closeEvent(QCloseEvent* event)
         showMinimized();
 }
 
+void TfrmVeskMain::keyPressEvent(QKeyEvent* event)
+{
+    // Esc puts the window away like its close button, after the usual question about typed text.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        offerSave();
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
 void TfrmVeskMain::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
