@@ -5,11 +5,17 @@
 #include "ringdesk/app/statuspanels.h"
 #include "ringdesk/core/datamodule.h"
 #include "testdatabase.h"
+#include "quietwindow.h"
 #include "testing/langfilecheck.h"
 
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QTest>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -85,6 +91,53 @@ TEST_F(RingdeskLanguageFiles, EnglishTranslatesTheMainWindow)
     EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Caller number"));
     window.UpdateLinkStatus();
     EXPECT_EQ(window.StatusBar1->text(0), QStringLiteral("Port closed"));
+}
+
+
+// The letter of each top menu (Alt+letter), in the menu bar's order.
+QStringList menuLetters(TfrmVeskMain& window)
+{
+    QStringList letters;
+    for (QAction* menu : window.findChild<QMenuBar*>(QStringLiteral("MainMenu1"))->actions())
+        letters << QKeySequence::mnemonic(menu->text()).toString();
+    return letters;
+}
+
+TEST_F(RingdeskLanguageFiles, EveryLanguageOpensTheSameMenuWithTheSameLetter)
+{
+    QStringList chinese;
+    for (const auto& [langId, ext] : {std::pair{"2052", ""}, std::pair{"1033", ".eng"}, std::pair{"1028", ".chs"}}) {
+        SCOPED_TRACE(langId);
+        langcheck::clearAppDir();
+        if (*ext)
+            ASSERT_TRUE(QFile::copy(langcheck::shipped(kBase + QLatin1String(ext)),
+                                    langcheck::appDir() + kBase + QLatin1String(ext)));
+        setenv("RINGSUITE_LANGID", langId, 1);
+        TranInit({QStringLiteral("prog")});
+        m_db->writeIniSettings();
+        TdmTele dm;
+        TfrmVeskMain window(dm, false);
+        const QStringList letters = menuLetters(window);
+        EXPECT_FALSE(letters.contains(QString())) << letters.join(u' ').toStdString();
+        EXPECT_EQ(QSet<QString>(letters.begin(), letters.end()).size(), letters.size())
+            << letters.join(u' ').toStdString();
+        if (chinese.isEmpty())
+            chinese = letters;
+        EXPECT_EQ(letters.join(u' ').toStdString(), chinese.join(u' ').toStdString());
+
+        // On the shown window the letter opens its menu instead of typing into the name field.
+        showQuietly(window);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* name = window.findChild<QLineEdit*>(QStringLiteral("DBEdit1"));
+        auto* system = window.findChild<QMenu*>(QStringLiteral("MSystem"));
+        name->setFocus();
+        name->setText(QStringLiteral("张三"));
+        QTest::keyClick(name, Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(system->isVisible(), 2000);
+        EXPECT_EQ(name->text(), QStringLiteral("张三"));
+        system->close();
+    }
 }
 
 }  // namespace
