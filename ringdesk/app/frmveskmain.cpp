@@ -90,6 +90,7 @@ TfrmVeskMain::TfrmVeskMain(TdmTele& dm, bool useSocket, VeskMainHooks hooks, QWi
     ui->ADial->setIconText(tr2(QStringLiteral("DialButton"), QStringLiteral("回拨")));
     ui->AQTele->setIconText(tr2(QStringLiteral("QueryButton"), QStringLiteral("查 询")));
     FormCreate();
+    installShortcuts();
     connect(Timer1, &QTimer::timeout, this, &TfrmVeskMain::Timer1Timer);
     connect(Timer2, &QTimer::timeout, this, &TfrmVeskMain::Timer2Timer);
     Timer1->start();
@@ -224,6 +225,31 @@ void TfrmVeskMain::buildTray()
     });
     if (QSystemTrayIcon::isSystemTrayAvailable())
         TrayIcon->show();
+}
+
+void TfrmVeskMain::installShortcuts()
+{
+    // Keys of the daily commands; none of them is an editing key of the fields.
+    const auto withKey = [](const QString& tip, const QKeySequence& key) {
+        return tip + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + u')';
+    };
+    const std::pair<QAction*, QKeySequence> keys[] = {
+        {ui->ASave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {ui->ADial, QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {ui->ALocateLogsByID, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {ui->AManUser, QKeySequence(Qt::CTRL | Qt::Key_B)},
+        {ui->AQTele, QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {ui->APrior, QKeySequence(Qt::ALT | Qt::Key_Left)},
+        {ui->ANext, QKeySequence(Qt::ALT | Qt::Key_Right)},
+    };
+    for (const auto& [action, key] : keys) {
+        action->setShortcut(key);
+        action->setToolTip(withKey(action->toolTip(), key));
+    }
+    // The handled mark is a check box, not a command: the key clicks it.
+    const QKeySequence handled(Qt::CTRL | Qt::Key_M);
+    ui->cbDone->setShortcut(handled);
+    ui->cbDone->setToolTip(withKey(ui->cbDone->text(), handled));
 }
 
 void TfrmVeskMain::connectActions()

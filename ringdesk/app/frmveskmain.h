@@ -144,6 +144,7 @@ private:
     void FormCreate();
     void FormShow();
     void connectActions();
+    void installShortcuts();
     void buildTray();
     void buildStatusBar();
     void StatusBar1Click(int panel);

@@ -679,4 +679,47 @@ TEST_F(MainWindowKeysTest, EscPutsACleanWindowAwayAndAsksAboutTypedFeedbackFirst
     EXPECT_EQ(noteOf(current()), QStringLiteral("wants a call back"));
 }
 
+
+TEST_F(MainWindowKeysTest, TheDailyCommandsRunFromTheKeyboardAndTheirTipsNameTheKey)
+{
+    addContact(QStringLiteral("张三"), QStringLiteral("6001"));
+    call(QStringLiteral("6001"));
+    activeWindow();
+    struct Case {
+        QAction* action;
+        QKeySequence key;
+    };
+    const Case cases[] = {
+        {ui().ASave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {ui().ADial, QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {ui().ALocateLogsByID, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {ui().AManUser, QKeySequence(Qt::CTRL | Qt::Key_B)},
+        {ui().AQTele, QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {ui().APrior, QKeySequence(Qt::ALT | Qt::Key_Left)},
+        {ui().ANext, QKeySequence(Qt::ALT | Qt::Key_Right)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action->objectName().toStdString());
+        EXPECT_TRUE(c.action->toolTip().contains(u'(' + c.key.toString(QKeySequence::NativeText) + u')'))
+            << c.action->toolTip().toStdString();
+        // Only that the key reaches the command: what the command does is tested on its own.
+        QObject::disconnect(c.action, &QAction::triggered, &window(), nullptr);
+        int triggered = 0;
+        QObject::connect(c.action, &QAction::triggered, [&triggered] { ++triggered; });
+        for (QWidget* field : std::initializer_list<QWidget*>{ui().DBEdit1, ui().Memo2}) {
+            field->setFocus();
+            QTest::keySequence(field, c.key);
+        }
+        EXPECT_EQ(triggered, 2);
+        EXPECT_TRUE(ui().Memo2->toPlainText().isEmpty());
+    }
+
+    EXPECT_TRUE(ui().cbDone->toolTip().contains(QStringLiteral("(Ctrl+M)")));
+    const QString id = current();
+    ui().DBEdit1->setFocus();
+    QTest::keySequence(ui().DBEdit1, QKeySequence(Qt::CTRL | Qt::Key_M));
+    QTRY_VERIFY_WITH_TIMEOUT(ui().cbDone->isChecked(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(scalar(QStringLiteral("SELECT Done FROM Logs WHERE ID = ") + id), QStringLiteral("1"), 2000);
+}
+
 }  // namespace
