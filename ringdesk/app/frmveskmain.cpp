@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -34,6 +35,16 @@ namespace {
 
 const char* const kTitle = "来电管理";
 const int kLogLines = 5000;  // lines the log memo keeps
+
+// A menu caption without its letter: "通讯录(&C)" and "&Contacts" become "通讯录" and "Contacts".
+QString withoutMnemonic(QString caption)
+{
+    static const QRegularExpression suffix(QStringLiteral("\\(&[^&]\\)"));
+    caption.remove(suffix);
+    if (caption.endsWith(QLatin1String("...")))
+        caption.chop(3);
+    return caption.remove(u'&').trimmed();
+}
 
 int tagOf(const QAction* action)
 {
@@ -89,6 +100,7 @@ TfrmVeskMain::TfrmVeskMain(TdmTele& dm, bool useSocket, VeskMainHooks hooks, QWi
     ui->ASave->setIconText(tr2(QStringLiteral("SaveButton"), QStringLiteral("保 存")));
     ui->ADial->setIconText(tr2(QStringLiteral("DialButton"), QStringLiteral("回拨")));
     ui->AQTele->setIconText(tr2(QStringLiteral("QueryButton"), QStringLiteral("查 询")));
+    ui->AManUser->setIconText(withoutMnemonic(ui->AManUser->text()));
     FormCreate();
     installShortcuts();
     connect(Timer1, &QTimer::timeout, this, &TfrmVeskMain::Timer1Timer);
@@ -244,7 +256,11 @@ void TfrmVeskMain::installShortcuts()
     };
     for (const auto& [action, key] : keys) {
         action->setShortcut(key);
-        action->setToolTip(withKey(action->toolTip(), key));
+        // A tip that Qt made of the caption would show the menu letter as "(C)".
+        QString tip = action->toolTip();
+        if (tip == QString(action->text()).remove(u'&'))
+            tip = withoutMnemonic(action->text());
+        action->setToolTip(withKey(tip, key));
     }
     // The handled mark is a check box, not a command: the key clicks it.
     const QKeySequence handled(Qt::CTRL | Qt::Key_M);

@@ -714,6 +714,9 @@ TEST_F(MainWindowKeysTest, TheDailyCommandsRunFromTheKeyboardAndTheirTipsNameThe
         EXPECT_TRUE(ui().Memo2->toPlainText().isEmpty());
     }
 
+    // The menu letter stays out of the button's caption and tip.
+    EXPECT_EQ(ui().AManUser->iconText(), QStringLiteral("通讯录"));
+    EXPECT_EQ(ui().AManUser->toolTip(), QStringLiteral("通讯录 (Ctrl+B)"));
     EXPECT_TRUE(ui().cbDone->toolTip().contains(QStringLiteral("(Ctrl+M)")));
     const QString id = current();
     ui().DBEdit1->setFocus();

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QHash>
 #include <QSet>
 #include <QTest>
 #include <QTableView>
@@ -85,7 +86,7 @@ TEST_F(RingdeskLanguageFiles, EnglishTranslatesTheMainWindow)
     TfrmVeskMain window(dm, false);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Caller Manager"));
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Customer"));
-    EXPECT_EQ(window.findChild<QAction*>(QStringLiteral("AQTele"))->text(), QStringLiteral("Call log query"));
+    EXPECT_EQ(window.findChild<QAction*>(QStringLiteral("AQTele"))->text(), QStringLiteral("Call log &query"));
     // Grid titles live in the grid's model.
     const auto* grid = window.findChild<QTableView*>(QStringLiteral("DBGrid1"));
     EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Caller number"));
@@ -103,9 +104,20 @@ QStringList menuLetters(TfrmVeskMain& window)
     return letters;
 }
 
+// The letters of a menu's entries, in the menu's order.
+QStringList entryLetters(const QMenu* menu)
+{
+    QStringList letters;
+    for (QAction* entry : menu->actions())
+        if (!entry->isSeparator())
+            letters << QKeySequence::mnemonic(entry->text()).toString();
+    return letters;
+}
+
 TEST_F(RingdeskLanguageFiles, EveryLanguageOpensTheSameMenuWithTheSameLetter)
 {
     QStringList chinese;
+    QHash<QString, QStringList> chineseEntries;
     for (const auto& [langId, ext] : {std::pair{"2052", ""}, std::pair{"1033", ".eng"}, std::pair{"1028", ".chs"}}) {
         SCOPED_TRACE(langId);
         langcheck::clearAppDir();
@@ -124,6 +136,17 @@ TEST_F(RingdeskLanguageFiles, EveryLanguageOpensTheSameMenuWithTheSameLetter)
         if (chinese.isEmpty())
             chinese = letters;
         EXPECT_EQ(letters.join(u' ').toStdString(), chinese.join(u' ').toStdString());
+        for (const QMenu* menu : window.findChild<QMenuBar*>(QStringLiteral("MainMenu1"))->findChildren<QMenu*>()) {
+            SCOPED_TRACE(menu->objectName().toStdString());
+            const QStringList entries = entryLetters(menu);
+            EXPECT_FALSE(entries.contains(QString())) << entries.join(u' ').toStdString();
+            EXPECT_EQ(QSet<QString>(entries.begin(), entries.end()).size(), entries.size())
+                << entries.join(u' ').toStdString();
+            QStringList& first = chineseEntries[menu->objectName()];
+            if (first.isEmpty())
+                first = entries;
+            EXPECT_EQ(entries.join(u' ').toStdString(), first.join(u' ').toStdString());
+        }
 
         // On the shown window the letter opens its menu instead of typing into the name field.
         showQuietly(window);
