@@ -226,8 +226,11 @@ QString Controls::hint(QObject* o)
 {
     if (auto* w = qobject_cast<QWidget*>(o))
         return w->toolTip();
-    if (auto* a = qobject_cast<QAction*>(o))
-        return a->toolTip() == a->text() ? QString() : a->toolTip();  // Qt falls back to the text
+    if (auto* a = qobject_cast<QAction*>(o)) {
+        // Qt falls back to the text; a menu letter's '&' does not make that a hint of its own.
+        const QString tip = a->toolTip();
+        return tip == a->text() || tip == QString(a->text()).remove(u'&') ? QString() : tip;
+    }
     return QString();
 }
 

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -33,6 +34,16 @@ namespace {
 
 const char* const kTitle = "来电管理";
 const int kLogLines = 5000;  // lines the log memo keeps
+
+// A menu caption without its letter: "通讯录(&C)" and "&Contacts" become "通讯录" and "Contacts".
+QString withoutMnemonic(QString caption)
+{
+    static const QRegularExpression suffix(QStringLiteral("\\(&[^&]\\)"));
+    caption.remove(suffix);
+    if (caption.endsWith(QLatin1String("...")))
+        caption.chop(3);
+    return caption.remove(u'&').trimmed();
+}
 
 int tagOf(const QAction* action)
 {
@@ -86,7 +97,9 @@ TfrmVeskMain::TfrmVeskMain(TdmTele& dm, VeskMainHooks hooks, QWidget* parent)
     ui->ASave->setIconText(tr2(QStringLiteral("SaveButton"), QStringLiteral("保 存")));
     ui->ADial->setIconText(tr2(QStringLiteral("DialButton"), QStringLiteral("回拨")));
     ui->AQTele->setIconText(tr2(QStringLiteral("QueryButton"), QStringLiteral("查 询")));
+    ui->AManUser->setIconText(withoutMnemonic(ui->AManUser->text()));
     FormCreate();
+    installShortcuts();
     connect(Timer1, &QTimer::timeout, this, &TfrmVeskMain::Timer1Timer);
     connect(Timer2, &QTimer::timeout, this, &TfrmVeskMain::Timer2Timer);
     Timer1->start();
@@ -219,6 +232,35 @@ void TfrmVeskMain::buildTray()
         TrayIcon->show();
 }
 
+void TfrmVeskMain::installShortcuts()
+{
+    // Keys of the daily commands; none of them is an editing key of the fields.
+    const auto withKey = [](const QString& tip, const QKeySequence& key) {
+        return tip + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + u')';
+    };
+    const std::pair<QAction*, QKeySequence> keys[] = {
+        {ui->ASave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {ui->ADial, QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {ui->ALocateLogsByID, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {ui->AManUser, QKeySequence(Qt::CTRL | Qt::Key_B)},
+        {ui->AQTele, QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {ui->APrior, QKeySequence(Qt::ALT | Qt::Key_Left)},
+        {ui->ANext, QKeySequence(Qt::ALT | Qt::Key_Right)},
+    };
+    for (const auto& [action, key] : keys) {
+        action->setShortcut(key);
+        // A tip that Qt made of the caption would show the menu letter as "(C)".
+        QString tip = action->toolTip();
+        if (tip == QString(action->text()).remove(u'&'))
+            tip = withoutMnemonic(action->text());
+        action->setToolTip(withKey(tip, key));
+    }
+    // The handled mark is a check box, not a command: the key clicks it.
+    const QKeySequence handled(Qt::CTRL | Qt::Key_M);
+    ui->cbDone->setShortcut(handled);
+    ui->cbDone->setToolTip(withKey(ui->cbDone->text(), handled));
+}
+
 void TfrmVeskMain::connectActions()
 {
     const auto route = [this](QAction* a, void (TfrmVeskMain::*handler)(QAction*)) {
@@ -319,6 +361,17 @@ void TfrmVeskMain::closeEvent(QCloseEvent* event)
         hide();
     else
         showMinimized();
+}
+
+void TfrmVeskMain::keyPressEvent(QKeyEvent* event)
+{
+    // Esc puts the window away like its close button, after the usual question about typed text.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        offerSave();
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TfrmVeskMain::changeEvent(QEvent* event)

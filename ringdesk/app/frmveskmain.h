@@ -126,6 +126,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -135,6 +136,7 @@ private:
     void FormCreate();
     void FormShow();
     void connectActions();
+    void installShortcuts();
     void buildTray();
     void buildStatusBar();
     void StatusBar1Click(int panel);

@@ -19,9 +19,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QTextBlock>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -585,6 +589,140 @@ TEST_F(MainWindowTest, ExitEndsTheProgramAndKeepsTypedFeedbackWithoutAsking)
     EXPECT_EQ(scalar(QStringLiteral("SELECT Deal FROM Logs WHERE ID = ") + id), QStringLiteral("sent the invoice again"));
     EXPECT_TRUE(m_questions.isEmpty());
     EXPECT_TRUE(m_messages.isEmpty());
+}
+
+
+// The keyboard on the shown window: menu letters, Tab through the fields, Esc, the daily commands.
+class MainWindowKeysTest : public MainWindowTest {
+protected:
+    TfrmVeskMain& activeWindow()
+    {
+        TfrmVeskMain& w = window();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        return w;
+    }
+    // Closing puts the window into the tray, or minimises it where there is no tray.
+    bool putAway() { return !window().isVisible() || window().isMinimized(); }
+};
+
+TEST_F(MainWindowKeysTest, AltAndAMenuLetterOpensTheMenuAndTypesNothing)
+{
+    TfrmVeskMain& w = activeWindow();
+    for (QMenu* menu : {ui().MSystem, ui().MManage, ui().MSetup}) {
+        const QString letter = QKeySequence::mnemonic(menu->title()).toString().right(1);
+        SCOPED_TRACE(menu->objectName().toStdString() + " " + letter.toStdString());
+        ASSERT_EQ(letter.size(), 1);
+        ui().DBEdit1->setFocus();
+        ui().DBEdit1->setText(QStringLiteral("张三"));
+        QTest::keyClick(ui().DBEdit1, QKeySequence(letter)[0].key(), Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 2000);
+        EXPECT_EQ(ui().DBEdit1->text(), QStringLiteral("张三"));
+        menu->close();
+        ui().MainMenu1->setActiveAction(nullptr);
+    }
+    (void)w;
+}
+
+TEST_F(MainWindowKeysTest, TabFollowsTheReadingOrderAndLeavesMemosAndGrids)
+{
+    addContact(QStringLiteral("张三"), QStringLiteral("6001"));
+    call(QStringLiteral("6001"));  // rows in both grids, so that Tab could walk their cells
+    activeWindow();
+    struct Case {
+        const char* start;
+        int tabs;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"DBEdit1", 1, "DBEdit2"},   {"DBEdit15", 1, "DBMemo1"}, {"DBMemo1", 1, "btnMemo"},  {"btnMemo", 1, "DBEdit9"},
+        {"DBEdit14", 1, "DBGrid2"},  {"DBGrid2", 1, "cbDone"},   {"cbDone", 2, "Memo2"},
+        {"Memo2", 1, "edOperater"},  {"edOperater", 1, "Memo3"}, {"Memo3", 1, "TabControl1"},
+        {"DBEdit1", 9, "DBMemo1"},   {"DBGrid1", 1, "DBEdit1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " +" + std::to_string(c.tabs));
+        auto* start = window().findChild<QWidget*>(QLatin1String(c.start));
+        ASSERT_TRUE(start);
+        if (auto* grid = qobject_cast<QTableView*>(start))
+            grid->setCurrentIndex(grid->model()->index(0, 0));
+        start->setFocus();
+        ASSERT_TRUE(start->hasFocus());
+        for (int i = 0; i < c.tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), c.expected);
+    }
+    for (QPlainTextEdit* memo : {ui().DBMemo1, ui().Memo2, ui().Memo3}) {
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Tab);
+        EXPECT_FALSE(memo->toPlainText().contains(u'\t')) << memo->objectName().toStdString();
+    }
+}
+
+TEST_F(MainWindowKeysTest, EscPutsACleanWindowAwayAndAsksAboutTypedFeedbackFirst)
+{
+    call(QStringLiteral("6001"));
+    activeWindow();
+    QTest::keyClick(ui().DBEdit1, Qt::Key_Escape);
+    EXPECT_TRUE(putAway());
+    EXPECT_TRUE(m_questions.isEmpty());
+
+    window().showNormal();
+    activeWindow();
+    ASSERT_FALSE(putAway());
+    type(ui().Memo2, QStringLiteral("wants a call back"));
+    ASSERT_TRUE(window().changed());
+    QTest::keyClick(ui().Memo2, Qt::Key_Escape);
+    EXPECT_EQ(m_questions.size(), 1);
+    EXPECT_TRUE(putAway());
+    EXPECT_EQ(noteOf(current()), QStringLiteral("wants a call back"));
+}
+
+
+TEST_F(MainWindowKeysTest, TheDailyCommandsRunFromTheKeyboardAndTheirTipsNameTheKey)
+{
+    addContact(QStringLiteral("张三"), QStringLiteral("6001"));
+    call(QStringLiteral("6001"));
+    activeWindow();
+    struct Case {
+        QAction* action;
+        QKeySequence key;
+    };
+    const Case cases[] = {
+        {ui().ASave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {ui().ADial, QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {ui().ALocateLogsByID, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {ui().AManUser, QKeySequence(Qt::CTRL | Qt::Key_B)},
+        {ui().AQTele, QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {ui().APrior, QKeySequence(Qt::ALT | Qt::Key_Left)},
+        {ui().ANext, QKeySequence(Qt::ALT | Qt::Key_Right)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action->objectName().toStdString());
+        EXPECT_TRUE(c.action->toolTip().contains(u'(' + c.key.toString(QKeySequence::NativeText) + u')'))
+            << c.action->toolTip().toStdString();
+        // Only that the key reaches the command: what the command does is tested on its own.
+        QObject::disconnect(c.action, &QAction::triggered, &window(), nullptr);
+        int triggered = 0;
+        QObject::connect(c.action, &QAction::triggered, [&triggered] { ++triggered; });
+        for (QWidget* field : std::initializer_list<QWidget*>{ui().DBEdit1, ui().Memo2}) {
+            field->setFocus();
+            QTest::keySequence(field, c.key);
+        }
+        EXPECT_EQ(triggered, 2);
+        EXPECT_TRUE(ui().Memo2->toPlainText().isEmpty());
+    }
+
+    // The menu letter stays out of the button's caption and tip.
+    EXPECT_EQ(ui().AManUser->iconText(), QStringLiteral("通讯录"));
+    EXPECT_EQ(ui().AManUser->toolTip(), QStringLiteral("通讯录 (Ctrl+B)"));
+    EXPECT_TRUE(ui().cbDone->toolTip().contains(QStringLiteral("(Ctrl+M)")));
+    const QString id = current();
+    ui().DBEdit1->setFocus();
+    QTest::keySequence(ui().DBEdit1, QKeySequence(Qt::CTRL | Qt::Key_M));
+    QTRY_VERIFY_WITH_TIMEOUT(ui().cbDone->isChecked(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(scalar(QStringLiteral("SELECT Done FROM Logs WHERE ID = ") + id), QStringLiteral("1"), 2000);
 }
 
 }  // namespace

@@ -5,13 +5,19 @@
 #include "ringdesk/app/statuspanels.h"
 #include "ringdesk/core/datamodule.h"
 #include "testdatabase.h"
+#include "quietwindow.h"
 #include "testing/langfilecheck.h"
 #include "testing/scriptcheck.h"
-#include "quietwindow.h"
 
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QHash>
+#include <QSet>
+#include <QTest>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -82,7 +88,7 @@ TEST_F(RingdeskLanguageFiles, EnglishTranslatesTheMainWindow)
     TfrmVeskMain window(dm);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Caller Manager"));
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Customer"));
-    EXPECT_EQ(window.findChild<QAction*>(QStringLiteral("AQTele"))->text(), QStringLiteral("Call log query"));
+    EXPECT_EQ(window.findChild<QAction*>(QStringLiteral("AQTele"))->text(), QStringLiteral("Call log &query"));
     // Grid titles live in the grid's model.
     const auto* grid = window.findChild<QTableView*>(QStringLiteral("DBGrid1"));
     EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Caller number"));
@@ -97,11 +103,80 @@ TEST_P(MainWindowScript, ShowsNoTextOfTheOtherLanguage)
     scriptcheck::startLanguage(GetParam(), {kBase});
     m_db->writeIniSettings();
     TdmTele dm;
-    TfrmVeskMain window(dm, false);
+    TfrmVeskMain window(dm);
     showQuietly(window);
     scriptcheck::expectNoForeignText(&window, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowScript, ::testing::Values(2052, 1033));
+
+
+// The letter of each top menu (Alt+letter), in the menu bar's order.
+QStringList menuLetters(TfrmVeskMain& window)
+{
+    QStringList letters;
+    for (QAction* menu : window.findChild<QMenuBar*>(QStringLiteral("MainMenu1"))->actions())
+        letters << QKeySequence::mnemonic(menu->text()).toString();
+    return letters;
+}
+
+// The letters of a menu's entries, in the menu's order.
+QStringList entryLetters(const QMenu* menu)
+{
+    QStringList letters;
+    for (QAction* entry : menu->actions())
+        if (!entry->isSeparator())
+            letters << QKeySequence::mnemonic(entry->text()).toString();
+    return letters;
+}
+
+TEST_F(RingdeskLanguageFiles, EveryLanguageOpensTheSameMenuWithTheSameLetter)
+{
+    QStringList chinese;
+    QHash<QString, QStringList> chineseEntries;
+    for (const auto& [langId, ext] : {std::pair{"2052", ""}, std::pair{"1033", ".eng"}, std::pair{"1028", ".chs"}}) {
+        SCOPED_TRACE(langId);
+        langcheck::clearAppDir();
+        if (*ext)
+            ASSERT_TRUE(QFile::copy(langcheck::shipped(kBase + QLatin1String(ext)),
+                                    langcheck::appDir() + kBase + QLatin1String(ext)));
+        setenv("RINGSUITE_LANGID", langId, 1);
+        TranInit({QStringLiteral("prog")});
+        m_db->writeIniSettings();
+        TdmTele dm;
+        TfrmVeskMain window(dm);
+        const QStringList letters = menuLetters(window);
+        EXPECT_FALSE(letters.contains(QString())) << letters.join(u' ').toStdString();
+        EXPECT_EQ(QSet<QString>(letters.begin(), letters.end()).size(), letters.size())
+            << letters.join(u' ').toStdString();
+        if (chinese.isEmpty())
+            chinese = letters;
+        EXPECT_EQ(letters.join(u' ').toStdString(), chinese.join(u' ').toStdString());
+        for (const QMenu* menu : window.findChild<QMenuBar*>(QStringLiteral("MainMenu1"))->findChildren<QMenu*>()) {
+            SCOPED_TRACE(menu->objectName().toStdString());
+            const QStringList entries = entryLetters(menu);
+            EXPECT_FALSE(entries.contains(QString())) << entries.join(u' ').toStdString();
+            EXPECT_EQ(QSet<QString>(entries.begin(), entries.end()).size(), entries.size())
+                << entries.join(u' ').toStdString();
+            QStringList& first = chineseEntries[menu->objectName()];
+            if (first.isEmpty())
+                first = entries;
+            EXPECT_EQ(entries.join(u' ').toStdString(), first.join(u' ').toStdString());
+        }
+
+        // On the shown window the letter opens its menu instead of typing into the name field.
+        showQuietly(window);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* name = window.findChild<QLineEdit*>(QStringLiteral("DBEdit1"));
+        auto* system = window.findChild<QMenu*>(QStringLiteral("MSystem"));
+        name->setFocus();
+        name->setText(QStringLiteral("张三"));
+        QTest::keyClick(name, Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(system->isVisible(), 2000);
+        EXPECT_EQ(name->text(), QStringLiteral("张三"));
+        system->close();
+    }
+}
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QTableView>
@@ -334,6 +336,25 @@ TEST_F(QueryTeleTest, PrintEntriesFollowTheTicketWay)
     EXPECT_FALSE(w.action("miPrintCurrent")->isVisible());
     EXPECT_TRUE(w.action("miPrint")->isVisible());
     EXPECT_FALSE(w.action("miPrint")->isEnabled());  // no report feature installed
+}
+
+
+TEST_F(QueryTeleTest, EnterMovesToTheNextBoxAndCtrlEnterRunsTheQuery)
+{
+    const auto press = [](QWidget* box, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, modifiers, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(box, &key);
+    };
+    addCall("1", "2006-12-12 10:00:00");
+    addCall("2", "2006-12-12 11:00:00");
+    TfrmQueryTele& w = window();
+    QLineEdit* tele = w.box("Tele");
+    tele->setText("2");
+    press(tele, Qt::NoModifier);
+    EXPECT_EQ(w.result().count(), 2);
+    press(tele, Qt::ControlModifier);
+    ASSERT_EQ(w.result().count(), 1);
+    EXPECT_EQ(shown(0, "Tele"), "2");
 }
 
 }  // namespace

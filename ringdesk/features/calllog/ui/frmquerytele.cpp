@@ -442,7 +442,11 @@ bool TfrmQueryTele::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(event);
             if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-                focusNextChild();
+                // Enter walks the boxes like Tab; Ctrl+Enter runs the query from wherever one is.
+                if (ke->modifiers() & Qt::ControlModifier)
+                    btnQueryClick();
+                else
+                    focusNextChild();
                 return true;
             }
         }

@@ -73,6 +73,7 @@ InputChangeCaption=請輸入修改的名稱
 PostFail=保存失敗：
 DeleteFail=刪除失敗：
 TeleTooLong=電話號碼超長，請核查
+SaveChangesOnClose=內容已改變，是否保存？
 OverwriteFromExcel=用電子表格資料覆蓋資料庫的資料？（原資料庫中的資料將遺失）
 OverwriteFromExcelCaption=保存資料
 Filtered=已篩選：%1

@@ -407,4 +407,39 @@ TEST_F(UserSetupTest, ColumnsFitTheirContentsOnceAndKeepTheWidthsTheUserGives)
     EXPECT_EQ(w.grid()->textElideMode(), Qt::ElideRight);
 }
 
+
+
+TEST_F(UserSetupTest, EscClosesTheBookAndAsksFirstAboutAContactBeingEdited)
+{
+    struct Case {
+        const char* name;
+        bool editing;
+        int answer;
+        bool closed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"clean", false, 0, true, "Smith"},
+        {"editing, yes", true, IDYES, true, "Smyth"},
+        {"editing, no", true, IDNO, true, "Smith"},
+        {"editing, cancel", true, IDCANCEL, false, "Smith"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM " + q("Users"));
+        addContact("Smith", "1");
+        m_messages.clear();
+        TfrmUserSetup& w = window();
+        if (c.editing)
+            type("User", "Smyth");
+        m_answers = {c.answer};
+        QTest::keyClick(w.box("User"), Qt::Key_Escape);
+        EXPECT_EQ(m_messages.size(), c.editing ? 1 : 0) << m_messages.join('|').toStdString();
+        EXPECT_EQ(!m_window || !m_window->isVisible(), c.closed);
+        EXPECT_EQ(exec("SELECT " + q("User") + " FROM " + q("Users")).toString(), c.stored);
+        m_answers.clear();
+        delete m_window.data();
+    }
+}
+
 }  // namespace

@@ -683,6 +683,24 @@ bool TfrmUserSetup::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TfrmUserSetup::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // Esc closes the book; a contact being edited is saved, dropped or kept open as the user says.
+    if (m_book.state() != contacts::ContactBook::State::Browse) {
+        const int answer = TranMsgBox(QStringLiteral("SaveChangesOnClose"), QStringLiteral("内容已改变，是否保存？"),
+                                      MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL || (answer == IDYES && !post()))
+            return;
+        if (answer == IDNO)
+            Navigate(8);
+    }
+    close();
+}
+
 TfrmUserSetup* ShowContactBook(TdmTele& dm, const ContactBookHooks& hooks, QWidget* owner)
 {
     auto* window = new TfrmUserSetup(dm, hooks, owner);
