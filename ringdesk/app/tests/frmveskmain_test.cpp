@@ -16,7 +16,6 @@
 #include "ui_frmveskmain.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QMenu>
@@ -163,15 +162,13 @@ TEST_F(MainWindowTest, TheLogKeepsItsNewestLinesOnTopAndDropsTheOldest)
     EXPECT_EQ(memo.document()->firstBlock().text(), QStringLiteral("line 5009"));
     EXPECT_EQ(memo.document()->lastBlock().text(), QStringLiteral("line 10"));
 
-    // A flood of long lines: each costs the same, however much was logged before.
+    // A flood of long lines: the log stays at its size. No clock here: a loaded machine must not
+    // fail this test; the ctest time limit still ends a log that grows slower with its length.
     const QString garbage(400, u'x');
-    QElapsedTimer timer;
-    timer.start();
-    int logged = 0;
-    for (; logged < 20000 && timer.elapsed() < 20000; ++logged)
+    for (int logged = 0; logged < 20000; ++logged)
         window().addLogLine(garbage);
-    EXPECT_EQ(logged, 20000) << "lines logged in 20 s";
     EXPECT_EQ(memo.blockCount(), 5000);
+    EXPECT_EQ(memo.document()->firstBlock().text(), garbage);
 }
 
 TEST_F(MainWindowTest, ANumberInTwoContactsListsBothAndShowsTheFirst)
