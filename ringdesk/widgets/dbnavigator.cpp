@@ -25,12 +25,7 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)
         layout->addWidget(button);
         m_buttons[b] = button;
     }
-    m_buttons[Insert]->setToolTip(QStringLiteral("插入"));
-    m_buttons[Delete]->setToolTip(QStringLiteral("删除"));
     setShownButtons({First, Prior, Next, Last, Edit, Post, Cancel});
-    setHints({QStringLiteral("第一条"), QStringLiteral("前一条"), QStringLiteral("后一条"),
-              QStringLiteral("最后一条"), QStringLiteral("编辑"), QStringLiteral("保存"),
-              QStringLiteral("取消")});
     refresh();
 }
 
@@ -47,9 +42,17 @@ void DBNavigator::setDataSet(RecordSet* records)
 
 void DBNavigator::setShownButtons(const QList<Button>& buttons)
 {
+    // A button gets its built-in hint when it is first shown: a window's translation only reaches
+    // the shown ones, so one never shown carries no untranslated text.
+    static const char* const defaultHints[ButtonCount] = {"第一条", "前一条", "后一条", "最后一条", "插入",
+                                                           "删除",   "编辑",   "保存",   "取消"};
     m_shown = buttons;
-    for (int b = 0; b < ButtonCount; ++b)
-        m_buttons[b]->setVisible(buttons.contains(Button(b)));
+    for (int b = 0; b < ButtonCount; ++b) {
+        const bool shown = buttons.contains(Button(b));
+        m_buttons[b]->setVisible(shown);
+        if (shown && m_buttons[b]->toolTip().isEmpty())
+            m_buttons[b]->setToolTip(QString::fromUtf8(defaultHints[b]));
+    }
 }
 
 QStringList DBNavigator::hints() const

@@ -151,7 +151,7 @@ TEST_F(QueryTeleTest, TitleClicksCycleTheSortInTheDatabase)
 TEST_F(QueryTeleTest, ColumnsFitTheirContentsOnceAndKeepTheWidthsTheUserGives)
 {
     const qint64 smith = addContact("Smith", "555");
-    exec("UPDATE " + q("Users") + " SET " + q("Addr") + " = ?", {QString(300, 'W')});
+    exec("UPDATE " + q("Users") + " SET " + q("Addr") + " = ?", {QString(200, 'W')});
     addCall("555", "2006-12-11 08:00:00", smith);
     TfrmQueryTele& w = window();
     const int tele = 1, addr = 4;

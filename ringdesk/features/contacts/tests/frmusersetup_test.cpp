@@ -384,7 +384,7 @@ TEST_F(UserSetupTest, APostedContactIsReportedSavedAndLongTextsShowTheirBeginnin
 TEST_F(UserSetupTest, ColumnsFitTheirContentsOnceAndKeepTheWidthsTheUserGives)
 {
     addContact("Smith", "1");
-    exec("UPDATE " + q("Users") + " SET " + q("Addr") + " = ?", {QString(300, 'W')});
+    exec("UPDATE " + q("Users") + " SET " + q("Addr") + " = ?", {QString(200, 'W')});
     TfrmUserSetup& w = window();
     QHeaderView* header = w.grid()->horizontalHeader();
     const int tele1 = 3, addr = 2;

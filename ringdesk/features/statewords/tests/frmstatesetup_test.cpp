@@ -64,7 +64,10 @@ protected:
         q.addBindValue(section);
         q.addBindValue(ident);
         q.exec();
-        return q.next() ? q.value(0).toString() : QStringLiteral("<none>");
+        if (!q.next())
+            return QStringLiteral("<none>");
+        // A NULL reads as an empty text on every engine (PostgreSQL hands an integer NULL as 0).
+        return q.value(0).isNull() ? QString() : q.value(0).toString();
     }
     TfrmStateSetup& window()
     {

@@ -3,6 +3,8 @@
 #include "ringdesk/core/recordset.h"
 #include "ringdesk/features/statewords/statewordstore.h"
 
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -72,10 +74,12 @@ TEST_F(StateWordStoreTest, DeletesOnlyTheRowOfThatKeyAndSaysWhyItCannot)
     EXPECT_EQ(sectionsOf(*m_rows), (QStringList{"It's", "B", "A"}));
     m_rows->close();
 
-    exec("ALTER TABLE " + q("State") + " RENAME TO " + q("StateGone"));
+    // Not prepared: PostgreSQL prepares no DDL.
+    QSqlQuery ddl(m_dm->database());
+    ASSERT_TRUE(ddl.exec("ALTER TABLE " + q("State") + " RENAME TO " + q("StateGone")));
     EXPECT_FALSE(s.deleteRow(id));
     EXPECT_FALSE(s.lastError().isEmpty());
-    exec("ALTER TABLE " + q("StateGone") + " RENAME TO " + q("State"));
+    EXPECT_TRUE(ddl.exec("ALTER TABLE " + q("StateGone") + " RENAME TO " + q("State")));
 }
 
 }  // namespace
