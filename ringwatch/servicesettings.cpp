@@ -37,3 +37,18 @@ int ServiceSettings::socketPortNumber(int def) const
     }
     return n;
 }
+
+QString ServiceSettings::readClientAddress()
+{
+    return QString::fromStdString(ReadIniString(kSection, "ClientAddress", ""));
+}
+
+int ServiceSettings::readSocketPort(int def)
+{
+    return ReadIniInteger(kSection, "SocketPort", def);
+}
+
+void ServiceSettings::writeSocketPort(int port)
+{
+    WriteIniInteger(kSection, "SocketPort", port);
+}

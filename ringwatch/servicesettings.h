@@ -24,4 +24,9 @@ struct ServiceSettings {
 
     // The TCP port the "SocketPort" text names, or def when it names none (not 1..65535).
     int socketPortNumber(int def) const;
+
+    // Single keys read and written anew when the server (re)starts or changes its port.
+    static QString readClientAddress();     // "ClientAddress", empty
+    static int readSocketPort(int def);     // "SocketPort" as an integer, def when absent or not one
+    static void writeSocketPort(int port);  // throws IniWriteError when the file cannot be written
 };

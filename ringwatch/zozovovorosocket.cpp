@@ -63,9 +63,9 @@ QStringList TZozoVovoroSocket::connectionAddresses() const
 
 void TZozoVovoroSocket::StartListen()
 {
-    m_allowedClients = QString::fromStdString(ReadIniString(ServiceSettings::kSection, "ClientAddress", ""));
+    m_allowedClients = ServiceSettings::readClientAddress();
     closeServer();
-    const int configured = ReadIniInteger(ServiceSettings::kSection, "SocketPort", m_port);
+    const int configured = ServiceSettings::readSocketPort(m_port);
     if (netproto::isTcpPort(configured)) {
         m_port = configured;
     } else {
@@ -134,7 +134,7 @@ void TZozoVovoroSocket::storePort(int port)
 {
     m_port = port;
     try {
-        WriteIniInteger(ServiceSettings::kSection, "SocketPort", port);
+        ServiceSettings::writeSocketPort(port);
     } catch (const IniWriteError& e) {
         logStamped(QString::fromStdString(e.what()), " ");
     }

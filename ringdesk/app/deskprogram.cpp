@@ -1,6 +1,6 @@
 #include "ringdesk/app/deskprogram.h"
 
-#include "common/inifile.h"
+#include "ringdesk/core/deskinisettings.h"
 #include "common/tranlang.h"
 #include "common/translatelanguage.h"
 #include "platform/instancelock.h"
@@ -84,7 +84,7 @@ void DeskProgram::start(VeskMainHooks hooks)
     // The one place that knows where calls come from: the service over the network, or the box.
     std::unique_ptr<NetworkDeskLink> network;
     std::unique_ptr<BoxDeskLink> box;
-    if (ReadIniBool("System", "UseSocket", false))
+    if (deskini::useSocket())
         network = std::make_unique<NetworkDeskLink>(*m_dm);
     else
         box = std::make_unique<BoxDeskLink>(*m_dm, hooks.pickPhrase);

@@ -6,6 +6,7 @@
 #include "common/tranlang.h"
 #include "common/translatelanguage.h"
 #include "ringdesk/core/callrecords.h"
+#include "ringdesk/core/contactcolumns.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
 #include "ringdesk/widgets/dbnavigator.h"
@@ -20,17 +21,6 @@
 
 namespace {
 
-struct FieldOf {
-    const char* control;
-    const char* field;
-};
-const FieldOf kContactFields[] = {
-    {"DBEdit1", "User"},   {"DBEdit2", "Corp"},   {"DBEdit3", "Addr"},   {"DBEdit4", "Depa"},
-    {"DBEdit5", "Rank"},   {"DBEdit6", "Mail"},   {"DBEdit7", "Http"},   {"DBEdit8", "PostCode"},
-    {"DBEdit15", "Grp"},   {"DBMemo1", "Rema"},   {"DBEdit9", "Tele1"},  {"DBEdit10", "Tele2"},
-    {"DBEdit11", "Tele3"}, {"DBEdit12", "Tele4"}, {"DBEdit13", "Tele5"}, {"DBEdit14", "Tele6"},
-};
-
 QString timeText(const QDateTime& time)
 {
     return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -41,8 +31,9 @@ QString timeText(const QDateTime& time)
 void TfrmVeskMain::bindControls()
 {
     m_userFields = new FieldBinder(m_records->users(), this);
-    for (const FieldOf& f : kContactFields)
-        m_userFields->bind(findChild<QWidget*>(QLatin1String(f.control)), QLatin1String(f.field));
+    for (const contactcolumns::Column& c : contactcolumns::kColumns)
+        if (c.control)
+            m_userFields->bind(findChild<QWidget*>(QLatin1String(c.control)), QLatin1String(c.field));
     m_userFields->bind(ui->DBText1, QStringLiteral("ID"));
     connect(m_userFields, &FieldBinder::userEdited, this, [this] { m_changed = true; });
     for (QPlainTextEdit* memo : {ui->Memo2, ui->Memo3})
@@ -106,14 +97,19 @@ void TfrmVeskMain::bindControls()
 QList<QWidget*> TfrmVeskMain::contactControls() const
 {
     QList<QWidget*> list;
-    for (const FieldOf& f : kContactFields)
-        list << findChild<QWidget*>(QLatin1String(f.control));
+    for (const contactcolumns::Column& c : contactcolumns::kColumns)
+        if (c.control)
+            list << findChild<QWidget*>(QLatin1String(c.control));
     return list;
 }
 
 QList<QWidget*> TfrmVeskMain::telephoneEdits() const
 {
-    return {ui->DBEdit9, ui->DBEdit10, ui->DBEdit11, ui->DBEdit12, ui->DBEdit13, ui->DBEdit14};
+    QList<QWidget*> list;
+    for (const contactcolumns::Column& c : contactcolumns::kColumns)
+        if (c.control && c.kind == contactcolumns::Kind::Telephone)
+            list << findChild<QWidget*>(QLatin1String(c.control));
+    return list;
 }
 
 // Incoming calls -----------------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 
 #include "ui_frmveskmain.h"
 
-#include "common/inifile.h"
+#include "ringdesk/core/deskinisettings.h"
 #include "common/tranlang.h"
 #include "common/translatelanguage.h"
 #include "platform/clocksetter.h"
@@ -55,7 +55,7 @@ void NetworkDeskLink::attach(TfrmVeskMain& window)
 {
     m_window = &window;
     window.ui->MNetwork->menuAction()->setVisible(true);
-    window.setReconnectInterval(ReadIniInteger("System", "CheckConnectInterval", 60));
+    window.setReconnectInterval(deskini::checkConnectInterval());
     m_link.SetNotifyWindow([this, w = &window](const DeskCall& call, bool last) {
         if (fetchedAgain(call.number, call.time)) {
             if (last)
@@ -71,7 +71,7 @@ void NetworkDeskLink::attach(TfrmVeskMain& window)
         if (!m_connecting && !m_link.active() && !m_link.connecting())
             w->EnableNetworkActions(false);
     });
-    if (ReadIniBool("System", "AutoConnServer", false))
+    if (deskini::autoConnServer())
         window.ASocketConnExecute(window.ui->ASocketConn);
     else
         window.EnableNetworkActions(false);

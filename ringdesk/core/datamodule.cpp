@@ -1,10 +1,10 @@
 #include "ringdesk/core/datamodule.h"
 
-#include "common/inifile.h"
 #include "common/tranlang.h"
 #include "platform/paths.h"
 #include "ringdesk/core/clientsettings.h"
 #include "ringdesk/core/compaction.h"
+#include "ringdesk/core/deskinisettings.h"
 #include "ringdesk/core/recordset.h"
 #include "ringdesk/core/runlog.h"
 #include "ringdesk/core/schema.h"
@@ -64,7 +64,7 @@ void TdmTele::DataModuleCreate()
     TeleLogsFile = ReadSettingValue(QStringLiteral("TeleLogsFile"));
     ShowTeleNoSeconds = ReadSettingInt(QStringLiteral("ShowTeleNoSeconds"));
     // Per computer: the settings file may override the shared value, always under the Chinese label.
-    ShowTeleNoSeconds = ReadIniInteger(settingsSection().toStdString(), "显示来电时间", ShowTeleNoSeconds);
+    ShowTeleNoSeconds = deskini::showTeleNoSeconds(settingsSection(), ShowTeleNoSeconds);
 
     QString error;
     if (!appendRunLog(TeleLogsFile, TranText(QStringLiteral("StartRun"), QStringLiteral("开始运行")), &error))

@@ -1,5 +1,7 @@
 #include "ringdesk/core/postgresdialect.h"
 
+#include "ringdesk/core/contactcolumns.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
@@ -48,10 +50,10 @@ QStringList PostgresDialect::telephoneIndexStatements() const
     // database; without it the look-up scans, which is slower but right. No pending list: contacts
     // come one at a time, and a long pending list would make the planner scan the table instead.
     QStringList s{QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")};
-    for (int k = 1; k <= 6; ++k)
-        s << QStringLiteral("CREATE INDEX IF NOT EXISTS \"ix_users_tele%1_trgm\" ON \"users\" USING gin "
-                            "(\"tele%1\" gin_trgm_ops) WITH (fastupdate = off)")
-                 .arg(k);
+    for (const QString& column : contactcolumns::telephoneFields())
+        s << QStringLiteral("CREATE INDEX IF NOT EXISTS \"ix_users_%1_trgm\" ON \"users\" USING gin "
+                            "(\"%1\" gin_trgm_ops) WITH (fastupdate = off)")
+                 .arg(column.toLower());
     return s;
 }
 

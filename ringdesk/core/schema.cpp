@@ -1,10 +1,14 @@
 #include "ringdesk/core/schema.h"
 
+#include "ringdesk/core/contactcolumns.h"
 #include "ringdesk/core/sqldialect.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <vector>
 
 namespace schema {
 
@@ -16,7 +20,7 @@ struct Column {
     CT type;
 };
 
-QString createTable(const SqlDialect& d, const QString& table, std::initializer_list<Column> columns)
+QString createTable(const SqlDialect& d, const QString& table, const std::vector<Column>& columns)
 {
     QStringList defs;
     for (const Column& c : columns)
@@ -35,30 +39,40 @@ QString createIndex(const SqlDialect& d, const QString& name, const QString& tab
            QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) + u')';
 }
 
+CT storedType(contactcolumns::Kind kind)
+{
+    switch (kind) {
+    case contactcolumns::Kind::Memo:
+        return CT::LongText;
+    case contactcolumns::Kind::Date:
+        return CT::DateTime;
+    case contactcolumns::Kind::Text:
+    case contactcolumns::Kind::Telephone:
+        break;
+    }
+    return CT::Text;
+}
+
+// The key, then the contact columns in their stored order.
+std::vector<Column> usersColumns()
+{
+    std::vector<Column> columns{{"ID", CT::Key}};
+    std::vector<const contactcolumns::Column*> stored;
+    for (const contactcolumns::Column& c : contactcolumns::kColumns)
+        stored.push_back(&c);
+    std::sort(stored.begin(), stored.end(),
+              [](const auto* a, const auto* b) { return a->tablePosition < b->tablePosition; });
+    for (const contactcolumns::Column* c : stored)
+        columns.push_back({c->field, storedType(c->kind)});
+    return columns;
+}
+
 }  // namespace
 
 QStringList createStatements(const SqlDialect& d)
 {
     QStringList s;
-    s << createTable(d, QStringLiteral("Users"),
-                     {{"ID", CT::Key},
-                      {"User", CT::Text},
-                      {"Corp", CT::Text},
-                      {"Addr", CT::Text},
-                      {"Depa", CT::Text},
-                      {"Rank", CT::Text},
-                      {"Mail", CT::Text},
-                      {"Http", CT::Text},
-                      {"PostCode", CT::Text},
-                      {"Grp", CT::Text},
-                      {"Rema", CT::LongText},
-                      {"Tele1", CT::Text},
-                      {"Tele2", CT::Text},
-                      {"Tele3", CT::Text},
-                      {"Tele4", CT::Text},
-                      {"Tele5", CT::Text},
-                      {"Tele6", CT::Text},
-                      {"CDate", CT::DateTime}});
+    s << createTable(d, QStringLiteral("Users"), usersColumns());
     s << createTable(d, QStringLiteral("Logs"),
                      {{"ID", CT::Key},
                       {"Tele", CT::Text},
@@ -79,8 +93,7 @@ QStringList createStatements(const SqlDialect& d)
                       {"Rem", CT::LongText},
                       {"ModiDate", CT::DateTime}});
 
-    for (int k = 1; k <= 6; ++k) {
-        const QString col = QStringLiteral("Tele") + QString::number(k);
+    for (const QString& col : contactcolumns::telephoneFields()) {
         s << createIndex(d, QStringLiteral("ix_Users_") + col, QStringLiteral("Users"), {col});
     }
     s << createIndex(d, QStringLiteral("ix_Users_User"), QStringLiteral("Users"), {QStringLiteral("User")});
@@ -97,9 +110,8 @@ QStringList createStatements(const SqlDialect& d)
                          d.quote(QStringLiteral("UID"))};
     for (const char* c : {"CTime", "Tele", "Note", "Deal", "Recorder", "Operater"})
         cols << QStringLiteral("l.") + d.quote(QString::fromLatin1(c));
-    for (const char* c : {"User", "Corp", "Addr", "Tele1", "Tele2", "Tele3", "Tele4", "Tele5", "Tele6",
-                          "Depa", "Rank", "Rema", "Mail", "Http", "PostCode", "Grp"})
-        cols << QStringLiteral("u.") + d.quote(QString::fromLatin1(c));
+    for (const QString& c : contactcolumns::editableFields())
+        cols << QStringLiteral("u.") + d.quote(c);
     s << QStringLiteral("CREATE VIEW ") + d.quote(QStringLiteral("vTeleLogs")) +
              QStringLiteral(" AS SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
              d.quote(QStringLiteral("Logs")) + QStringLiteral(" l LEFT JOIN ") +

@@ -1,5 +1,6 @@
 #include "ringdesk/core/sqldialect.h"
 
+#include "ringdesk/core/contactcolumns.h"
 #include "ringdesk/core/postgresdialect.h"
 #include "ringdesk/core/sqlitedialect.h"
 
@@ -18,9 +19,10 @@ SqlDialect::Condition SqlDialect::telephoneContains(const QString& text, bool in
     Q_UNUSED(indexed);  // an index on the columns themselves serves this form
     Condition c;
     QStringList tests;
-    for (int k = 1; k <= 6; ++k) {
-        const QString placeholder = QStringLiteral(":tele%1").arg(k);
-        tests << containsTest(QStringLiteral("Tele%1").arg(k), placeholder);
+    const QStringList& columns = contactcolumns::telephoneFields();
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString placeholder = QStringLiteral(":tele%1").arg(i + 1);
+        tests << containsTest(columns[i], placeholder);
         c.values.append({placeholder, containsPattern(text)});
     }
     c.sql = u'(' + tests.join(QStringLiteral(" OR ")) + u')';

@@ -1,5 +1,7 @@
 #include "ringdesk/core/sqlitedialect.h"
 
+#include "ringdesk/core/contactcolumns.h"
+
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -52,11 +54,10 @@ SqlDialect::Condition SqliteDialect::telephoneContains(const QString& text, bool
 QStringList SqliteDialect::telephoneIndexStatements() const
 {
     // An external-content FTS5 table over the six numbers, kept in step by triggers.
-    const QString cols = QStringLiteral("Tele1, Tele2, Tele3, Tele4, Tele5, Tele6");
-    const QString oldCols =
-        QStringLiteral("old.Tele1, old.Tele2, old.Tele3, old.Tele4, old.Tele5, old.Tele6");
-    const QString newCols =
-        QStringLiteral("new.Tele1, new.Tele2, new.Tele3, new.Tele4, new.Tele5, new.Tele6");
+    const QStringList& telephones = contactcolumns::telephoneFields();
+    const QString cols = telephones.join(QStringLiteral(", "));
+    const QString oldCols = QStringLiteral("old.") + telephones.join(QStringLiteral(", old."));
+    const QString newCols = QStringLiteral("new.") + telephones.join(QStringLiteral(", new."));
     const QString add = QStringLiteral("INSERT INTO [UsersTele] (rowid, ") + cols +
                         QStringLiteral(") VALUES (new.ID, ") + newCols + QStringLiteral(");");
     const QString remove = QStringLiteral("INSERT INTO [UsersTele] ([UsersTele], rowid, ") + cols +

@@ -1,12 +1,12 @@
 #include "ringdesk/core/telesocket.h"
 
-#include "common/inifile.h"
 #include "common/tranlang.h"
 #include "platform/clocksetter.h"
 #include "platform/codepage.h"
 #include "netproto/callannouncement.h"
 #include "netproto/clientcommand.h"
 #include "netproto/replies.h"
+#include "ringdesk/core/deskinisettings.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -57,8 +57,8 @@ TTeleSocket::TTeleSocket(QObject* owner) : QObject(owner), m_socket(new QTcpSock
         }
         emit stateChanged();
     });
-    SetServerAddress(QString::fromStdString(ReadIniString("System", "SocketAddress", "127.0.0.1")));
-    m_port = ReadIniInteger("System", "SocketPort", kDefaultPort);
+    SetServerAddress(deskini::socketAddress());
+    m_port = deskini::socketPort();
 }
 
 TTeleSocket::~TTeleSocket()

@@ -64,3 +64,19 @@ TEST_F(ServiceSettingsTest, PortTextThatNamesNoPortGivesTheFallback)
 }
 
 }  // namespace
+
+// The server reads these two keys alone at every start; the port as an integer ("0x" is hex).
+TEST_F(ServiceSettingsTest, TheServersSingleKeysReadTheirDefaultsAndWhatIsStored)
+{
+    EXPECT_TRUE(ServiceSettings::readClientAddress().isEmpty());
+    EXPECT_EQ(ServiceSettings::readSocketPort(4321), 4321);
+    WriteIniString(ServiceSettings::kSection, "ClientAddress", "10.0.0.2;10.0.0.3");
+    ServiceSettings::writeSocketPort(4002);
+    EXPECT_EQ(ServiceSettings::readClientAddress(), QStringLiteral("10.0.0.2;10.0.0.3"));
+    EXPECT_EQ(ServiceSettings::readSocketPort(4321), 4002);
+    EXPECT_EQ(ServiceSettings::read().socketPort, QStringLiteral("4002"));
+    WriteIniString(ServiceSettings::kSection, "SocketPort", "0x0FA2");
+    EXPECT_EQ(ServiceSettings::readSocketPort(4321), 4002);
+    WriteIniString(ServiceSettings::kSection, "SocketPort", "port");
+    EXPECT_EQ(ServiceSettings::readSocketPort(4321), 4321);
+}

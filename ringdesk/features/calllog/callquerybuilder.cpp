@@ -1,5 +1,6 @@
 #include "ringdesk/features/calllog/callquerybuilder.h"
 
+#include "ringdesk/core/contactcolumns.h"
 #include "ringdesk/core/pagedquery.h"
 
 #include <QDateTime>
@@ -8,23 +9,25 @@ namespace calllog {
 
 const QList<QueryField>& queryFields()
 {
-    static const QList<QueryField> fields{
-        {16, "Tele", "来电电话"}, {15, "CTime", "时间"},    {1, "User", "姓名"},
-        {2, "Corp", "单位"},      {3, "Addr", "地址"},      {4, "Tele1", "常用电话"},
-        {5, "Tele2", "移动电话"}, {6, "Tele3", "办公电话"}, {7, "Tele4", "家庭电话"},
-        {8, "Tele5", "传真电话"}, {9, "Tele6", "其它电话"}, {10, "Depa", "部门"},
-        {11, "Rank", "职位"},     {12, "Rema", "备注"},     {13, "Mail", "电邮"},
-        {14, "Grp", "分组"},
-    };
+    static const QList<QueryField> fields = [] {
+        QList<QueryField> list{{16, "Tele", "来电电话"}, {15, "CTime", "时间"}};
+        for (const contactcolumns::Column& c : contactcolumns::kColumns) {
+            if (c.queryTag == 0)
+                continue;
+            // This window has always named the fax box after the grid's title.
+            const bool fax = qstrcmp(c.field, "Tele5") == 0;
+            list.append({c.queryTag, c.field, fax ? c.title : c.label});
+        }
+        return list;
+    }();
     return fields;
 }
 
 const QStringList& viewColumns()
 {
-    static const QStringList columns{"ID",       "UID",      "CTime", "Tele",  "Note",     "Deal",
-                                     "Recorder", "Operater", "User",  "Corp",  "Addr",     "Tele1",
-                                     "Tele2",    "Tele3",    "Tele4", "Tele5", "Tele6",    "Depa",
-                                     "Rank",     "Rema",     "Mail",  "Http",  "PostCode", "Grp"};
+    static const QStringList columns = QStringList{"ID",   "UID",  "CTime",    "Tele",
+                                                   "Note", "Deal", "Recorder", "Operater"} +
+                                       contactcolumns::editableFields();
     return columns;
 }
 

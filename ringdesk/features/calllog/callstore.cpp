@@ -1,5 +1,7 @@
 #include "ringdesk/features/calllog/callstore.h"
 
+#include "ringdesk/core/contactcolumns.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -72,8 +74,14 @@ Outcome deleteShown(const QString& connection, const SqlDialect& d, const QStrin
 
 const QStringList& savedContactFields()
 {
-    static const QStringList fields{"User",  "Corp",  "Addr", "Tele1", "Tele2", "Tele3", "Tele4",
-                                    "Tele5", "Tele6", "Depa", "Rank",  "Rema",  "Mail",  "Grp"};
+    // The contact columns that have a box in the call-log window.
+    static const QStringList fields = [] {
+        QStringList list;
+        for (const contactcolumns::Column& c : contactcolumns::kColumns)
+            if (c.queryTag != 0)
+                list << QString::fromLatin1(c.field);
+        return list;
+    }();
     return fields;
 }
 

@@ -9,15 +9,12 @@ namespace contacts {
 
 const QStringList& contactFields()
 {
-    static const QStringList fields{"User",  "Corp", "Addr", "Tele1", "Tele2", "Tele3", "Tele4",    "Tele5",
-                                    "Tele6", "Depa", "Rank", "Rema",  "Mail",  "Http",  "PostCode", "Grp"};
-    return fields;
+    return contactcolumns::editableFields();
 }
 
 bool isTelephoneField(const QString& field)
 {
-    return field.size() == 5 && field.startsWith(QLatin1String("Tele")) && field[4] >= u'1' &&
-           field[4] <= u'6';
+    return contactcolumns::isTelephone(field);
 }
 
 QString surnameOf(const QString& name)

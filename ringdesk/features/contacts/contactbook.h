@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ringdesk/core/contactcolumns.h"
 #include "ringdesk/core/pagedquery.h"
 #include "ringdesk/core/sortcycle.h"
 
@@ -23,7 +24,7 @@ QString surnameOf(const QString& name);
 QStringList surnames(const QStringList& names);
 
 // A telephone number may have at most this many characters.
-inline constexpr int kMaxTelephoneLength = 16;
+inline constexpr int kMaxTelephoneLength = contactcolumns::kTelephoneLength;
 
 class ContactBook {
 public:

@@ -7,6 +7,7 @@
 #include "common/labelcaption.h"
 #include "common/navigatorbuttons.h"
 #include "common/translatelanguage.h"
+#include "ringdesk/core/contactcolumns.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/pagedquerymodel.h"
 #include "ringdesk/features/calllog/callquerybuilder.h"
@@ -32,19 +33,23 @@ namespace {
 
 const QVector<PagedQueryModel::Column>& gridColumns()
 {
-    static const QVector<PagedQueryModel::Column> columns{
-        {"CTime", "来电日期", 150},   {"Tele", "来电号码", 100},
-        {"User", "姓名", 80},         {"Corp", "公司名称", 120},
-        {"Addr", "联系地址", 120},    {"Tele1", "常用电话", 100},
-        {"Tele2", "移动电话", 100},   {"Tele3", "办公电话", 100},
-        {"Tele4", "家庭电话", 100},   {"Tele5", "传真电话", 100},
-        {"Tele6", "其它电话", 100},   {"Depa", "所属部门", 80},
-        {"Rank", "职位", 60},         {"Rema", "备注", 120},
-        {"Mail", "电子邮箱", 100},    {"Http", "主页", 100},
-        {"PostCode", "邮政编码", 70}, {"Grp", "分组", 60},
-        {"ID", "序号", 60},           {"Note", "客户问题反馈", 140},
-        {"Recorder", "记录人", 60},   {"Deal", "问题处理意见", 140},
-        {"Operater", "经办人", 60}};
+    static const QVector<PagedQueryModel::Column> columns = [] {
+        QVector<PagedQueryModel::Column> list{{"CTime", "来电日期", 150}, {"Tele", "来电号码", 100}};
+        for (const contactcolumns::Column& c : contactcolumns::kColumns) {
+            if (c.kind == contactcolumns::Kind::Date)
+                continue;  // the call view has no creation date
+            // This grid has always titled the mail column so.
+            const bool mail = qstrcmp(c.field, "Mail") == 0;
+            list.append({QString::fromLatin1(c.field), mail ? QStringLiteral("电子邮箱") : QString::fromUtf8(c.title),
+                         c.width});
+        }
+        list.append({{"ID", "序号", 60},
+                     {"Note", "客户问题反馈", 140},
+                     {"Recorder", "记录人", 60},
+                     {"Deal", "问题处理意见", 140},
+                     {"Operater", "经办人", 60}});
+        return list;
+    }();
     return columns;
 }
 

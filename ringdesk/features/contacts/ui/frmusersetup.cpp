@@ -6,6 +6,7 @@
 #include "common/tranlang.h"
 #include "common/labelcaption.h"
 #include "common/translatelanguage.h"
+#include "ringdesk/core/contactcolumns.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/pagedquerymodel.h"
 
@@ -41,24 +42,12 @@ const char* const kAutoEditIdent = "自动进入编辑状态";
 const int kStatusTimeout = 10000;  // ms a status message stays
 const int kMaxColumnWidth = 300;
 
-struct BoxOf {
-    const char* field;
-    const char* label;
-};
-const BoxOf kBoxes[] = {
-    {"User", "姓名"},      {"Corp", "单位"},      {"Addr", "地址"},      {"Tele1", "常用电话"},
-    {"Tele2", "移动电话"}, {"Tele3", "办公电话"}, {"Tele4", "家庭电话"}, {"Tele5", "传真号码"},
-    {"Tele6", "其它电话"}, {"Depa", "部门"},      {"Rank", "职位"},      {"Rema", "备注"},
-    {"Mail", "电邮"},      {"Http", "主页"},      {"PostCode", "邮码"},  {"Grp", "分组"}};
-
 QVector<PagedQueryModel::Column> gridColumns()
 {
-    return {{"User", "姓名", 80},       {"Corp", "公司名称", 120},  {"Addr", "联系地址", 120},
-            {"Tele1", "常用电话", 100}, {"Tele2", "移动电话", 100}, {"Tele3", "办公电话", 100},
-            {"Tele4", "家庭电话", 100}, {"Tele5", "传真电话", 100}, {"Tele6", "其它电话", 100},
-            {"Depa", "所属部门", 80},   {"Rank", "职位", 60},       {"Rema", "备注", 120},
-            {"Mail", "电子邮件", 100},  {"Http", "主页", 100},      {"PostCode", "邮政编码", 70},
-            {"Grp", "分组", 60},        {"CDate", "创建日期", 150}};
+    QVector<PagedQueryModel::Column> columns;
+    for (const contactcolumns::Column& c : contactcolumns::kColumns)
+        columns.append({QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width});
+    return columns;
 }
 
 }  // namespace
@@ -177,9 +166,11 @@ void TfrmUserSetup::buildWindow()
         afterChange();
     });
     int row = 1, n = 1;
-    for (const BoxOf& b : kBoxes) {
-        const QString field = QLatin1String(b.field);
-        auto* label = new QLabel(QString::fromUtf8(b.label), panel);
+    for (const contactcolumns::Column& c : contactcolumns::kColumns) {
+        if (c.kind == contactcolumns::Kind::Date)
+            continue;  // stamped by the book, never typed
+        const QString field = QLatin1String(c.field);
+        auto* label = new QLabel(QString::fromUtf8(c.label), panel);
         label->setObjectName(QStringLiteral("Label%1").arg(n));
         QLineEdit* edit;
         if (field == QLatin1String("Grp")) {
