@@ -1,0 +1,211 @@
+// Calls published to a real mosquitto broker that this test starts on a free loopback port, read back
+// by a subscriber of its own: each call once and in order, across a broker restart too.
+#include "ringwatch/outputs/mqttoutput.h"
+#include "testing/waitfor.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <mosquitto.h>
+
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int freeLoopbackPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+// mosquitto with persistence, so that the subscriber's session and its queued messages outlive a
+// restart.
+class Broker {
+public:
+    explicit Broker(const QString& dir) : m_dir(dir), m_port(freeLoopbackPort())
+    {
+        QFile f(dir + QStringLiteral("/mosquitto.conf"));
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\npersistence true\n"
+                               "persistence_location %2/\nuser root\nlog_dest none\n")
+                    .arg(m_port)
+                    .arg(dir)
+                    .toUtf8());
+    }
+    ~Broker() { stop(); }
+    bool start()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral("mosquitto"), {QStringLiteral("-c"), m_dir + QStringLiteral("/mosquitto.conf")});
+        if (!m_process.waitForStarted(3000))
+            return false;
+        return waitFor([this] {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
+            return s.waitForConnected(100);
+        }, 5000);
+    }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();  // saves its persistence file on the way out
+        m_process.waitForFinished(5000);
+    }
+    int port() const { return m_port; }
+
+private:
+    QString m_dir;
+    int m_port;
+    QProcess m_process;
+};
+
+class Subscriber {
+public:
+    explicit Subscriber(int port)
+    {
+        mosquitto_lib_init();
+        m_mosq = mosquitto_new("ringsuite-test-subscriber", false, this);
+        mosquitto_reconnect_delay_set(m_mosq, 1, 1, false);
+        mosquitto_connect_callback_set(m_mosq, [](struct mosquitto* m, void*, int rc) {
+            if (rc == 0)
+                mosquitto_subscribe(m, nullptr, "ringsuite/#", 1);
+        });
+        mosquitto_subscribe_callback_set(m_mosq, [](struct mosquitto*, void* self, int, int, const int*) {
+            static_cast<Subscriber*>(self)->m_subscribed = true;
+        });
+        mosquitto_message_callback_set(m_mosq, [](struct mosquitto*, void* self, const struct mosquitto_message* m) {
+            auto* s = static_cast<Subscriber*>(self);
+            std::lock_guard lock(s->m_mutex);
+            s->m_received << QString::fromUtf8(m->topic) + QLatin1Char(' ') +
+                                 QString::fromUtf8(static_cast<const char*>(m->payload), m->payloadlen);
+        });
+        mosquitto_connect(m_mosq, "127.0.0.1", port, 30);
+        mosquitto_loop_start(m_mosq);
+    }
+    ~Subscriber()
+    {
+        mosquitto_disconnect(m_mosq);
+        mosquitto_loop_stop(m_mosq, true);
+        mosquitto_destroy(m_mosq);
+    }
+    bool subscribed() const { return m_subscribed; }
+    QStringList received() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+
+private:
+    struct mosquitto* m_mosq;
+    std::atomic<bool> m_subscribed{false};
+    mutable std::mutex m_mutex;
+    QStringList m_received;
+};
+
+class MqttOutputTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("mosquitto")).isEmpty())
+            GTEST_SKIP() << "mosquitto is not installed (scripts/setup installs it)";
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(broker.start());
+    }
+    MqttOutput::Config config(int queueLimit = 1000) const
+    {
+        MqttOutput::Config c;
+        c.host = QStringLiteral("127.0.0.1");
+        c.port = broker.port();
+        c.topic = QStringLiteral("ringsuite/1/call");
+        c.queueLimit = queueLimit;
+        c.maxReconnectDelaySec = 1;
+        return c;
+    }
+    static OutputCall call(int n, bool keyed = false)
+    {
+        AnnouncedCall c{QString::number(n), QDateTime(QDate(2024, 3, 5), QTime(8, 7, 6), QTimeZone::utc()), QString(), keyed};
+        return OutputCall{c, QStringLiteral("1"), QByteArray::number(n)};
+    }
+    static QStringList expected(std::initializer_list<int> numbers)
+    {
+        QStringList out;
+        for (int n : numbers)
+            out << QStringLiteral("ringsuite/1/call %1").arg(n);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    Broker broker{dir.path()};
+    // Written from the network thread too.
+    std::mutex logMutex;
+    QStringList logLines;
+    OutputLog logTo = [this](const QString& line) {
+        std::lock_guard lock(logMutex);
+        logLines << line;
+    };
+    QStringList log()
+    {
+        std::lock_guard lock(logMutex);
+        return logLines;
+    }
+};
+
+}  // namespace
+
+TEST_F(MqttOutputTest, EachCallArrivesOnceInOrderAndKeyedDigitsOnTheirOwnTopic)
+{
+    Subscriber sub(broker.port());
+    ASSERT_TRUE(waitFor([&] { return sub.subscribed(); }, 5000));
+    MqttOutput out(config(), logTo);
+    for (int n = 1; n <= 5; ++n)
+        out.deliver(call(n));
+    out.deliver(call(6, true));
+    ASSERT_TRUE(waitFor([&] { return sub.received().size() >= 6; }, 5000)) << sub.received().join(u'|').toStdString();
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(sub.received(), expected({1, 2, 3, 4, 5}) << QStringLiteral("ringsuite/1/dtmf 6"));
+}
+
+TEST_F(MqttOutputTest, CallsWhileTheBrokerIsAwayFollowInOrderWhenItIsBack)
+{
+    Subscriber sub(broker.port());
+    ASSERT_TRUE(waitFor([&] { return sub.subscribed(); }, 5000));
+    MqttOutput out(config(), logTo);
+    for (int n = 1; n <= 3; ++n)
+        out.deliver(call(n));
+    ASSERT_TRUE(waitFor([&] { return sub.received().size() == 3 && out.unacknowledged() == 0; }, 5000));
+    // QoS 1 may send again what was not acknowledged when the broker went; here all was.
+    waitFor([] { return false; }, 200);
+
+    broker.stop();
+    ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 5000));  // "lost, calls are kept"
+    for (int n = 4; n <= 6; ++n)
+        out.deliver(call(n));
+    ASSERT_TRUE(broker.start());
+    ASSERT_TRUE(waitFor([&] { return sub.received().size() >= 6; }, 10000)) << sub.received().join(u'|').toStdString();
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(sub.received(), expected({1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(MqttOutputTest, TheQueueIsBoundedAndDropsTheOldestWithALogLine)
+{
+    Subscriber sub(broker.port());
+    ASSERT_TRUE(waitFor([&] { return sub.subscribed(); }, 5000));
+    broker.stop();
+    MqttOutput out(config(2), logTo);
+    for (int n = 1; n <= 4; ++n)
+        out.deliver(call(n));
+    EXPECT_EQ(log().filter(QStringLiteral("dropped")).size(), 2);
+    ASSERT_TRUE(broker.start());
+    ASSERT_TRUE(waitFor([&] { return sub.received().size() >= 2; }, 10000));
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(sub.received(), expected({3, 4}));
+}
