@@ -275,6 +275,10 @@ void RingwatchService::applySettings(bool useSocket, bool sendNoAuto)
     if (m_box) {
         m_box->SendNoAuto = sendNoAuto;
     }
+    // The outputs page may have changed: the outputs start again as the file now says.
+    if (m_box) {
+        m_outputs.start(OutputSettings::read(), ServiceSettings::read().ncidLineId);
+    }
 }
 
 void RingwatchService::testCall(const QString& number)
