@@ -274,9 +274,7 @@ void RingwatchService::applySettings(bool useSocket, bool sendNoAuto)
     }
     if (m_box) {
         m_box->SendNoAuto = sendNoAuto;
-    }
-    // The outputs page may have changed: the outputs start again as the file now says.
-    if (m_box) {
+        // The outputs page may have changed: the outputs start again as the file now says.
         m_outputs.start(OutputSettings::read(), ServiceSettings::read().ncidLineId);
     }
 }
