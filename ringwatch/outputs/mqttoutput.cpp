@@ -126,6 +126,9 @@ void MqttOutput::onConnect(struct mosquitto*, void* obj, int rc)
 {
     auto* self = static_cast<MqttOutput*>(obj);
     if (rc != 0) {
+        // Refused again at every retry: said once until a login succeeds.
+        if (self->m_refusedLogged.exchange(true))
+            return;
         self->log(QStringLiteral("MQTT: %1:%2 refused the connection: %3")
                       .arg(self->m_config.host)
                       .arg(self->m_config.port)
@@ -133,6 +136,7 @@ void MqttOutput::onConnect(struct mosquitto*, void* obj, int rc)
         return;
     }
     self->m_connected = true;
+    self->m_refusedLogged = false;
     if (self->m_awayLogged.exchange(false))
         self->log(QStringLiteral("MQTT: %1:%2 connected again").arg(self->m_config.host).arg(self->m_config.port));
     // Runs on the network thread: the queue belongs to the outputs' thread.

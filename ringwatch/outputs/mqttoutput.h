@@ -60,6 +60,7 @@ private:
     struct mosquitto* m_mosq = nullptr;
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_awayLogged{false};
+    std::atomic<bool> m_refusedLogged{false};
     std::atomic<int> m_unacknowledged{0};
     bool m_loopStarted = false;
     int m_firstConnectDelayMs = 250;

@@ -29,14 +29,15 @@ int freeLoopbackPort()
 // restart.
 class Broker {
 public:
-    explicit Broker(const QString& dir) : m_dir(dir), m_port(freeLoopbackPort())
+    explicit Broker(const QString& dir, bool anonymous = true) : m_dir(dir), m_port(freeLoopbackPort())
     {
         QFile f(dir + QStringLiteral("/mosquitto.conf"));
         f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\npersistence true\n"
+        f.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous %3\npersistence true\n"
                                "persistence_location %2/\nuser root\nlog_dest none\n")
                     .arg(m_port)
                     .arg(dir)
+                    .arg(anonymous ? QStringLiteral("true") : QStringLiteral("false"))
                     .toUtf8());
     }
     ~Broker() { stop(); }
@@ -208,4 +209,23 @@ TEST_F(MqttOutputTest, TheQueueIsBoundedAndDropsTheOldestWithALogLine)
     ASSERT_TRUE(waitFor([&] { return sub.received().size() >= 2; }, 10000));
     waitFor([] { return false; }, 300);
     EXPECT_EQ(sub.received(), expected({3, 4}));
+}
+
+TEST_F(MqttOutputTest, ARefusedLoginIsLoggedOnceAndWithoutThePassword)
+{
+    QTemporaryDir closedDir;
+    Broker closed(closedDir.path(), false);  // knows no user: every login is refused
+    ASSERT_TRUE(closed.start());
+    MqttOutput::Config c = config();
+    c.port = closed.port();
+    c.user = QStringLiteral("ringsuite");
+    c.password = QStringLiteral("hunter2-very-secret");
+    MqttOutput out(c, logTo);
+    out.deliver(call(1));
+    ASSERT_TRUE(waitFor([&] { return !log().filter(QStringLiteral("refused")).isEmpty(); }, 5000))
+        << log().join(u'\n').toStdString();
+    waitFor([] { return false; }, 2500);  // the network thread tries again meanwhile
+    EXPECT_EQ(log().filter(QStringLiteral("refused")).size(), 1) << log().join(u'\n').toStdString();
+    for (const QString& line : log())
+        EXPECT_FALSE(line.contains(QStringLiteral("hunter2"))) << line.toStdString();
 }
