@@ -7,6 +7,7 @@
 #include "platform/windowmessage.h"
 #include "ringshare/ringshare.h"
 #include "ringwatch/outputs/tests/httpreceiver.h"
+#include "ringwatch/outputs/tests/mosquittobroker.h"
 #include "ringwatch/ringwatchservice.h"
 #include "ringwatch/tests/fakes.h"
 #include "ringwatch/tests/tcpclient.h"
@@ -14,6 +15,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -290,4 +294,27 @@ TEST_F(ServiceControl, HangingOutputsNeitherDelayTheAnnouncementNorMissTheCall)
     };
     EXPECT_TRUE(waitUntil([&] { return written() == "12345\n" && hook.requests.size() >= 1; }, 3000))
         << written().toStdString();
+}
+
+TEST_F(ServiceControl, ACallReachesTheBrokerConfiguredInTheSettingsFileAsJson)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("mosquitto")).isEmpty())
+        GTEST_SKIP() << "mosquitto is not installed (scripts/setup installs it)";
+    QTemporaryDir dir;
+    mqtttest::Broker broker(dir.path());
+    ASSERT_TRUE(broker.start());
+    mqtttest::Subscriber subscriber(broker.port());
+    ASSERT_TRUE(waitUntil([&] { return subscriber.subscribed(); }, 5000));
+    extraIni = QStringLiteral("[MQTT]\nHost=127.0.0.1\nPort=%1\n").arg(broker.port());
+    start();
+    // The first call may come before the connection: it waits in the queue.
+    service.testCall(QStringLiteral("12345"));
+    ASSERT_TRUE(waitUntil([&] { return !subscriber.received().isEmpty(); }, 5000)) << log.lines.join(u'\n').toStdString();
+    const QString message = subscriber.received().first();
+    // The line is NcidLineId's default, "-".
+    ASSERT_TRUE(message.startsWith(QStringLiteral("ringsuite/-/call "))) << message.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(message.section(u' ', 1).toUtf8()).object();
+    EXPECT_EQ(o.value(QStringLiteral("number")).toString(), QStringLiteral("12345"));
+    EXPECT_EQ(o.value(QStringLiteral("line")).toString(), QStringLiteral("-"));
+    EXPECT_TRUE(o.value(QStringLiteral("time")).toString().startsWith(QStringLiteral("2024-03-05T08:07:06")));
 }
