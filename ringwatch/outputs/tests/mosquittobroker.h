@@ -38,6 +38,15 @@ public:
                     .arg(anonymous ? QStringLiteral("true") : QStringLiteral("false"))
                     .toUtf8());
     }
+    // A second listener that speaks TLS only, with this certificate and key (call before start()).
+    int addTlsListener(const QString& certFile, const QString& keyFile)
+    {
+        const int port = freeLoopbackPort();
+        QFile f(m_dir + QStringLiteral("/mosquitto.conf"));
+        f.open(QIODevice::Append);
+        f.write(QStringLiteral("listener %1 127.0.0.1\ncertfile %2\nkeyfile %3\n").arg(port).arg(certFile, keyFile).toUtf8());
+        return port;
+    }
     ~Broker() { stop(); }
     bool start()
     {

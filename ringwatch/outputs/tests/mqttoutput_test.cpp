@@ -4,6 +4,7 @@
 #include "ringwatch/outputs/tests/mosquittobroker.h"
 #include "testing/waitfor.h"
 
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -133,4 +134,36 @@ TEST_F(MqttOutputTest, ARefusedLoginIsLoggedOnceAndWithoutThePassword)
     EXPECT_EQ(log().filter(QStringLiteral("refused")).size(), 1) << log().join(u'\n').toStdString();
     for (const QString& line : log())
         EXPECT_FALSE(line.contains(QStringLiteral("hunter2"))) << line.toStdString();
+}
+
+TEST_F(MqttOutputTest, WithACaFileTheCallGoesOverTls)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        GTEST_SKIP() << "openssl is not installed";
+    // A self-signed certificate for 127.0.0.1 that is its own authority.
+    QTemporaryDir tlsDir;
+    const QString cert = tlsDir.filePath(QStringLiteral("cert.pem"));
+    const QString key = tlsDir.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    ASSERT_TRUE(openssl.waitForFinished(20000) && openssl.exitCode() == 0) << openssl.readAll().toStdString();
+
+    QTemporaryDir brokerDir;
+    Broker tlsBroker(brokerDir.path());
+    const int tlsPort = tlsBroker.addTlsListener(cert, key);
+    ASSERT_TRUE(tlsBroker.start());
+    Subscriber sub(tlsBroker.port());  // on the plain listener
+    ASSERT_TRUE(waitFor([&] { return sub.subscribed(); }, 5000));
+    MqttOutput::Config c = config();
+    c.port = tlsPort;  // speaks nothing but TLS
+    c.caFile = cert;
+    MqttOutput out(c, logTo);
+    out.deliver(call(7));
+    ASSERT_TRUE(waitFor([&] { return !sub.received().isEmpty(); }, 8000)) << log().join(u'\n').toStdString();
+    EXPECT_EQ(sub.received(), expected({7}));
 }
