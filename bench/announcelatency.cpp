@@ -3,10 +3,14 @@
 // last byte of a record was written until every connected TCP client (on loopback, in this
 // process, under epoll) has received the whole announcement. Prints median and 99th percentile
 // for 1, 100 and 1000 clients. With --ncid the clients are Network Caller ID clients on the service's
-// second port, and a call is heard when its CID line has arrived.
+// second port, and a call is heard when its CID line has arrived. With --outputs every output is on:
+// a program (/bin/true), a private mosquitto broker and a web hook answered by a child of this
+// program; a subscriber here also times each call's MQTT message from the record's last byte.
 //
-//   bench_announce_latency [--ringwatch PATH] [--rounds N] [--ncid]
+//   bench_announce_latency [--ringwatch PATH] [--rounds N] [--ncid] [--outputs]
 #include "simencoder.h"
+
+#include <mosquitto.h>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -20,6 +24,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pty.h>
@@ -37,6 +43,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool g_ncid = false;  // clients on the Network Caller ID port
+bool g_outputs = false;  // a program, MQTT and a web hook on
+
+// When each call's MQTT message arrived, by number; and when its record was written.
+std::mutex g_mqttMutex;
+std::map<std::string, Clock::time_point> g_mqttArrived;
+std::map<std::string, Clock::time_point> g_recordWritten;
 
 void fail(const char* what)
 {
@@ -89,11 +101,86 @@ void raiseFileLimit()
 
 struct Service {
     pid_t pid = -1;
+    pid_t broker = -1;
+    pid_t hook = -1;
+    int brokerPort = 0;
+    struct mosquitto* subscriber = nullptr;
     int master = -1;
     int slave = -1;
     int port = 0;
     std::string dir;
 };
+
+// A web hook that answers every request at once with 204.
+pid_t startHookReceiver(int& port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, 64);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (;;) {
+            const int c = ::accept(fd, nullptr, nullptr);
+            if (c < 0)
+                continue;
+            char buf[4096];
+            std::string request;
+            ssize_t n;
+            while (request.find("\r\n\r\n") == std::string::npos && (n = ::read(c, buf, sizeof buf)) > 0)
+                request.append(buf, static_cast<size_t>(n));
+            const char reply[] = "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
+            (void)!::write(c, reply, sizeof reply - 1);
+            ::close(c);
+        }
+    }
+    ::close(fd);
+    return pid;
+}
+
+pid_t startBroker(const std::string& dir, int port)
+{
+    std::ofstream(dir + "/mosquitto.conf") << "listener " << port << " 127.0.0.1\nallow_anonymous true\n"
+                                           << "log_dest none\nuser root\n";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devnull, STDERR_FILENO);
+        ::execlp("mosquitto", "mosquitto", "-c", (dir + "/mosquitto.conf").c_str(), static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    return pid;
+}
+
+struct mosquitto* startSubscriber(int port)
+{
+    mosquitto_lib_init();
+    struct mosquitto* m = mosquitto_new(nullptr, true, nullptr);
+    mosquitto_connect_callback_set(m, [](struct mosquitto* mq, void*, int rc) {
+        if (rc == 0)
+            mosquitto_subscribe(mq, nullptr, "ringsuite/#", 1);
+    });
+    mosquitto_message_callback_set(m, [](struct mosquitto*, void*, const struct mosquitto_message* msg) {
+        const Clock::time_point now = Clock::now();
+        const std::string payload(static_cast<const char*>(msg->payload), static_cast<size_t>(msg->payloadlen));
+        const std::string key = "\"number\":\"";
+        const size_t at = payload.find(key);
+        if (at == std::string::npos)
+            return;
+        const size_t from = at + key.size();
+        std::lock_guard lock(g_mqttMutex);
+        g_mqttArrived.emplace(payload.substr(from, payload.find('"', from) - from), now);
+    });
+    for (int attempt = 0; attempt < 100 && mosquitto_connect(m, "127.0.0.1", port, 30) != MOSQ_ERR_SUCCESS; ++attempt)
+        ::usleep(50000);
+    mosquitto_loop_start(m);
+    return m;
+}
 
 Service startService(const std::string& program)
 {
@@ -120,6 +207,16 @@ Service startService(const std::string& program)
         << "[System]\nOpenComportAuto=1\nUseSocket=1\nSendNoAuto=1\n"
         << "SocketPort=" << nativePort << "\n" << (g_ncid ? "NcidPort=" + std::to_string(s.port) + "\n" : "")
         << "[Comport]\nPortName=" << name << "\n";
+    if (g_outputs) {
+        int hookPort = 0;
+        s.hook = startHookReceiver(hookPort);
+        s.brokerPort = freePort();
+        s.broker = startBroker(s.dir, s.brokerPort);
+        s.subscriber = startSubscriber(s.brokerPort);
+        std::ofstream(s.dir + "/sys/ZozoVovoro.ini", std::ios::app)
+            << "[Outputs]\nProgram1=/bin/true\n[MQTT]\nHost=127.0.0.1\nPort=" << s.brokerPort << "\n"
+            << "[Webhook]\nUrl=http://127.0.0.1:" << hookPort << "/hook\n";
+    }
     s.pid = ::fork();
     if (s.pid < 0)
         fail("fork");
@@ -140,6 +237,17 @@ void stopService(Service& s)
 {
     ::kill(s.pid, SIGTERM);
     ::waitpid(s.pid, nullptr, 0);
+    if (s.subscriber) {
+        mosquitto_disconnect(s.subscriber);
+        mosquitto_loop_stop(s.subscriber, true);
+        mosquitto_destroy(s.subscriber);
+    }
+    for (pid_t child : {s.broker, s.hook}) {
+        if (child > 0) {
+            ::kill(child, SIGTERM);
+            ::waitpid(child, nullptr, 0);
+        }
+    }
     ::close(s.master);
     ::close(s.slave);
     std::filesystem::remove_all(s.dir);
@@ -211,8 +319,9 @@ Row measure(const Service& s, int clientCount, int rounds)
     std::vector<epoll_event> events(1024);
     const std::string date = boxDate();
     for (int r = 0; r < rounds; ++r) {
-        char number[16];
-        std::snprintf(number, sizeof number, "1380%07d", r);
+        char number[24];
+        // Unique over the client counts, so that each MQTT message names its round.
+        std::snprintf(number, sizeof number, "13%03d%06d", clientCount % 1000, r);
         const boxsim::Bytes record = boxsim::singleDataRecord(date, number, false);
         const size_t expected = 1 + std::strlen(number) + 20;  // "#" number " yyyy-mm-dd hh:nn:ss"
         std::fill(have.begin(), have.end(), 0);
@@ -224,6 +333,10 @@ Row measure(const Service& s, int clientCount, int rounds)
                 written += static_cast<size_t>(n);
         }
         const Clock::time_point start = Clock::now();
+        if (g_outputs) {
+            std::lock_guard lock(g_mqttMutex);
+            g_recordWritten[number] = start;
+        }
         Clock::time_point last = start;
         const Clock::time_point deadline = start + std::chrono::seconds(10);
         while (done < fds.size() && Clock::now() < deadline) {
@@ -276,8 +389,10 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--ncid") == 0)
             g_ncid = true;
+        else if (std::strcmp(argv[i], "--outputs") == 0)
+            g_outputs = true;
         else {
-            std::fprintf(stderr, "usage: %s [--ringwatch PATH] [--rounds N] [--ncid]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--ringwatch PATH] [--rounds N] [--ncid] [--outputs]\n", argv[0]);
             return 2;
         }
     }
@@ -301,11 +416,31 @@ int main(int argc, char** argv)
         rows.push_back(measure(service, clients, clients >= 1000 ? std::max(1, rounds / 2) : rounds));
     stopService(service);
 
-    std::printf("Announcement latency: last record byte on the pty -> every %sclient has the call\n",
-                g_ncid ? "NCID " : "");
+    std::printf("Announcement latency: last record byte on the pty -> every %sclient has the call%s\n",
+                g_ncid ? "NCID " : "", g_outputs ? " (program, MQTT and web hook on)" : "");
     std::printf("%8s %8s %12s %12s %12s\n", "clients", "rounds", "median ms", "p99 ms", "max ms");
     for (const Row& r : rows)
         std::printf("%8d %8d %12.3f %12.3f %12.3f\n", r.clients, r.rounds, r.median / 1000.0, r.p99 / 1000.0,
                     r.worst / 1000.0);
+    if (g_outputs) {
+        // By the clients the call also went to: the message leaves after the TCP fan-out.
+        std::map<int, std::vector<double>> mqtt;
+        size_t missing = 0;
+        std::lock_guard lock(g_mqttMutex);
+        for (const auto& [number, written] : g_recordWritten) {
+            const int group = std::atoi(number.substr(2, 3).c_str());
+            const auto arrived = g_mqttArrived.find(number);
+            if (arrived == g_mqttArrived.end())
+                ++missing;
+            else
+                mqtt[group == 0 ? 1000 : group].push_back(
+                    std::chrono::duration<double, std::micro>(arrived->second - written).count());
+        }
+        std::printf("MQTT: last record byte -> subscriber has the message (%zu missing)\n", missing);
+        std::printf("%8s %8s %12s %12s %12s\n", "clients", "messages", "median ms", "p99 ms", "max ms");
+        for (const auto& [clients, v] : mqtt)
+            std::printf("%8d %8zu %12.3f %12.3f %12.3f\n", clients, v.size(), percentile(v, 0.5) / 1000.0,
+                        percentile(v, 0.99) / 1000.0, *std::max_element(v.begin(), v.end()) / 1000.0);
+    }
     return 0;
 }

@@ -10,14 +10,19 @@
 #include "netproto/tcpport.h"
 #include "ringwatch/servicesettings.h"
 
+#include <QFile>
+
 #include <QCheckBox>
+#include <QGroupBox>
 
 TfrmZozoVovoroState::TfrmZozoVovoroState(QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::frmZozoVovoroState>())
 {
     m_ui->setupUi(this);
     // The designed values are the defaults of the keys, whatever a language file says.
-    m_designed = controlValues(*this);
+    m_designed = controlValues(*m_ui->SystemPage);
+    for (const Section& s : outputSections())
+        m_designedOutputs.push_back(controlValues(*s.box));
     TL = new TTranslateLanguage(this);
     connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmZozoVovoroState::Button1Click);
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -44,7 +49,16 @@ void TfrmZozoVovoroState::showEvent(QShowEvent* event)
 
 void TfrmZozoVovoroState::loadSettings()
 {
-    loadControlsFromIni(*this, ServiceSettings::kSection, &m_designed);
+    loadControlsFromIni(*m_ui->SystemPage, ServiceSettings::kSection, &m_designed);
+    const std::vector<Section> sections = outputSections();
+    for (size_t i = 0; i < sections.size(); ++i)
+        loadControlsFromIni(*sections[i].box, sections[i].name, &m_designedOutputs[i]);
+}
+
+std::vector<TfrmZozoVovoroState::Section> TfrmZozoVovoroState::outputSections() const
+{
+    // The same sections and keys that OutputSettings reads.
+    return {{m_ui->ProgramsBox, "Outputs"}, {m_ui->MqttBox, "MQTT"}, {m_ui->WebhookBox, "Webhook"}};
 }
 
 void TfrmZozoVovoroState::Button1Click()
@@ -70,7 +84,11 @@ void TfrmZozoVovoroState::Button1Click()
         return;
     }
     try {
-        saveControlsToIni(*this, ServiceSettings::kSection);
+        saveControlsToIni(*m_ui->SystemPage, ServiceSettings::kSection);
+        for (const Section& section : outputSections())
+            saveControlsToIni(*section.box, section.name);
+        // The file now may hold the broker password and the web hook secret.
+        QFile::setPermissions(QString::fromStdString(IniFileName()), QFile::ReadOwner | QFile::WriteOwner);
     } catch (const IniWriteError&) {
         // The keys written before stay written; the dialog stays open.
         TL->MsgBoxFmt(QStringLiteral("UnableToWrite"), QStringLiteral("Unable to write to %s"),

@@ -3,16 +3,20 @@
 #include "common/inicontrols.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QDialog>
 
 namespace Ui {
 class frmZozoVovoroState;
 }
+class QGroupBox;
 class TTranslateLanguage;
 
-// The service settings dialog ("状态设置"): every check box and edit box stands for the key of its
-// name in section "System" of the settings file in use.
+// The service settings dialog ("状态设置"): every check box, edit box and spin box stands for the key
+// of its name, in section "System" on the first page; on the page "输出" each group box has its own
+// section ("Outputs", "MQTT", "Webhook").
 class TfrmZozoVovoroState : public QDialog {
     Q_OBJECT
 public:
@@ -32,7 +36,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct Section {
+        QGroupBox* box;
+        std::string name;
+    };
+    std::vector<Section> outputSections() const;
+
     std::unique_ptr<Ui::frmZozoVovoroState> m_ui;
     TTranslateLanguage* TL = nullptr;
     ControlValues m_designed;  // the keys' defaults
+    std::vector<ControlValues> m_designedOutputs;  // the same for each of outputSections()
 };

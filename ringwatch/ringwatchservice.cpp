@@ -11,6 +11,7 @@
 #include "platform/windowendpoint.h"
 #include "ringshare/ringshare.h"
 #include "ringwatch/logsink.h"
+#include "ringwatch/outputs/outputsettings.h"
 #include "ringwatch/servicesettings.h"
 
 namespace {
@@ -29,7 +30,11 @@ RingwatchService::RingwatchService(QObject* parent) : QObject(parent), m_server(
         else
             m_ncid.stop();
     });
-    m_policy.setCallListener([this](const AnnouncedCall& call) { m_ncid.announce(call); });
+    m_policy.setCallListener([this](const AnnouncedCall& call) {
+        m_ncid.announce(call);
+        m_outputs.dispatch(call);
+    });
+    m_outputs.setLog([this](const QString& line) { log(line); });
 }
 
 RingwatchService::~RingwatchService()
@@ -96,6 +101,7 @@ RingwatchService::StartResult RingwatchService::start(const Hooks& hooks)
             [this] { emit portStateChanged(portOpen()); });
     m_boxControl.setStoredPortName([this] { return m_store->readValue(m_names.portName, QString()); });
 
+    m_outputs.start(OutputSettings::read(), settings.ncidLineId);
     if (settings.openComportAuto) {
         openPort();
     }
@@ -114,6 +120,7 @@ void RingwatchService::shutdown()
         m_box->Close();
     }
     m_server.StopListen();
+    m_outputs.stop();
     m_server.setLog(nullptr);
     m_ncid.setLog(nullptr);
     if (m_areaOpen) {
@@ -267,6 +274,8 @@ void RingwatchService::applySettings(bool useSocket, bool sendNoAuto)
     }
     if (m_box) {
         m_box->SendNoAuto = sendNoAuto;
+        // The outputs page may have changed: the outputs start again as the file now says.
+        m_outputs.start(OutputSettings::read(), ServiceSettings::read().ncidLineId);
     }
 }
 

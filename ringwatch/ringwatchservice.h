@@ -4,6 +4,7 @@
 #include "boxlink/portsettings.h"
 #include "boxlink/endpointnotifier.h"
 #include "ringwatch/ncidserver.h"
+#include "ringwatch/outputs/outputdispatcher.h"
 #include "ringwatch/ringsharecallqueue.h"
 #include "ringwatch/servicesessionpolicy.h"
 #include "ringwatch/telecomportboxcontrol.h"
@@ -83,6 +84,7 @@ public:
     boxlink::TTeleComport* box() { return m_box.get(); }
     TZozoVovoroSocket& server() { return m_server; }
     NcidServer& ncidServer() { return m_ncid; }
+    OutputDispatcher& outputs() { return m_outputs; }
 
     // The clock of test calls and the start line; tests fix it.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
@@ -108,6 +110,7 @@ private:
     TeleComportBoxControl m_boxControl;
     TZozoVovoroSocket m_server;
     NcidServer m_ncid{m_queue};  // listens while m_server does
+    OutputDispatcher m_outputs;  // programs, MQTT, web hook: after the TCP clients, on their own thread
     ServiceSessionPolicy m_policy{m_queue, &m_notifier, &m_server};
     std::unique_ptr<platform::WindowEndpoint> m_endpoint;
     std::unique_ptr<TUSB> m_usbWatcher;

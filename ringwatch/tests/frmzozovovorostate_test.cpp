@@ -2,9 +2,12 @@
 
 #include "common/inifile.h"
 #include "common/tranlang.h"
+#include "ringwatch/outputs/outputsettings.h"
 #include "ringwatch/servicesettings.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,6 +90,36 @@ TEST_F(StateDialogTest, FreshMachineShowsDefaultsAndSaveWritesAllFiveKeys)
     EXPECT_FALSE(s.openComportAuto);
     EXPECT_TRUE(s.sendNoAuto);
     EXPECT_EQ(s.socketPort, QStringLiteral("3825"));
+}
+
+TEST_F(StateDialogTest, OutputsPageSavesItsOwnSectionsKeepsSecretsHiddenAndTheFilePrivate)
+{
+    WriteIniString("MQTT", "Host", "broker.lan");
+    WriteIniString("Webhook", "Secret", "old secret");
+    {
+        TfrmZozoVovoroState dialog;
+        dialog.show();
+        EXPECT_EQ(control<QLineEdit>(dialog, "Host")->text(), QStringLiteral("broker.lan"));
+        EXPECT_EQ(control<QSpinBox>(dialog, "MaxRunning")->value(), 4);
+        for (const char* secret : {"Password", "Secret"})
+            EXPECT_EQ(control<QLineEdit>(dialog, secret)->echoMode(), QLineEdit::Password) << secret;
+        control<QLineEdit>(dialog, "Program1")->setText(QStringLiteral("/usr/bin/notify \"来电 提醒\""));
+        control<QLineEdit>(dialog, "Password")->setText(QStringLiteral("pw"));
+        control<QSpinBox>(dialog, "Port")->setValue(8883);
+        click(dialog, "Button1");
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    const OutputSettings s = OutputSettings::read();
+    EXPECT_EQ(s.programs, QStringList{QStringLiteral("/usr/bin/notify \"来电 提醒\"")});
+    EXPECT_EQ(s.mqttHost, QStringLiteral("broker.lan"));
+    EXPECT_EQ(s.mqttPort, 8883);
+    EXPECT_EQ(s.mqttPassword, QStringLiteral("pw"));
+    EXPECT_EQ(s.webhookSecret, QStringLiteral("old secret"));
+    // The outputs' keys stay out of the service's own section.
+    EXPECT_EQ(ReadIniString("System", "Host", "<missing>"), "<missing>");
+    EXPECT_EQ(QFileInfo(QString::fromStdString(IniFileName())).permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFileDevice::Permissions());
 }
 
 TEST_F(StateDialogTest, ShowsWhatTheFileHolds)

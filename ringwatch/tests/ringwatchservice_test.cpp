@@ -6,12 +6,19 @@
 #include "platform/ch375fake.h"
 #include "platform/windowmessage.h"
 #include "ringshare/ringshare.h"
+#include "ringwatch/outputs/tests/httpreceiver.h"
+#include "ringwatch/outputs/tests/mosquittobroker.h"
 #include "ringwatch/ringwatchservice.h"
 #include "ringwatch/tests/fakes.h"
 #include "ringwatch/tests/tcpclient.h"
 #include "testing/testenvironment.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +64,7 @@ protected:
                     .arg(port)
                     .arg(sim.devicePath())
                     .toUtf8());
+        f.write(extraIni.toUtf8());
     }
     void start(bool openAuto = true, bool useSocket = true)
     {
@@ -77,6 +85,7 @@ protected:
     RecordingSessionUi ui;
     RingwatchService service;
     int port = 0;
+    QString extraIni;  // further sections of the settings file
 };
 
 TEST_F(ServiceControl, StartUpOpensTheAreaRegistersTheWindowOpensTheBoxAndListens)
@@ -255,3 +264,57 @@ TEST(ServiceInstance, ASecondServiceInTheSameRunFolderIsRefused)
 }
 
 }  // namespace
+
+TEST_F(ServiceControl, HangingOutputsNeitherDelayTheAnnouncementNorMissTheCall)
+{
+    HttpReceiver hook;
+    hook.hang = true;
+    QTemporaryDir dir;
+    const QString mark = dir.filePath(QStringLiteral("called"));
+    // A program that records its call and then hangs, and a web hook that never answers.
+    extraIni = QStringLiteral("[Outputs]\nProgram1=/bin/sh -c \"echo $0 > '%1'; exec sleep 30\"\n"
+                              "[Webhook]\nUrl=%2\nTimeout=30\n")
+                   .arg(mark, hook.url());
+    start();
+    TcpClient client;
+    ASSERT_TRUE(client.connectTo(port));
+    ASSERT_TRUE(waitUntil([&] { return client.text().contains(QStringLiteral("Link Successful")); }));
+    settle(30);
+    for (int i = 0; i < 3; ++i) {
+        client.clear();
+        QElapsedTimer clock;
+        clock.start();
+        service.testCall(QStringLiteral("12345"));
+        EXPECT_LT(clock.elapsed(), 50);
+        EXPECT_TRUE(client.waitForText(QStringLiteral("#12345 2024-03-05 08:07:06"), 500));
+    }
+    const auto written = [&] {
+        QFile f(mark);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(waitUntil([&] { return written() == "12345\n" && hook.requests.size() >= 1; }, 3000))
+        << written().toStdString();
+}
+
+TEST_F(ServiceControl, ACallReachesTheBrokerConfiguredInTheSettingsFileAsJson)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("mosquitto")).isEmpty())
+        GTEST_SKIP() << "mosquitto is not installed (scripts/setup installs it)";
+    QTemporaryDir dir;
+    mqtttest::Broker broker(dir.path());
+    ASSERT_TRUE(broker.start());
+    mqtttest::Subscriber subscriber(broker.port());
+    ASSERT_TRUE(waitUntil([&] { return subscriber.subscribed(); }, 5000));
+    extraIni = QStringLiteral("[MQTT]\nHost=127.0.0.1\nPort=%1\n").arg(broker.port());
+    start();
+    // The first call may come before the connection: it waits in the queue.
+    service.testCall(QStringLiteral("12345"));
+    ASSERT_TRUE(waitUntil([&] { return !subscriber.received().isEmpty(); }, 5000)) << log.lines.join(u'\n').toStdString();
+    const QString message = subscriber.received().first();
+    // The line is NcidLineId's default, "-".
+    ASSERT_TRUE(message.startsWith(QStringLiteral("ringsuite/-/call "))) << message.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(message.section(u' ', 1).toUtf8()).object();
+    EXPECT_EQ(o.value(QStringLiteral("number")).toString(), QStringLiteral("12345"));
+    EXPECT_EQ(o.value(QStringLiteral("line")).toString(), QStringLiteral("-"));
+    EXPECT_TRUE(o.value(QStringLiteral("time")).toString().startsWith(QStringLiteral("2024-03-05T08:07:06")));
+}
