@@ -74,6 +74,7 @@ AExit.Caption=退出系統
 AManUser.Caption=通訊錄
 AToday.Caption=今日來電
 AQTele.Caption=來電查詢
+AStatistics.Caption=來電統計
 ADelLogsByTime.Caption=按時間刪除來電記錄
 ATestTele.Caption=來電測試
 ABackupDatabase.Caption=備份數據庫
