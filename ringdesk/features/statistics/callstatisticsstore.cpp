@@ -35,7 +35,8 @@ bool CallStatisticsStore::compute(const QDate& from, const QDate& to, CallStatis
     out->from = from;
     out->to = to;
     const Bounds range{SqlDialect::dateText(from.startOfDay()), SqlDialect::dateText(to.addDays(1).startOfDay())};
-    return countByDayAndHour(range, out, error) && countTopCallers(range, out, error) &&
+    return countByDayAndHour(range, out, error) && countKnown(range, out, error) &&
+           countTopCallers(range, out, error) &&
            countByPerson(range, QStringLiteral("Operater"), &out->operators, error) &&
            countByPerson(range, QStringLiteral("Recorder"), &out->recorders, error);
 }
@@ -47,19 +48,15 @@ QString CallStatisticsStore::inRange(const QString& alias) const
            time + QStringLiteral(" < ") + m_d.dateParam(QStringLiteral(":to"));
 }
 
-// One pass over the range: calls, handled and known calls per (day, hour); the totals, the hours of
-// day and the days are sums of these few rows.
+// One pass over the range: calls and handled calls per (day, hour); the totals, the hours of day and
+// the days are sums of these few rows.
 bool CallStatisticsStore::countByDayAndHour(const Bounds& range, CallStatistics* out, QString* error) const
 {
     const QString time = QStringLiteral("l.") + m_d.quote(QStringLiteral("CTime"));
-    const QString sql =
-        QStringLiteral("SELECT ") + m_d.dayOf(time) + QStringLiteral(", ") + m_d.hourOf(time) +
-        QStringLiteral(", COUNT(*), SUM(CASE WHEN ") + m_d.notHandled() +
-        QStringLiteral(" THEN 0 ELSE 1 END), SUM(CASE WHEN u.") + m_d.quote(QStringLiteral("ID")) +
-        QStringLiteral(" IS NULL THEN 0 ELSE 1 END) FROM ") + m_d.quote(QStringLiteral("Logs")) +
-        QStringLiteral(" l LEFT JOIN ") + m_d.quote(QStringLiteral("Users")) + QStringLiteral(" u ON u.") +
-        m_d.quote(QStringLiteral("ID")) + QStringLiteral(" = l.") + m_d.quote(QStringLiteral("UserID")) +
-        QStringLiteral(" WHERE ") + inRange(QStringLiteral("l")) + QStringLiteral(" GROUP BY 1, 2");
+    const QString sql = QStringLiteral("SELECT ") + m_d.dayOf(time) + QStringLiteral(", ") + m_d.hourOf(time) +
+                        QStringLiteral(", COUNT(*), SUM(CASE WHEN ") + m_d.notHandled() +
+                        QStringLiteral(" THEN 0 ELSE 1 END) FROM ") + m_d.quote(QStringLiteral("Logs")) +
+                        QStringLiteral(" l WHERE ") + inRange(QStringLiteral("l")) + QStringLiteral(" GROUP BY 1, 2");
     QSqlQuery q(m_db);
     if (!run(q, sql, range, error))
         return false;
@@ -69,12 +66,29 @@ bool CallStatisticsStore::countByDayAndHour(const Bounds& range, CallStatistics*
         const int calls = q.value(2).toInt();
         out->total += calls;
         out->handled += q.value(3).toInt();
-        out->known += q.value(4).toInt();
         if (hour >= 0 && hour < 24)
             out->perHour[size_t(hour)] += calls;
         if (day.isValid())
             out->perDay[day] += calls;
     }
+    return true;
+}
+
+// Calls whose linked contact still exists. Grouped by the link first, so that each contact is
+// looked up once and in key order rather than once per call.
+bool CallStatisticsStore::countKnown(const Bounds& range, CallStatistics* out, QString* error) const
+{
+    const QString link = QStringLiteral("l.") + m_d.quote(QStringLiteral("UserID"));
+    const QString sql = QStringLiteral("SELECT COALESCE(SUM(g.calls), 0) FROM (SELECT ") + link +
+                        QStringLiteral(" AS uid, COUNT(*) AS calls FROM ") + m_d.quote(QStringLiteral("Logs")) +
+                        QStringLiteral(" l WHERE ") + inRange(QStringLiteral("l")) + QStringLiteral(" AND ") + link +
+                        QStringLiteral(" IS NOT NULL GROUP BY ") + link + QStringLiteral(") g JOIN ") +
+                        m_d.quote(QStringLiteral("Users")) + QStringLiteral(" u ON u.") + m_d.quote(QStringLiteral("ID")) +
+                        QStringLiteral(" = g.uid");
+    QSqlQuery q(m_db);
+    if (!run(q, sql, range, error))
+        return false;
+    out->known = q.next() ? q.value(0).toInt() : 0;
     return true;
 }
 

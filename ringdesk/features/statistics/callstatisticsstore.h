@@ -23,6 +23,7 @@ public:
 
 private:
     bool countByDayAndHour(const Bounds& range, CallStatistics* out, QString* error) const;
+    bool countKnown(const Bounds& range, CallStatistics* out, QString* error) const;
     bool countTopCallers(const Bounds& range, CallStatistics* out, QString* error) const;
     bool countByPerson(const Bounds& range, const QString& column, QVector<PersonCount>* out,
                        QString* error) const;
