@@ -94,7 +94,7 @@ TfrmCallStatistics::TfrmCallStatistics(TdmTele& dm, StatisticsHooks hooks, QWidg
     gridTopCallers->setObjectName(QStringLiteral("gridTopCallers"));
     gridTopCallers->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridTopCallers->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gridTopCallers->horizontalHeader()->setStretchLastSection(true);
+    gridTopCallers->horizontalHeader()->setStretchLastSection(false);
     gridTopCallers->setHorizontalHeaderLabels(
         {QStringLiteral("来电号码"), QStringLiteral("名称"), QStringLiteral("公司"), QStringLiteral("来电次数")});
     connect(gridTopCallers, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { openTopCaller(row); });
@@ -183,6 +183,7 @@ void TfrmCallStatistics::fillTopCallers()
         }
     }
     gridTopCallers->resizeColumnsToContents();
+    gridTopCallers->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);  // the company
 }
 
 void TfrmCallStatistics::openTopCaller(int row)

@@ -71,6 +71,9 @@ QChart* hourChart(const CallStatistics& s, const Text& text)
     chart->addSeries(series);
     auto* x = new QBarCategoryAxis;
     x->append(hours);
+    QFont small = x->labelsFont();  // 24 labels of two digits fit under narrow bars
+    small.setPointSizeF(small.pointSizeF() * 0.75);
+    x->setLabelsFont(small);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     QValueAxis* y = countAxis(most);
