@@ -9,6 +9,7 @@
 #include "ringdesk/features/reports/ui/reportsfeature.h"
 #include "ringdesk/features/spreadsheet/ui/spreadsheetfeature.h"
 #include "ringdesk/features/statewords/ui/statewordsfeature.h"
+#include "ringdesk/features/statistics/ui/statisticsfeature.h"
 #include "ringdesk/features/tickets/ui/ticketsfeature.h"
 #include "ringdesk/features/tools/ui/toolsfeature.h"
 
@@ -25,6 +26,7 @@ std::vector<std::unique_ptr<DeskFeature>> deskFeatures()
     features.push_back(std::make_unique<ContactsFeature>());
     features.push_back(std::make_unique<PhrasesFeature>());
     features.push_back(std::make_unique<StateWordsFeature>());
+    features.push_back(std::make_unique<StatisticsFeature>());
     return features;
 }
 
@@ -42,6 +44,12 @@ DeskWindowAccess mainWindowAccess()
     access.shownContact = [](QWidget* owner) -> RecordSet* {
         auto* window = qobject_cast<TfrmVeskMain*>(owner);
         return window ? &window->records().users() : nullptr;
+    };
+    access.showCall = [](QWidget* owner, const QString& callId) {
+        if (auto* window = qobject_cast<TfrmVeskMain*>(owner)) {
+            window->ShowLogRecord(callId);
+            window->ShowMainWindow();
+        }
     };
     return access;
 }

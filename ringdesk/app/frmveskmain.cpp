@@ -264,7 +264,7 @@ void TfrmVeskMain::connectActions()
     for (QAction* a : {ui->AAbout, ui->AOrvane, ui->AAuthor, ui->AVeskVer, ui->AExit})
         route(a, &TfrmVeskMain::AAboutExecute);
     for (QAction* a : {ui->AManUser, ui->AToday, ui->AQTele, ui->ADelLogsByTime, ui->ABackupDatabase,
-                       ui->ACompressDatabase})
+                       ui->ACompressDatabase, ui->AStatistics})
         route(a, &TfrmVeskMain::AManUserExecute);
     for (QAction* a : {ui->AFirst, ui->APrior, ui->ANext, ui->ALast, ui->ADelete, ui->ASave, ui->ADial,
                        ui->ALocateLogsByID})

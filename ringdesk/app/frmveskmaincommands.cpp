@@ -71,6 +71,10 @@ void TfrmVeskMain::AManUserExecute(QAction* action)
         if (m_hooks.compressDatabase)
             m_hooks.compressDatabase(this);
         break;
+    case 108:
+        if (m_hooks.openStatistics)
+            m_hooks.openStatistics(this);
+        break;
     default:
         break;
     }

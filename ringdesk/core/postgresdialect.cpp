@@ -32,6 +32,16 @@ QString PostgresDialect::notHandled(const QString& column) const
     return QStringLiteral("NOT COALESCE(") + quote(column) + QStringLiteral(", FALSE)");
 }
 
+QString PostgresDialect::hourOf(const QString& expression) const
+{
+    return QStringLiteral("CAST(EXTRACT(HOUR FROM ") + expression + QStringLiteral(") AS integer)");
+}
+
+QString PostgresDialect::dayOf(const QString& expression) const
+{
+    return QStringLiteral("to_char(") + expression + QStringLiteral(", 'YYYY-MM-DD')");
+}
+
 QString PostgresDialect::tablesAndViewsQuery() const
 {
     return QStringLiteral("SELECT table_name FROM information_schema.tables "

@@ -12,6 +12,8 @@ public:
     QString firstRows(const QString& select, int n) const override;
     QString dateParam(const QString& placeholder) const override;
     QString notHandled(const QString& column) const override;
+    QString hourOf(const QString& expression) const override;
+    QString dayOf(const QString& expression) const override;
     QString tablesAndViewsQuery() const override;
     QString containsTest(const QString& column, const QString& placeholder) const override;
     QStringList telephoneIndexStatements() const override;

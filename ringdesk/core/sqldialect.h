@@ -29,6 +29,10 @@ public:
     virtual QString dateParam(const QString& placeholder) const = 0;
     // The test "this call is not handled yet" (Done empty or false).
     virtual QString notHandled(const QString& column = QStringLiteral("Done")) const = 0;
+    // The hour of day (0 … 23, an integer) and the day (text "yyyy-MM-dd") of a date-time expression,
+    // for grouping calls by them.
+    virtual QString hourOf(const QString& expression) const = 0;
+    virtual QString dayOf(const QString& expression) const = 0;
     // "column contains the bound text", with the parameter bound to containsPattern(text).
     virtual QString containsTest(const QString& column, const QString& placeholder) const;
     // "A contact's telephone column contains the text": a condition on Users and its bound values.

@@ -31,6 +31,17 @@ QString SqliteDialect::notHandled(const QString& column) const
     return QStringLiteral("COALESCE(") + quote(column) + QStringLiteral(", 0) = 0");
 }
 
+// Date-times are stored as "yyyy-mm-dd hh:nn:ss" texts: the parts are cut out, not parsed.
+QString SqliteDialect::hourOf(const QString& expression) const
+{
+    return QStringLiteral("CAST(substr(") + expression + QStringLiteral(", 12, 2) AS INTEGER)");
+}
+
+QString SqliteDialect::dayOf(const QString& expression) const
+{
+    return QStringLiteral("substr(") + expression + QStringLiteral(", 1, 10)");
+}
+
 QString SqliteDialect::tablesAndViewsQuery() const
 {
     return QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "

@@ -12,6 +12,8 @@ public:
     QString firstRows(const QString& select, int n) const override;
     QString dateParam(const QString& placeholder) const override { return placeholder; }
     QString notHandled(const QString& column) const override;
+    QString hourOf(const QString& expression) const override;
+    QString dayOf(const QString& expression) const override;
     QString tablesAndViewsQuery() const override;
     Condition telephoneContains(const QString& text, bool indexed = true) const override;
     QStringList telephoneIndexStatements() const override;

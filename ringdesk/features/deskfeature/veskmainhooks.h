@@ -20,6 +20,7 @@ struct VeskMainHooks {
     std::function<void(QWidget* owner)> deleteCallsByTime;
     std::function<void(QWidget* owner)> backupDatabase;
     std::function<void(QWidget* owner)> compressDatabase;
+    std::function<void(QWidget* owner)> openStatistics;  // 来电统计
     // Setup: the state-word window, modal.
     std::function<void(QWidget* owner)> setStateWords;
     // Layout (save; restore: reset = the explicit command, which may ask to reset)

@@ -1,0 +1,124 @@
+// The call statistics window on a database of 100,000 contacts and 1,000,000 calls (a call every 20 s
+// from 2023-01-01, a third of them with an operator), on SQLite and PostgreSQL: opening the window on
+// a month with all its charts, then changing the range to another month. Each time runs until the
+// window has been painted; medians of 10.
+//
+//   bench_statistics [--contacts N] [--calls N] [--rounds N] [--engines sqlite,postgres]
+#include "screenpopdata.h"
+
+#include "ringdesk/core/datamodule.h"
+#include "ringdesk/features/statistics/callstatisticsstore.h"
+#include "ringdesk/features/statistics/ui/frmcallstatistics.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace benchdata;
+
+namespace {
+
+double msSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+void painted(QWidget& w)
+{
+    w.repaint();
+    QApplication::processEvents();
+    (void)w.grab();  // every chart drawn
+}
+
+std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls, int rounds)
+{
+    const QString name = engine == SqlEngine::Postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
+    QTemporaryDir dir;
+    const ScratchDatabase database(engine, dir.path() + u'/');
+    TdmTele dm;
+    if (!dm.connected())
+        die(name + QStringLiteral(": the data module did not connect"));
+    dm.WriteSettingBool(QStringLiteral("CompactAccessDB_Close"), false);
+    const auto t0 = Clock::now();
+    fill(dm, contacts, calls);
+    QSqlDatabase db = dm.database();
+    const SqlDialect& d = dm.dialect();
+    exec(db, QStringLiteral("UPDATE %1 SET %2 = '接线员' || (%3 % 7) WHERE %3 % 3 = 0")
+                 .arg(d.quote(QStringLiteral("Logs")), d.quote(QStringLiteral("Operater")), d.quote(QStringLiteral("ID"))));
+    exec(db, QStringLiteral("ANALYZE"));
+    std::printf("%s: filled %d contacts and %d calls in %.1f s\n", qPrintable(name), contacts, calls, msSince(t0) / 1000);
+    std::fflush(stdout);
+
+    const DayRange june{QDate(2023, 6, 1), QDate(2023, 6, 30)};
+    const DayRange july{QDate(2023, 7, 1), QDate(2023, 7, 31)};
+    std::vector<double> store, open, change;
+    for (int r = 0; r < rounds; ++r) {
+        CallStatistics s;
+        QString error;
+        auto t = Clock::now();
+        if (!CallStatisticsStore(db, d).compute(june.from, june.to, &s, &error))
+            die(error);
+        store.push_back(msSince(t));
+        if (r == 0)
+            std::printf("%s: June has %d calls, %lld operators\n", qPrintable(name), s.total, qlonglong(s.operators.size()));
+
+        t = Clock::now();
+        {
+            TfrmCallStatistics window(dm);
+            window.setRange(StatisticsRange::Chosen, june);
+            window.show();
+            painted(window);
+            open.push_back(msSince(t));
+            t = Clock::now();
+            window.setRange(StatisticsRange::Chosen, r % 2 ? june : july);
+            painted(window);
+            change.push_back(msSince(t));
+        }
+        QApplication::processEvents();
+    }
+    return {summary(name, QStringLiteral("counts of a month (store only)"), store),
+            summary(name, QStringLiteral("open the window on a month"), open),
+            summary(name, QStringLiteral("change the range to another month"), change)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir folders;
+    prepareProcess(folders.path());
+    QApplication app(argc, argv);
+    answerQuestionsAtOnce();
+
+    int contacts = 100000, calls = 1000000, rounds = 10;
+    QStringList engines{QStringLiteral("sqlite"), QStringLiteral("postgres")};
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--contacts"))
+            contacts = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--calls"))
+            calls = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--rounds"))
+            rounds = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--engines"))
+            engines = args[i + 1].split(u',');
+    }
+    std::vector<Row> all;
+    for (const QString& e : engines) {
+        if (e == QLatin1String("postgres") && qEnvironmentVariable("RINGSUITE_PG_HOST").isEmpty()) {
+            std::printf("PostgreSQL: skipped (RINGSUITE_PG_HOST not set)\n");
+            continue;
+        }
+        const auto rows = runEngine(e == QLatin1String("postgres") ? SqlEngine::Postgres : SqlEngine::Sqlite,
+                                    contacts, calls, rounds);
+        all.insert(all.end(), rows.begin(), rows.end());
+    }
+    std::printf("\nCall statistics (%d contacts, %d calls)\n| engine | what | runs | median (ms) | p99 (ms) |\n"
+                "|---|---|---:|---:|---:|\n",
+                contacts, calls);
+    for (const Row& r : all)
+        std::printf("| %s | %s | %d | %.1f | %.1f |\n", qPrintable(r.engine), qPrintable(r.what), r.runs, r.medianMs,
+                    r.p99Ms);
+    return 0;
+}

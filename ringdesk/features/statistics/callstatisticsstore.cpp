@@ -1,0 +1,139 @@
+#include "ringdesk/features/statistics/callstatisticsstore.h"
+
+#include "ringdesk/core/sqldialect.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+bool run(QSqlQuery& q, const QString& sql, const CallStatisticsStore::Bounds& range, QString* error)
+{
+    q.setForwardOnly(true);
+    if (q.prepare(sql)) {
+        q.bindValue(QStringLiteral(":from"), range.from);
+        q.bindValue(QStringLiteral(":to"), range.to);
+        if (q.exec())
+            return true;
+    }
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+}  // namespace
+
+CallStatisticsStore::CallStatisticsStore(QSqlDatabase db, const SqlDialect& dialect)
+    : m_db(std::move(db)), m_d(dialect)
+{
+}
+
+bool CallStatisticsStore::compute(const QDate& from, const QDate& to, CallStatistics* out,
+                                  QString* error) const
+{
+    *out = CallStatistics{};
+    out->from = from;
+    out->to = to;
+    const Bounds range{SqlDialect::dateText(from.startOfDay()), SqlDialect::dateText(to.addDays(1).startOfDay())};
+    return countByDayAndHour(range, out, error) && countKnown(range, out, error) &&
+           countTopCallers(range, out, error) &&
+           countByPerson(range, QStringLiteral("Operater"), &out->operators, error) &&
+           countByPerson(range, QStringLiteral("Recorder"), &out->recorders, error);
+}
+
+QString CallStatisticsStore::inRange(const QString& alias) const
+{
+    const QString time = alias + u'.' + m_d.quote(QStringLiteral("CTime"));
+    return time + QStringLiteral(" >= ") + m_d.dateParam(QStringLiteral(":from")) + QStringLiteral(" AND ") +
+           time + QStringLiteral(" < ") + m_d.dateParam(QStringLiteral(":to"));
+}
+
+// One pass over the range: calls and handled calls per (day, hour); the totals, the hours of day and
+// the days are sums of these few rows.
+bool CallStatisticsStore::countByDayAndHour(const Bounds& range, CallStatistics* out, QString* error) const
+{
+    const QString time = QStringLiteral("l.") + m_d.quote(QStringLiteral("CTime"));
+    const QString sql = QStringLiteral("SELECT ") + m_d.dayOf(time) + QStringLiteral(", ") + m_d.hourOf(time) +
+                        QStringLiteral(", COUNT(*), SUM(CASE WHEN ") + m_d.notHandled() +
+                        QStringLiteral(" THEN 0 ELSE 1 END) FROM ") + m_d.quote(QStringLiteral("Logs")) +
+                        QStringLiteral(" l WHERE ") + inRange(QStringLiteral("l")) + QStringLiteral(" GROUP BY 1, 2");
+    QSqlQuery q(m_db);
+    if (!run(q, sql, range, error))
+        return false;
+    while (q.next()) {
+        const QDate day = QDate::fromString(q.value(0).toString(), Qt::ISODate);
+        const int hour = q.value(1).toInt();
+        const int calls = q.value(2).toInt();
+        out->total += calls;
+        out->handled += q.value(3).toInt();
+        if (hour >= 0 && hour < 24)
+            out->perHour[size_t(hour)] += calls;
+        if (day.isValid())
+            out->perDay[day] += calls;
+    }
+    return true;
+}
+
+// Calls whose linked contact still exists. Grouped by the link first, so that each contact is
+// looked up once and in key order rather than once per call.
+bool CallStatisticsStore::countKnown(const Bounds& range, CallStatistics* out, QString* error) const
+{
+    const QString link = QStringLiteral("l.") + m_d.quote(QStringLiteral("UserID"));
+    const QString sql = QStringLiteral("SELECT COALESCE(SUM(g.calls), 0) FROM (SELECT ") + link +
+                        QStringLiteral(" AS uid, COUNT(*) AS calls FROM ") + m_d.quote(QStringLiteral("Logs")) +
+                        QStringLiteral(" l WHERE ") + inRange(QStringLiteral("l")) + QStringLiteral(" AND ") + link +
+                        QStringLiteral(" IS NOT NULL GROUP BY ") + link + QStringLiteral(") g JOIN ") +
+                        m_d.quote(QStringLiteral("Users")) + QStringLiteral(" u ON u.") + m_d.quote(QStringLiteral("ID")) +
+                        QStringLiteral(" = g.uid");
+    QSqlQuery q(m_db);
+    if (!run(q, sql, range, error))
+        return false;
+    out->known = q.next() ? q.value(0).toInt() : 0;
+    return true;
+}
+
+bool CallStatisticsStore::countTopCallers(const Bounds& range, CallStatistics* out, QString* error) const
+{
+    const auto q_ = [this](const char* name) { return m_d.quote(QString::fromLatin1(name)); };
+    const QString grouped = m_d.firstRows(
+        QStringLiteral("SELECT l.") + q_("Tele") + QStringLiteral(" AS tele, COUNT(*) AS calls, MAX(l.") +
+            q_("ID") + QStringLiteral(") AS lastid, MAX(l.") + q_("UserID") + QStringLiteral(") AS uid FROM ") +
+            q_("Logs") + QStringLiteral(" l WHERE ") + inRange(QStringLiteral("l")) + QStringLiteral(" GROUP BY l.") +
+            q_("Tele") + QStringLiteral(" ORDER BY calls DESC, tele"),
+        kTopCallers);
+    const QString sql = QStringLiteral("SELECT t.tele, t.calls, t.lastid, u.") + q_("ID") + QStringLiteral(", u.") +
+                        q_("User") + QStringLiteral(", u.") + q_("Corp") + QStringLiteral(" FROM (") + grouped +
+                        QStringLiteral(") t LEFT JOIN ") + q_("Users") + QStringLiteral(" u ON u.") + q_("ID") +
+                        QStringLiteral(" = t.uid ORDER BY t.calls DESC, t.tele");
+    QSqlQuery q(m_db);
+    if (!run(q, sql, range, error))
+        return false;
+    while (q.next()) {
+        TopCaller c;
+        c.number = q.value(0).toString();
+        c.calls = q.value(1).toInt();
+        c.lastCallId = q.value(2).toString();
+        c.contactId = q.value(3).isNull() ? QString() : q.value(3).toString();
+        c.name = q.value(4).toString();
+        c.company = q.value(5).toString();
+        out->topCallers << c;
+    }
+    return true;
+}
+
+bool CallStatisticsStore::countByPerson(const Bounds& range, const QString& column, QVector<PersonCount>* out, QString* error) const
+{
+    const QString person = QStringLiteral("l.") + m_d.quote(column);
+    const QString sql = QStringLiteral("SELECT ") + person + QStringLiteral(", COUNT(*), SUM(CASE WHEN ") +
+                        m_d.notHandled() +
+                        QStringLiteral(" THEN 0 ELSE 1 END) FROM ") + m_d.quote(QStringLiteral("Logs")) +
+                        QStringLiteral(" l WHERE ") + inRange(QStringLiteral("l")) + QStringLiteral(" AND ") +
+                        person + QStringLiteral(" IS NOT NULL AND ") + person +
+                        QStringLiteral(" <> '' GROUP BY ") + person + QStringLiteral(" ORDER BY 2 DESC, 1");
+    QSqlQuery q(m_db);
+    if (!run(q, sql, range, error))
+        return false;
+    while (q.next())
+        out->append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt()});
+    return true;
+}

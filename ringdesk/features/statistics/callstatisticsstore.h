@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ringdesk/features/statistics/callstatistics.h"
+
+#include <QSqlDatabase>
+
+class SqlDialect;
+
+// Counts the calls of a range of days in the database (grouped there, never read row by row).
+class CallStatisticsStore {
+public:
+    CallStatisticsStore(QSqlDatabase db, const SqlDialect& dialect);
+
+    // The figures of the days from … to (both included); false with the reason when a statement fails.
+    bool compute(const QDate& from, const QDate& to, CallStatistics* out, QString* error = nullptr) const;
+
+    static constexpr int kTopCallers = 20;
+
+    // Bound date-time texts: from the first day's 00:00 up to (without) the day after the last.
+    struct Bounds {
+        QString from, to;
+    };
+
+private:
+    bool countByDayAndHour(const Bounds& range, CallStatistics* out, QString* error) const;
+    bool countKnown(const Bounds& range, CallStatistics* out, QString* error) const;
+    bool countTopCallers(const Bounds& range, CallStatistics* out, QString* error) const;
+    bool countByPerson(const Bounds& range, const QString& column, QVector<PersonCount>* out,
+                       QString* error) const;
+    QString inRange(const QString& alias) const;
+
+    QSqlDatabase m_db;
+    const SqlDialect& m_d;
+};

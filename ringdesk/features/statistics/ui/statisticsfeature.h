@@ -1,0 +1,10 @@
+#pragma once
+
+#include "ringdesk/features/deskfeature/deskfeature.h"
+
+// 来电统计 in the Manage menu: the statistics window, whose callers open in the main window.
+class StatisticsFeature : public DeskFeature {
+public:
+    QString name() const override { return QStringLiteral("statistics"); }
+    void install(DeskFeatureContext& context) override;
+};
