@@ -51,5 +51,9 @@ DeskWindowAccess mainWindowAccess()
             window->ShowLogRecord(callId);
         }
     };
+    access.showUnhandledToday = [](QWidget* owner) {
+        if (auto* window = qobject_cast<TfrmVeskMain*>(owner))
+            window->ShowUnhandledCalls(QDate::currentDate());
+    };
     return access;
 }

@@ -42,4 +42,5 @@ struct VeskMainHooks {
     std::function<void(QWidget* owner, const QString& number, const QDateTime& callTime, const QString& stored)>
         callLogged;
     std::function<void(QWidget* owner, const QString& callId, bool done)> callHandled;
+    std::function<void(QWidget* owner)> firstShown;  // the window's first show, its settings read
 };

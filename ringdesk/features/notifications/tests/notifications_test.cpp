@@ -1,5 +1,7 @@
 // Desktop notifications of calls over a private session bus, with the test's notification server.
 #include "deskdatatest.h"
+#include "ringdesk/core/callrecords.h"
+#include "ringdesk/core/recordset.h"
 #include "notificationbus.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
@@ -46,6 +48,7 @@ protected:
         DeskWindowAccess access;
         access.addLogLine = [this](QWidget*, const QString& line) { m_log << line; };
         access.showCall = [this](QWidget*, const QString& id) { m_shown << id; };
+        access.showUnhandledToday = [this](QWidget*) { ++m_unhandledListed; };
         DeskFeatureContext context{m_hooks, m_queryHooks, m_bookHooks, *m_dm, access};
         NotificationsFeature().install(context);
     }
@@ -81,6 +84,7 @@ protected:
     QSystemTrayIcon* m_tray = nullptr;
     QStringList m_log;
     QStringList m_shown;
+    int m_unhandledListed = 0;
     std::unique_ptr<NotificationServerRunner> m_server;
 };
 
@@ -205,6 +209,40 @@ TEST_F(NotificationsTest, TrayShowsTheCountOfTodaysCallsNotHandled)
     exec("UPDATE " + q("Logs") + " SET " + q("Done") + " = ? WHERE " + q("ID") + " = ?", {true, lastCallId()});
     m_hooks.callHandled(&m_owner, lastCallId(), true);
     EXPECT_EQ(m_tray->toolTip(), QStringLiteral("来电管理\n今天未处理来电: 1"));
+}
+
+TEST_F(NotificationsTest, TrayCountIsShownAtTheFirstShowAndItsClickListsThoseCalls)
+{
+    emit m_tray->activated(QSystemTrayIcon::Trigger);  // not attached yet
+    m_dm->LogCall(QStringLiteral("13900001111"), kCallTime);
+    m_hooks.firstShown(&m_owner);
+    EXPECT_EQ(m_tray->toolTip(), QStringLiteral("来电管理\n今天未处理来电: 1"));
+    emit m_tray->activated(QSystemTrayIcon::Context);
+    EXPECT_EQ(m_unhandledListed, 0);
+    emit m_tray->activated(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(m_unhandledListed, 1);
+    exec("UPDATE " + q("Logs") + " SET " + q("Done") + " = ?", {true});
+    m_hooks.callHandled(&m_owner, lastCallId(), true);
+    EXPECT_EQ(m_tray->toolTip(), QStringLiteral("来电管理"));
+    emit m_tray->activated(QSystemTrayIcon::Trigger);  // nothing to list
+    EXPECT_EQ(m_unhandledListed, 1);
+}
+
+TEST_F(NotificationsTest, CallListOfTheDaysCallsNotHandled)
+{
+    CallRecords records(*m_dm);
+    records.listCount = 50;
+    m_dm->LogCall(QStringLiteral("1"), kCallTime);
+    m_dm->LogCall(QStringLiteral("2"), kCallTime.addSecs(60));
+    exec("UPDATE " + q("Logs") + " SET " + q("Done") + " = ? WHERE " + q("ID") + " = ?", {true, lastCallId()});
+    m_dm->LogCall(QStringLiteral("3"), kCallTime.addDays(-1));
+    m_dm->LogCall(QStringLiteral("4"), kCallTime.addSecs(120));
+    QString error;
+    ASSERT_TRUE(records.ListUnhandledOn(QDate::currentDate(), &error)) << error.toStdString();
+    QStringList teles;
+    for (int row = 0; row < records.teleLogs().recordCount(); ++row)
+        teles << records.teleLogs().value(row, records.teleLogs().fieldIndex(QStringLiteral("Tele"))).toString();
+    EXPECT_EQ(teles, (QStringList{"4", "1"}));
 }
 
 TEST(TrayBadge, PaintsTheCountOnlyWhenThereIsOne)

@@ -24,6 +24,22 @@ public:
     {
     }
 
+    // The main window and its tray: the count, and a click that lists the calls counted.
+    void attach(QWidget* owner)
+    {
+        m_owner = owner;
+        auto* tray = owner ? owner->findChild<QSystemTrayIcon*>(QStringLiteral("TrayIcon")) : nullptr;
+        if (tray && tray != m_tray) {
+            m_tray = tray;
+            connect(tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && m_owner && m_window.showUnhandledToday &&
+                    m_store.unhandledOn(QDate::currentDate()) > 0)
+                    m_window.showUnhandledToday(m_owner);
+            });
+        }
+        showCount();
+    }
+
     void callLogged(QWidget* owner, const QString& number, const QDateTime& callTime, const QString& stored)
     {
         m_owner = owner;
@@ -32,7 +48,7 @@ public:
             n.setShowTime(m_dm.ShowTeleNoSeconds * 1000);
             n.callLogged(m_store.loggedCall(number, callTime, stored));
         }
-        showCount();
+        attach(owner);
     }
 
     void callHandled(QWidget* owner, const QString& callId, bool done)
@@ -40,7 +56,7 @@ public:
         m_owner = owner;
         if (m_notifier)
             m_notifier->callHandled(callId, done);
-        showCount();
+        attach(owner);
     }
 
 private:
@@ -71,15 +87,15 @@ private:
 
     void showCount()
     {
-        if (m_owner)
-            showUnhandledCount(m_owner->findChild<QSystemTrayIcon*>(QStringLiteral("TrayIcon")),
-                               m_store.unhandledOn(QDate::currentDate()));
+        if (m_tray)
+            showUnhandledCount(m_tray, m_store.unhandledOn(QDate::currentDate()));
     }
 
     TdmTele& m_dm;
     CallNoticeStore m_store;
     DeskWindowAccess m_window;
     QPointer<QWidget> m_owner;
+    QPointer<QSystemTrayIcon> m_tray;
     DbusNoticeSender* m_sender = nullptr;
     CallNotifier* m_notifier = nullptr;
 };
@@ -94,4 +110,5 @@ void NotificationsFeature::install(DeskFeatureContext& context)
     context.main.callHandled = [desk](QWidget* owner, const QString& callId, bool done) {
         desk->callHandled(owner, callId, done);
     };
+    context.main.firstShown = [desk](QWidget* owner) { desk->attach(owner); };
 }
