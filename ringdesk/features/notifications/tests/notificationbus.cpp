@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QMutexLocker>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
@@ -23,6 +26,8 @@ PrivateSessionBus::PrivateSessionBus()
                    .arg(m_dir.path())
                    .toUtf8());
     file.close();
+    // The bus ends with this program even when it crashes.
+    m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
                                                    QStringLiteral("--print-address"), QStringLiteral("--nofork")});
     if (!m_daemon.waitForStarted(5000))
