@@ -5,6 +5,7 @@
 #include "ringdesk/features/calllog/ui/calllogfeature.h"
 #include "ringdesk/features/contacts/ui/contactsfeature.h"
 #include "ringdesk/features/maintenance/ui/maintenancefeature.h"
+#include "ringdesk/features/notifications/ui/notificationsfeature.h"
 #include "ringdesk/features/phrases/ui/phrasesfeature.h"
 #include "ringdesk/features/reports/ui/reportsfeature.h"
 #include "ringdesk/features/spreadsheet/ui/spreadsheetfeature.h"
@@ -27,6 +28,7 @@ std::vector<std::unique_ptr<DeskFeature>> deskFeatures()
     features.push_back(std::make_unique<PhrasesFeature>());
     features.push_back(std::make_unique<StateWordsFeature>());
     features.push_back(std::make_unique<StatisticsFeature>());
+    features.push_back(std::make_unique<NotificationsFeature>());
     return features;
 }
 
@@ -47,9 +49,13 @@ DeskWindowAccess mainWindowAccess()
     };
     access.showCall = [](QWidget* owner, const QString& callId) {
         if (auto* window = qobject_cast<TfrmVeskMain*>(owner)) {
-            window->ShowLogRecord(callId);
             window->ShowMainWindow();
+            window->ShowLogRecord(callId);
         }
+    };
+    access.showUnhandledToday = [](QWidget* owner) {
+        if (auto* window = qobject_cast<TfrmVeskMain*>(owner))
+            window->ShowUnhandledCalls(QDate::currentDate());
     };
     return access;
 }

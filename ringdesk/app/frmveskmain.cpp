@@ -335,6 +335,8 @@ void TfrmVeskMain::FormShow()
     runAction(ui->ALast);
     UpdateLinkStatus();
     refreshCallList();
+    if (m_hooks.firstShown)
+        m_hooks.firstShown(this);
 }
 
 void TfrmVeskMain::hideEvent(QHideEvent* event)

@@ -87,6 +87,8 @@ public:
     // question, then the program ends.
     void ExitProgram();
     void refreshCallList();  // TabControl1Change
+    // The window forward on the customer tab listing the day's calls not handled (frmveskmaintray.cpp).
+    void ShowUnhandledCalls(const QDate& day);
     bool changed() const { return m_changed; }
     int countdown() const { return m_countdown; }
     int alphaValue() const { return m_alpha; }

@@ -154,7 +154,9 @@ void TfrmVeskMain::LogCallOnly(const QString& number, const QDateTime& callTime)
         m_heldCalls.append({number, callTime, false});
         return;
     }
-    m_dm.LogCall(number, callTime);
+    const QString logged = m_dm.LogCall(number, callTime);
+    if (m_hooks.callLogged)
+        m_hooks.callLogged(this, number, callTime, logged);
     SetStatusMessage(tr2(QStringLiteral("NewCall"), QStringLiteral("新来电: ")) + number);
 }
 
@@ -168,6 +170,8 @@ void TfrmVeskMain::HandleIncomingCall(const QString& number, const QDateTime& ca
     }
     offerSave();
     const QString logged = m_dm.LogCall(number, callTime);
+    if (m_hooks.callLogged)
+        m_hooks.callLogged(this, number, callTime, logged);
     if (!logged.isEmpty())
         addLogLine(logged);
     SetStatusMessage(tr2(QStringLiteral("NewCall"), QStringLiteral("新来电: ")) + number);
@@ -446,6 +450,8 @@ void TfrmVeskMain::cbDoneClicked()
         addLogLine(QStringLiteral("Error: ") + error);
         return;
     }
+    if (m_hooks.callHandled)
+        m_hooks.callHandled(this, current, ui->cbDone->isChecked());
     if (m_records->teleLogs().isOpen())
         refreshCallList();
 }

@@ -278,6 +278,18 @@ bool CallRecords::ListLatestCalls(QString* error)
     return openList(m_dm.dialect().notHandled(), {}, error);
 }
 
+bool CallRecords::ListUnhandledOn(const QDate& day, QString* error)
+{
+    const SqlDialect& d = m_dm.dialect();
+    const QString where = quote(QStringLiteral("CTime")) + QStringLiteral(" >= ") + d.dateParam(QStringLiteral(":from")) +
+                          QStringLiteral(" AND ") + quote(QStringLiteral("CTime")) + QStringLiteral(" < ") +
+                          d.dateParam(QStringLiteral(":to")) + QStringLiteral(" AND ") + d.notHandled();
+    return openList(where,
+                    {{QStringLiteral(":from"), SqlDialect::dateText(day.startOfDay())},
+                     {QStringLiteral(":to"), SqlDialect::dateText(day.addDays(1).startOfDay())}},
+                    error);
+}
+
 bool CallRecords::ListCustomerCalls(const QString& number, const QString& contactId, QString* error)
 {
     bool ok = false;

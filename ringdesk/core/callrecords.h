@@ -78,6 +78,8 @@ public:
     bool ListLatestCalls(QString* error);
     // Tab 1: the calls of the number, and those linked to the contact (contactId may be empty).
     bool ListCustomerCalls(const QString& number, const QString& contactId, QString* error);
+    // The calls of that day not handled yet (the tray's count), newest first.
+    bool ListUnhandledOn(const QDate& day, QString* error);
     // Puts the list's cursor on the row of the call, when the list has it.
     void locateInList(const QString& id);
 

@@ -723,3 +723,41 @@ TEST_F(MainWindowKeysTest, TheDailyCommandsRunFromTheKeyboardAndTheirTipsNameThe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, FeatureHooksHearEveryLoggedCallTheHandledMarkAndTheFirstShow)
+{
+    VeskMainHooks hooks;
+    QStringList heard;
+    hooks.callLogged = [&heard](QWidget*, const QString& number, const QDateTime&, const QString& stored) {
+        heard << number + u' ' + stored;
+    };
+    hooks.callHandled = [&heard](QWidget*, const QString& id, bool done) {
+        heard << QStringLiteral("handled %1 %2").arg(id).arg(done);
+    };
+    hooks.firstShown = [&heard](QWidget*) { heard << QStringLiteral("shown"); };
+    window(std::move(hooks));
+    call(QStringLiteral("3001"));
+    window().LogCallOnly(QStringLiteral("3002"), QDateTime(QDate(2026, 12, 12), QTime(9, 1, 0)));
+    ui().cbDone->click();
+    EXPECT_EQ(heard, (QStringList{"shown", "3001 2026-12-12 09:00:00", "3002 2026-12-12 09:01:00",
+                                  "handled " + current() + " 1"}));
+}
+
+TEST_F(MainWindowTest, TheTrayListsTodaysCallsNotHandledOnTheCustomerTab)
+{
+    const QDateTime today = QDate::currentDate().startOfDay().addSecs(8 * 3600);
+    window().HandleIncomingCall(QStringLiteral("4001"), today.addDays(-1));
+    window().HandleIncomingCall(QStringLiteral("4002"), today);
+    const QString open = current();
+    window().HandleIncomingCall(QStringLiteral("4003"), today.addSecs(60));
+    ui().cbDone->click();
+    const QString shown = current();
+    window().ShowUnhandledCalls(QDate::currentDate());
+    EXPECT_EQ(ui().TabControl1->currentIndex(), 1);
+    EXPECT_EQ(listIds(), QStringList{open});
+    EXPECT_EQ(current(), shown) << "the call on display stays";
+}
+
+}  // namespace

@@ -18,7 +18,8 @@ struct DeskWindowAccess {
     std::function<void(QWidget* owner, const QString& line)> addLogLine;  // the log memo
     std::function<void(QWidget* owner)> refreshCallList;
     std::function<RecordSet*(QWidget* owner)> shownContact;  // the caller's contact on display
-    std::function<void(QWidget* owner, const QString& callId)> showCall;  // a stored call, brought forward
+    std::function<void(QWidget* owner, const QString& callId)> showCall;  // the window forward on it
+    std::function<void(QWidget* owner)> showUnhandledToday;  // the window forward, those calls listed
 };
 
 // Everything a feature installs itself into: the hooks of the main window, of the call-log query

@@ -38,4 +38,10 @@ struct VeskMainHooks {
 
     // Receipt tickets: the four ticket settings at the window's first show (print way 0).
     std::function<void(QWidget* owner)> loadTicketSettings;
+
+    // Calls: one was stored, shown or not (stored: the call log's answer); the handled mark was set.
+    std::function<void(QWidget* owner, const QString& number, const QDateTime& callTime, const QString& stored)>
+        callLogged;
+    std::function<void(QWidget* owner, const QString& callId, bool done)> callHandled;
+    std::function<void(QWidget* owner)> firstShown;  // the window's first show, its settings read
 };

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "ringdesk/features/notifications/callnotifier.h"
+
+#include <QString>
+
+// The notifications' texts in the language of the desk.
+NoticeTexts translatedNoticeTexts();
+// The tray's tooltip: its title, and the count of today's calls not handled when there are any.
+QString unhandledToolTip(const QString& title, int count);
