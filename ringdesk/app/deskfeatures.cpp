@@ -9,6 +9,7 @@
 #include "ringdesk/features/reports/ui/reportsfeature.h"
 #include "ringdesk/features/spreadsheet/ui/spreadsheetfeature.h"
 #include "ringdesk/features/statewords/ui/statewordsfeature.h"
+#include "ringdesk/features/tags/ui/tagsfeature.h"
 #include "ringdesk/features/tickets/ui/ticketsfeature.h"
 #include "ringdesk/features/tools/ui/toolsfeature.h"
 
@@ -25,6 +26,7 @@ std::vector<std::unique_ptr<DeskFeature>> deskFeatures()
     features.push_back(std::make_unique<ContactsFeature>());
     features.push_back(std::make_unique<PhrasesFeature>());
     features.push_back(std::make_unique<StateWordsFeature>());
+    features.push_back(std::make_unique<TagsFeature>());
     return features;
 }
 

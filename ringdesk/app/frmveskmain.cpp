@@ -181,6 +181,7 @@ void TfrmVeskMain::FormCreate()
     if (m_hooks.loadToolsMenu)
         m_hooks.loadToolsMenu(ui->Tools1, toolsSeparator);
     ui->AOpenPort->setEnabled(false);
+    installTagCommands();
 }
 
 void TfrmVeskMain::buildStatusBar()
@@ -357,6 +358,7 @@ void TfrmVeskMain::setCallerNumber(const QString& number)
     m_numberShownPixels = font.pixelSize();
     ui->Panel1->setFont(font);
     ui->Panel1->setText(number);
+    showCallTag(number);
     ui->panel1Layout->setContentsMargins(ui->Panel1->indent() + advance + 12, 0, 2, 0);
 }
 

@@ -195,6 +195,8 @@ void TfrmVeskMain::HandleIncomingCall(const QString& number, const QDateTime& ca
         m_heldCalls.append({number, callTime, true});
         return;
     }
+    if (logQuietCall(number, callTime))
+        return;
     offerSave();
     const QString logged = m_dm.LogCall(number, callTime);
     if (!logged.isEmpty())

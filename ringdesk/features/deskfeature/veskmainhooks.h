@@ -9,7 +9,16 @@
 
 class QAction;
 class QMenu;
+class QToolBar;
 class QWidget;
+
+// What the desk makes of a caller's number: a label to show, and how the call is treated.
+struct CallTag {
+    QString label;
+    bool blocked = false;  // shown in red
+    bool quiet = false;    // logged only: no pop, no sound
+    bool vip = false;
+};
 
 // Where the features of the client attach to the main window. Each hook may stay empty: its command
 // then does nothing. `owner` is the main window.
@@ -37,4 +46,10 @@ struct VeskMainHooks {
 
     // Receipt tickets: the four ticket settings at the window's first show (print way 0).
     std::function<void(QWidget* owner)> loadTicketSettings;
+
+    // Number tags: what a caller is tagged as; the tag commands (the tag list in Manage, "tag the
+    // caller" on the caller's tool bar, which reads the number on display).
+    std::function<CallTag(const QString& number)> classifyCall;
+    std::function<void(QWidget* owner, QMenu* manage, QToolBar* callerBar, std::function<QString()> shownNumber)>
+        addTagCommands;
 };
