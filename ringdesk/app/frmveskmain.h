@@ -147,6 +147,7 @@ private:
     CallTag callTagOf(const QString& number) const;
     bool logQuietCall(const QString& number, const QDateTime& callTime);  // true: a quiet call, logged
     void showCallTag(const QString& number);
+    void pinVipCalls();  // unhandled VIP calls head the call list
 
     // Calls and records (frmveskmaincalls.cpp)
     void bindControls();

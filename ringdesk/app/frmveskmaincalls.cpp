@@ -436,6 +436,7 @@ void TfrmVeskMain::refreshCallList()
     const bool ok = ui->TabControl1->currentIndex() == 1
                         ? m_records->ListCustomerCalls(ui->Panel1->text(), ui->DBText1->text(), &error)
                         : m_records->ListLatestCalls(&error);
+    pinVipCalls();
     m_listQuiet = false;
     if (!ok) {
         TranMsgBox(QString(), error, MB_OK | MB_ICONERROR);

@@ -1,7 +1,9 @@
 // The main window's number tags: the caller's label in the pop, quiet blocked calls, and the tag
 // commands a feature adds.
 #include "ringdesk/app/frmveskmain.h"
+#include "ringdesk/core/callrecords.h"
 #include "ringdesk/core/datamodule.h"
+#include "ringdesk/core/recordset.h"
 #include "ui_frmveskmain.h"
 
 #include <QLabel>
@@ -44,4 +46,23 @@ void TfrmVeskMain::showCallTag(const QString& number)
     LabelTag->setStyleSheet(tag.blocked ? QStringLiteral("color: red; font-weight: bold")
                                         : QStringLiteral("font-weight: bold"));
     LabelTag->setVisible(!tag.label.isEmpty());
+}
+
+void TfrmVeskMain::pinVipCalls()
+{
+    RecordSet& list = m_records->teleLogs();
+    if (!m_hooks.classifyCall || !list.isOpen())
+        return;
+    const int tele = list.fieldIndex(QStringLiteral("Tele"));
+    const int done = list.fieldIndex(QStringLiteral("Done"));
+    QHash<QString, bool> vip;  // one look-up per number of the list
+    list.moveRowsFirst([&](int row) {
+        if (done >= 0 && list.value(row, done).toBool())
+            return false;
+        const QString number = RecordSet::textOf(list.value(row, tele));
+        auto known = vip.constFind(number);
+        if (known == vip.cend())
+            known = vip.insert(number, callTagOf(number).vip);
+        return *known;
+    });
 }

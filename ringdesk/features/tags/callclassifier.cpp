@@ -28,9 +28,15 @@ NumberTag tagFromLabel(const QString& number, const QString& label)
 CallTag CallClassifier::classify(const QString& number)
 {
     TagStore store(m_dm.connectionName(), m_dm.dialect());
-    if (!store.ensureTable())
+    if (!m_loaded && !store.ensureTable())
         return {};
-    const std::optional<NumberTag> tag = TagMatcher(store.load()).match(number);
+    const TagStore::Stamp stamp = store.stamp();
+    if (!m_loaded || stamp != m_stamp) {
+        m_matcher = TagMatcher(store.load());
+        m_stamp = stamp;
+        m_loaded = true;
+    }
+    const std::optional<NumberTag> tag = m_matcher.match(number);
     if (!tag)
         return {};
     CallTag result;

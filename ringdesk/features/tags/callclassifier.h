@@ -2,6 +2,7 @@
 
 #include "ringdesk/features/deskfeature/veskmainhooks.h"
 #include "ringdesk/features/tags/tagmatcher.h"
+#include "ringdesk/features/tags/tagstore.h"
 
 class TdmTele;
 
@@ -18,14 +19,19 @@ QString kindOf(const QString& word);
 // that kind, any other label is a kind of its own.
 NumberTag tagFromLabel(const QString& number, const QString& label);
 
-// Reads the tag list at each call, so that what another desk tagged counts at once.
+// Keeps the matcher between calls and reads the tag list again when its rows changed (another desk's
+// tag counts at the next call); local edits call invalidate().
 class CallClassifier {
 public:
     explicit CallClassifier(TdmTele& dm) : m_dm(dm) {}
     CallTag classify(const QString& number);
+    void invalidate() { m_loaded = false; }
 
 private:
     TdmTele& m_dm;
+    TagMatcher m_matcher;
+    TagStore::Stamp m_stamp;
+    bool m_loaded = false;
 };
 
 }  // namespace tags

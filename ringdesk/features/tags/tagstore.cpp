@@ -43,10 +43,28 @@ QList<NumberTag> TagStore::load() const
     return list;
 }
 
+TagStore::Stamp TagStore::stamp() const
+{
+    const SqlDialect& d = *m_dialect;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("SELECT COUNT(*), MAX(") + d.quote("ID") + QStringLiteral(") FROM ") + d.quote(kTable)) ||
+        !q.next())
+        return {-1, -1};
+    return {q.value(0).toLongLong(), q.value(1).toLongLong()};
+}
+
 bool TagStore::run(const QString& statement, const QList<QPair<QString, QVariant>>& values)
 {
     m_error.clear();
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    // PostgreSQL prepares no DDL: a statement without values runs as it is.
+    if (values.isEmpty()) {
+        if (!q.exec(statement)) {
+            m_error = q.lastError().text();
+            return false;
+        }
+        return true;
+    }
     if (!q.prepare(statement)) {
         m_error = q.lastError().text();
         return false;

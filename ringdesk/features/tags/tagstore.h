@@ -4,6 +4,7 @@
 #include "ringdesk/features/tags/tagmatcher.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,10 @@ public:
     // Opens the rows for a grid, editable through the record set.
     bool openForEditing(RecordSet& rows) const;
     QString lastError() const { return m_error; }
+
+    // Changes when rows are added or deleted (every put adds a row): row count and highest ID.
+    using Stamp = QPair<qlonglong, qlonglong>;
+    Stamp stamp() const;
 
     static QStringList columns() { return {QStringLiteral("Pattern"), QStringLiteral("Label"), QStringLiteral("Kind")}; }
 

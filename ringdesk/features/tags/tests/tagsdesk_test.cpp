@@ -2,7 +2,9 @@
 #include "deskdatatest.h"
 #include "ringdesk/app/deskfeatures.h"
 #include "ringdesk/app/frmveskmain.h"
+#include "ringdesk/core/callrecords.h"
 #include "ringdesk/core/datamodule.h"
+#include "ringdesk/core/recordset.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
 #include "ringdesk/features/tags/callclassifier.h"
@@ -142,6 +144,31 @@ TEST_F(TagsDeskTest, ACancelledOneClickTagsNothing)
     call("02155551234", 1);
     window().findChild<QAction*>("ATagCaller")->trigger();  // no input: cancelled
     EXPECT_EQ(tags::TagStore(m_dm->connectionName(), m_dm->dialect()).load().size(), 2);
+}
+
+TEST_F(TagsDeskTest, AnUnhandledVipCallHeadsTheCallListUntilHandled)
+{
+    call("13800138000", 1);
+    const QString vipId = window().records().currentCallId;
+    call("88886666", 2);
+    call("5551234", 3);
+
+    // The newest call is the one on display; the VIP call heads the list above it.
+    EXPECT_EQ(shownNumber(), "5551234");
+    RecordSet& list = window().records().teleLogs();
+    const auto listed = [&] {
+        QStringList numbers;
+        for (int r = 0; r < list.recordCount(); ++r)
+            numbers << RecordSet::textOf(list.value(r, list.fieldIndex("Tele")));
+        return numbers;
+    };
+    EXPECT_EQ(listed(), (QStringList{"13800138000", "5551234", "88886666"}));
+    EXPECT_EQ(list.fieldText("Tele"), "5551234");
+
+    QString error;
+    ASSERT_TRUE(window().records().setHandled(vipId, true, &error)) << error.toStdString();
+    window().refreshCallList();
+    EXPECT_EQ(listed(), (QStringList{"5551234", "88886666"}));
 }
 
 }  // namespace

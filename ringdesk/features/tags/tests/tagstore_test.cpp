@@ -77,6 +77,11 @@ TEST_F(TagStoreTest, CallsAreClassifiedByKindAndBlockedOnesAreQuietUntilTheOffic
     EXPECT_EQ(branch.label, "上海分部");
     EXPECT_FALSE(branch.blocked || branch.quiet || branch.vip);
     EXPECT_TRUE(classifier.classify("5551234").label.isEmpty());
+    // Rows another desk adds or deletes count at the next call.
+    ASSERT_TRUE(s.put({"5551234", "新客户", "new"}));
+    EXPECT_EQ(classifier.classify("5551234").label, "新客户");
+    ASSERT_TRUE(s.remove("5551234"));
+    EXPECT_TRUE(classifier.classify("5551234").label.isEmpty());
     EXPECT_TRUE(classifier.classify("075566667777").blocked);
 
     m_dm->WriteStateBool(tags::kSettingsSection, tags::kQuietBlockedIdent, false);

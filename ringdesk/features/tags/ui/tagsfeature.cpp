@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QToolBar>
 
+#include <memory>
+
 namespace {
 
 // "标记号码…": the label for the number on display; a label of a kind word sets that kind.
@@ -46,19 +48,22 @@ void TagsFeature::install(DeskFeatureContext& context)
         ask = [](QString& text, const QString& prompt, const QString& caption, QWidget* owner) {
             return InputText(text, prompt, caption, owner);
         };
-    context.main.classifyCall = [&dm](const QString& number) { return tags::CallClassifier(dm).classify(number); };
-    context.main.addTagCommands = [&dm, window, ask](QWidget* owner, QMenu* manage, QToolBar* callerBar,
+    auto classifier = std::make_shared<tags::CallClassifier>(dm);
+    context.main.classifyCall = [classifier](const QString& number) { return classifier->classify(number); };
+    context.main.addTagCommands = [&dm, window, ask, classifier](QWidget* owner, QMenu* manage, QToolBar* callerBar,
                                                 std::function<QString()> shownNumber) {
         auto* list = new QAction(TranText(QStringLiteral("ATagList"), QStringLiteral("号码标记")), owner);
         list->setObjectName(QStringLiteral("ATagList"));
-        QObject::connect(list, &QAction::triggered, owner, [&dm, owner] {
+        QObject::connect(list, &QAction::triggered, owner, [&dm, owner, classifier] {
             TfrmNumberTags form(dm, owner);
             form.exec();
+            classifier->invalidate();  // a row edited in place changes neither count nor highest ID
         });
         auto* tag = new QAction(TranText(QStringLiteral("ATagCaller"), QStringLiteral("标记号码…")), owner);
         tag->setObjectName(QStringLiteral("ATagCaller"));
-        QObject::connect(tag, &QAction::triggered, owner, [&dm, owner, shownNumber, window, ask] {
+        QObject::connect(tag, &QAction::triggered, owner, [&dm, owner, shownNumber, window, ask, classifier] {
             tagShownNumber(dm, owner, shownNumber(), window, ask);
+            classifier->invalidate();
         });
         if (manage) {
             manage->addSeparator();
