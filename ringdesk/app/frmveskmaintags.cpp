@@ -7,13 +7,21 @@
 #include "ui_frmveskmain.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 
 void TfrmVeskMain::installTagCommands()
 {
     LabelTag = new QLabel(ui->Panel1);
     LabelTag->setObjectName(QStringLiteral("LabelTag"));
     LabelTag->hide();
-    ui->panel1Layout->insertWidget(0, LabelTag);
+    // Above the call time: the number's row has no width to spare.
+    const int at = ui->panel1Layout->indexOf(ui->LabelCTime);
+    ui->panel1Layout->removeWidget(ui->LabelCTime);
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(0);
+    stack->addWidget(LabelTag);
+    stack->addWidget(ui->LabelCTime);
+    ui->panel1Layout->insertLayout(at, stack);
     if (m_hooks.addTagCommands)
         m_hooks.addTagCommands(this, ui->MManage, ui->ToolBar1, [this] { return ui->Panel1->text(); });
 }
