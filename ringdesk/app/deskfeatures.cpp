@@ -11,6 +11,7 @@
 #include "ringdesk/features/spreadsheet/ui/spreadsheetfeature.h"
 #include "ringdesk/features/statewords/ui/statewordsfeature.h"
 #include "ringdesk/features/statistics/ui/statisticsfeature.h"
+#include "ringdesk/features/tags/ui/tagsfeature.h"
 #include "ringdesk/features/tickets/ui/ticketsfeature.h"
 #include "ringdesk/features/tools/ui/toolsfeature.h"
 
@@ -29,6 +30,7 @@ std::vector<std::unique_ptr<DeskFeature>> deskFeatures()
     features.push_back(std::make_unique<StateWordsFeature>());
     features.push_back(std::make_unique<StatisticsFeature>());
     features.push_back(std::make_unique<NotificationsFeature>());
+    features.push_back(std::make_unique<TagsFeature>());
     return features;
 }
 

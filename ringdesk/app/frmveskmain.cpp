@@ -189,6 +189,7 @@ void TfrmVeskMain::FormCreate()
     if (m_hooks.loadToolsMenu)
         m_hooks.loadToolsMenu(ui->Tools1, toolsSeparator);
     ui->AOpenPort->setEnabled(false);
+    installTagCommands();
 }
 
 void TfrmVeskMain::buildStatusBar()
@@ -407,6 +408,7 @@ void TfrmVeskMain::setCallerNumber(const QString& number)
     m_numberShownPixels = font.pixelSize();
     ui->Panel1->setFont(font);
     ui->Panel1->setText(number);
+    showCallTag(number);
     ui->panel1Layout->setContentsMargins(ui->Panel1->indent() + advance + 12, 0, 2, 0);
 }
 

@@ -14,6 +14,7 @@
 class CallRecords;
 class FieldBinder;
 class QAction;
+class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 class QUrl;
@@ -145,6 +146,13 @@ private:
     void setAlpha(int alpha);
     QString tr2(const QString& key, const QString& def) const;
 
+    // Number tags (frmveskmaintags.cpp)
+    void installTagCommands();
+    CallTag callTagOf(const QString& number) const;
+    bool logQuietCall(const QString& number, const QDateTime& callTime);  // true: a quiet call, logged
+    void showCallTag(const QString& number);
+    void pinVipCalls();  // unhandled VIP calls head the call list
+
     // Calls and records (frmveskmaincalls.cpp)
     void bindControls();
     void afterListScroll();
@@ -198,5 +206,6 @@ private:
     QList<HeldCall> m_heldCalls;
     bool m_loadingDisplay = false;  // the program fills the call fields: not an edit
     QPointer<QWidget> m_popupControl;
+    QLabel* LabelTag = nullptr;  // the caller's tag, beside the number
     QPoint m_dragStart;
 };

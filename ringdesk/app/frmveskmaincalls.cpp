@@ -168,6 +168,8 @@ void TfrmVeskMain::HandleIncomingCall(const QString& number, const QDateTime& ca
         m_heldCalls.append({number, callTime, true});
         return;
     }
+    if (logQuietCall(number, callTime))
+        return;
     offerSave();
     const QString logged = m_dm.LogCall(number, callTime);
     if (m_hooks.callLogged)
@@ -409,6 +411,7 @@ void TfrmVeskMain::refreshCallList()
     const bool ok = ui->TabControl1->currentIndex() == 1
                         ? m_records->ListCustomerCalls(ui->Panel1->text(), ui->DBText1->text(), &error)
                         : m_records->ListLatestCalls(&error);
+    pinVipCalls();
     m_listQuiet = false;
     if (!ok) {
         TranMsgBox(QString(), error, MB_OK | MB_ICONERROR);

@@ -92,6 +92,28 @@ bool RecordSet::open()
     return true;
 }
 
+void RecordSet::moveRowsFirst(const std::function<bool(int row)>& first)
+{
+    if (m_state != State::Browse || m_rows.isEmpty())
+        return;
+    QVector<QVector<QVariant>> picked, others;
+    bool currentPicked = false;
+    int currentAt = -1;  // within its group
+    for (int row = 0; row < m_rows.size(); ++row) {
+        QVector<QVector<QVariant>>& group = first(row) ? picked : others;
+        if (row == m_row) {
+            currentPicked = &group == &picked;
+            currentAt = int(group.size());
+        }
+        group.append(m_rows[row]);
+    }
+    if (picked.isEmpty())
+        return;
+    m_rows = picked + others;
+    emit rowsReset();
+    setCurrent(currentAt < 0 ? 0 : currentPicked ? currentAt : int(picked.size()) + currentAt);
+}
+
 void RecordSet::close()
 {
     m_rows.clear();

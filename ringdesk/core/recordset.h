@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 class QSqlDatabase;
 class SqlDialect;
 
@@ -58,6 +60,8 @@ public:
     void next();
     void prior();
     bool moveTo(int row);
+    // Puts the rows `first` picks ahead of the others, each group in its order; the current record stays current.
+    void moveRowsFirst(const std::function<bool(int row)>& first);
 
     QStringList fieldNames() const;
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }

@@ -9,7 +9,16 @@
 
 class QAction;
 class QMenu;
+class QToolBar;
 class QWidget;
+
+// What the desk makes of a caller's number: a label to show, and how the call is treated.
+struct CallTag {
+    QString label;
+    bool blocked = false;  // shown in red
+    bool quiet = false;    // logged only: no pop, no sound
+    bool vip = false;
+};
 
 // Where the features of the client attach to the main window. Each hook may stay empty: its command
 // then does nothing. `owner` is the main window.
@@ -44,4 +53,9 @@ struct VeskMainHooks {
         callLogged;
     std::function<void(QWidget* owner, const QString& callId, bool done)> callHandled;
     std::function<void(QWidget* owner)> firstShown;  // the window's first show, its settings read
+    // Number tags: what a caller is tagged as; the tag commands (the tag list in Manage, "tag the
+    // caller" on the caller's tool bar, which reads the number on display).
+    std::function<CallTag(const QString& number)> classifyCall;
+    std::function<void(QWidget* owner, QMenu* manage, QToolBar* callerBar, std::function<QString()> shownNumber)>
+        addTagCommands;
 };

@@ -1,0 +1,67 @@
+// The tag of a number: exact numbers, '*' prefixes, the longest prefix, and the forms numbers come in.
+#include "ringdesk/features/tags/tagmatcher.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tags::NumberTag;
+using tags::TagMatcher;
+
+const QList<NumberTag> kTags{
+    {"400*", "400 热线", "courier"},
+    {"4008*", "推销", "blocked"},
+    {"4008123456", "顺丰", "courier"},
+    {"+8621*", "上海", "area"},
+    {"13800138000", "王总", "vip"},
+    {" 010-8888 6666 ", "前台", "office"},
+    {"*", "everyone", "blocked"},  // no digits: never a tag
+    {"4008*", "second 4008*", "vip"},  // the first of a pattern counts
+};
+
+struct Case {
+    const char* number;
+    const char* label;  // nullptr: no tag
+};
+
+class TagMatcherTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TagMatcherTable, FindsTheTagOfTheNumber)
+{
+    const TagMatcher matcher(kTags);
+    const Case c = GetParam();
+    const std::optional<NumberTag> tag = matcher.match(QString::fromUtf8(c.number));
+    if (!c.label) {
+        EXPECT_FALSE(tag) << c.number << " -> " << tag->label.toStdString();
+        return;
+    }
+    ASSERT_TRUE(tag) << c.number;
+    EXPECT_EQ(tag->label, QString::fromUtf8(c.label)) << c.number;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TagMatcherTable,
+    ::testing::Values(Case{"4001234567", "400 热线"},   // prefix
+                      Case{"4008999999", "推销"},       // the longer prefix wins
+                      Case{"4008123456", "顺丰"},       // exact beats any prefix
+                      Case{"400-812-3456", "顺丰"},     // separators are not part of the number
+                      Case{"40081234567", "推销"},      // longer than the exact number: only the prefix
+                      Case{"400", "400 热线"},          // the prefix itself
+                      Case{"40", nullptr},              // shorter than every prefix
+                      Case{"+86 21 5555 1234", "上海"}, // a '+' pattern and a spaced number
+                      Case{"8621 55551234", "上海"},
+                      Case{"13800138000", "王总"},
+                      Case{"1380013800", nullptr},      // an exact number is not a prefix
+                      Case{"01088886666", "前台"},      // a pattern typed with spaces and dashes
+                      Case{"", nullptr},
+                      Case{"unknown", nullptr},
+                      Case{"5551234", nullptr}));
+
+TEST(TagMatcher, AnEmptyListTagsNothing)
+{
+    EXPECT_TRUE(TagMatcher(QList<NumberTag>{}).isEmpty());
+    EXPECT_FALSE(TagMatcher(QList<NumberTag>{}).match("4001234567"));
+    EXPECT_TRUE(TagMatcher({{"*", "all", "blocked"}}).isEmpty());
+}
+
+}  // namespace
