@@ -181,6 +181,8 @@ void TfrmVeskMain::FormCreate()
     if (m_hooks.loadToolsMenu)
         m_hooks.loadToolsMenu(ui->Tools1, toolsSeparator);
     ui->AOpenPort->setEnabled(false);
+    if (m_hooks.windowOpened)
+        m_hooks.windowOpened(this);
 }
 
 void TfrmVeskMain::buildStatusBar()

@@ -1,0 +1,3 @@
+[Messages]
+LiveDesks_ConnectionLost=與資料庫伺服器的連線已中斷，正在重新連線……
+LiveDesks_Reconnected=已重新連線資料庫伺服器
