@@ -45,5 +45,9 @@ DeskWindowAccess mainWindowAccess()
         auto* window = qobject_cast<TfrmVeskMain*>(owner);
         return window ? &window->records().users() : nullptr;
     };
+    access.callRecords = [](QWidget* owner) -> CallRecords* {
+        auto* window = qobject_cast<TfrmVeskMain*>(owner);
+        return window ? &window->records() : nullptr;
+    };
     return access;
 }

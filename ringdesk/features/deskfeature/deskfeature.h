@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class CallRecords;
 class RecordSet;
 class TdmTele;
 struct CallQueryHooks;
@@ -18,6 +19,7 @@ struct DeskWindowAccess {
     std::function<void(QWidget* owner, const QString& line)> addLogLine;  // the log memo
     std::function<void(QWidget* owner)> refreshCallList;
     std::function<RecordSet*(QWidget* owner)> shownContact;  // the caller's contact on display
+    std::function<CallRecords*(QWidget* owner)> callRecords;  // the calls behind the window
 };
 
 // Everything a feature installs itself into: the hooks of the main window, of the call-log query

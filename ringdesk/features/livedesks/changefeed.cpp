@@ -1,5 +1,6 @@
 #include "ringdesk/features/livedesks/changefeed.h"
 
+#include "ringdesk/core/callrecords.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/features/livedesks/changefeedstore.h"
 
@@ -210,3 +211,26 @@ void ChangeFeed::flush()
     if (!contacts.isEmpty())
         emit contactsChanged(contacts);
 }
+
+namespace livedesks {
+
+namespace {
+
+QString mergeText(const QString& mine, const QString& theirs)
+{
+    if (theirs.contains(mine))
+        return theirs;
+    if (mine.contains(theirs))
+        return mine;
+    return theirs + u'\n' + mine;
+}
+
+}  // namespace
+
+CallFeedback mergeFeedback(const CallFeedback& mine, const CallFeedback& theirs)
+{
+    return {mergeText(mine.note, theirs.note), mergeText(mine.deal, theirs.deal), mine.recorder, mine.operater,
+            mine.userId};
+}
+
+}  // namespace livedesks

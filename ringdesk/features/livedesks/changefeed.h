@@ -76,3 +76,13 @@ private:
     QSocketNotifier* m_watch = nullptr;
     int m_watchFd = -1;
 };
+
+struct CallFeedback;
+
+namespace livedesks {
+
+// Both desks' memos in one: each memo keeps the other desk's words and adds this desk's, unless one
+// already holds the other. The one-line fields and the contact link are this desk's.
+CallFeedback mergeFeedback(const CallFeedback& mine, const CallFeedback& theirs);
+
+}  // namespace livedesks

@@ -191,4 +191,92 @@ TEST_F(TwoDesksTest, AnEmbeddedDeskHasNoFeedAndAServerDeskKeepsItsTriggerOnce)
     EXPECT_EQ(exec("SELECT count(*) FROM pg_trigger WHERE tgname = 'ringdesk_announce'").toInt(), 2);
 }
 
+// Two desks edit the memos of one call; the second to save is asked. Any engine: two desks may
+// share an embedded file too.
+class FeedbackConflictTest : public DeskDataTest {
+protected:
+    void SetUp() override
+    {
+        DeskDataTest::SetUp();
+        m_deskB = std::make_unique<TdmTele>();
+        ASSERT_TRUE(m_deskB->connected());
+        m_dm->LogCall(QStringLiteral("13700000000"), QDateTime::currentDateTime());
+        m_id = exec("SELECT max(" + q("ID") + ") FROM " + q("Logs")).toString();
+        m_a = std::make_unique<CallRecords>(*m_dm);
+        m_b = std::make_unique<CallRecords>(*m_deskB);
+        for (CallRecords* r : {m_a.get(), m_b.get()}) {
+            r->currentCallId = m_id;
+            ASSERT_TRUE(r->readCall(m_id));
+        }
+    }
+    void TearDown() override
+    {
+        m_a.reset();
+        m_b.reset();
+        m_deskB.reset();
+        DeskDataTest::TearDown();
+    }
+    static CallFeedback memo(const QString& note) { return {note, {}, {}, {}, {}}; }
+    QString storedNote() { return exec("SELECT " + q("Note") + " FROM " + q("Logs") + " WHERE " + q("ID") + " = ?", {m_id}).toString(); }
+
+    std::unique_ptr<TdmTele> m_deskB;
+    std::unique_ptr<CallRecords> m_a, m_b;
+    QString m_id;
+};
+
+TEST_F(FeedbackConflictTest, TheSecondDeskToSaveChoosesAndNothingIsLostUnasked)
+{
+    enum Choice { KeepMine, TakeTheirs, Merge };
+    const struct {
+        Choice choice;
+        const char* stored;
+    } cases[] = {{KeepMine, "客户要求退款"}, {TakeTheirs, "已派人上门"}, {Merge, "已派人上门\n客户要求退款"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_TRUE(m_a->readCall(m_id));
+        ASSERT_TRUE(m_b->readCall(m_id));
+        m_b->saveFeedback(memo(QStringLiteral("已派人上门")));
+        QStringList asked;
+        m_a->onFeedbackConflict = [&](const CallFeedback& mine, const CallFeedback& theirs) {
+            asked << mine.note + u'|' + theirs.note;
+            return c.choice == KeepMine ? mine : c.choice == TakeTheirs ? theirs : livedesks::mergeFeedback(mine, theirs);
+        };
+        m_a->saveFeedback(memo(QStringLiteral("客户要求退款")));
+        EXPECT_EQ(asked, QStringList{QStringLiteral("客户要求退款|已派人上门")});
+        EXPECT_EQ(storedNote(), QString::fromUtf8(c.stored));
+        // Desk A knows what it stored: its next save asks nothing.
+        m_a->saveFeedback(memo(QStringLiteral("再次保存")));
+        EXPECT_EQ(asked.size(), 1);
+        m_b->saveFeedback(memo({}));
+    }
+}
+
+TEST_F(FeedbackConflictTest, NoQuestionWhenNobodyElseChangedTheMemosOrBothWroteTheSame)
+{
+    int asked = 0;
+    m_a->onFeedbackConflict = [&](const CallFeedback& mine, const CallFeedback&) {
+        ++asked;
+        return mine;
+    };
+    m_a->saveFeedback(memo(QStringLiteral("第一次")));
+    EXPECT_EQ(asked, 0);
+    ASSERT_TRUE(m_b->readCall(m_id));
+    m_b->saveFeedback(memo(QStringLiteral("同样的话")));
+    m_a->saveFeedback(memo(QStringLiteral("同样的话")));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(storedNote(), QStringLiteral("同样的话"));
+}
+
+TEST(FeedbackMerge, KeepsBothMemosOnceAndThisDesksOneLineFields)
+{
+    const CallFeedback mine{QStringLiteral("甲"), QStringLiteral("乙 丙"), QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("3")};
+    const CallFeedback theirs{QStringLiteral("丁"), QStringLiteral("乙"), QStringLiteral("赵"), QStringLiteral("钱"), QStringLiteral("4")};
+    const CallFeedback merged = livedesks::mergeFeedback(mine, theirs);
+    EXPECT_EQ(merged.note, QStringLiteral("丁\n甲"));
+    EXPECT_EQ(merged.deal, QStringLiteral("乙 丙"));
+    EXPECT_EQ(merged.recorder, QStringLiteral("王"));
+    EXPECT_EQ(merged.operater, QStringLiteral("李"));
+    EXPECT_EQ(merged.userId, QStringLiteral("3"));
+}
+
 }  // namespace

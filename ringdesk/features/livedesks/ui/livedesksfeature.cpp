@@ -3,6 +3,7 @@
 #include "common/tranlang.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/features/livedesks/changefeed.h"
+#include "ringdesk/features/livedesks/ui/feedbackconflict.h"
 
 #include <QWidget>
 
@@ -26,6 +27,10 @@ void LiveDesksFeature::install(DeskFeatureContext& context)
     context.main.windowOpened = [&dm, feed, window, opened](QWidget* owner) {
         if (opened)
             opened(owner);
+        if (CallRecords* records = window.callRecords ? window.callRecords(owner) : nullptr)
+            records->onFeedbackConflict = [owner](const CallFeedback& mine, const CallFeedback& theirs) {
+                return askFeedbackConflict(owner, mine, theirs);
+            };
         QString error;
         if (!feed->listening() && !feed->start(&error)) {
             // A lone desk on the embedded engine has nobody to follow.
