@@ -97,7 +97,7 @@ TEST_P(MainWindowScript, ShowsNoTextOfTheOtherLanguage)
     scriptcheck::startLanguage(GetParam(), {kBase});
     m_db->writeIniSettings();
     TdmTele dm;
-    TfrmVeskMain window(dm, false);
+    TfrmVeskMain window(dm);
     showQuietly(window);
     scriptcheck::expectNoForeignText(&window, GetParam());
 }
