@@ -4,6 +4,7 @@
 #include "ringdesk/core/callrecords.h"
 #include "ringdesk/features/calllog/ui/calllogfeature.h"
 #include "ringdesk/features/contacts/ui/contactsfeature.h"
+#include "ringdesk/features/livedesks/ui/livedesksfeature.h"
 #include "ringdesk/features/maintenance/ui/maintenancefeature.h"
 #include "ringdesk/features/notifications/ui/notificationsfeature.h"
 #include "ringdesk/features/phrases/ui/phrasesfeature.h"
@@ -31,6 +32,7 @@ std::vector<std::unique_ptr<DeskFeature>> deskFeatures()
     features.push_back(std::make_unique<StatisticsFeature>());
     features.push_back(std::make_unique<NotificationsFeature>());
     features.push_back(std::make_unique<TagsFeature>());
+    features.push_back(std::make_unique<LiveDesksFeature>());
     return features;
 }
 
@@ -58,6 +60,10 @@ DeskWindowAccess mainWindowAccess()
     access.showUnhandledToday = [](QWidget* owner) {
         if (auto* window = qobject_cast<TfrmVeskMain*>(owner))
             window->ShowUnhandledCalls(QDate::currentDate());
+    };
+    access.callRecords = [](QWidget* owner) -> CallRecords* {
+        auto* window = qobject_cast<TfrmVeskMain*>(owner);
+        return window ? &window->records() : nullptr;
     };
     return access;
 }

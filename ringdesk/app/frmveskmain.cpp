@@ -190,6 +190,8 @@ void TfrmVeskMain::FormCreate()
         m_hooks.loadToolsMenu(ui->Tools1, toolsSeparator);
     ui->AOpenPort->setEnabled(false);
     installTagCommands();
+    if (m_hooks.windowOpened)
+        m_hooks.windowOpened(this);
 }
 
 void TfrmVeskMain::buildStatusBar()

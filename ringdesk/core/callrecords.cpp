@@ -166,8 +166,17 @@ std::optional<StoredCall> CallRecords::readCall(const QString& id)
     call.recorder = optionalText("Recorder");
     call.operater = optionalText("Operater");
     call.userId = optionalText("UserID");
+    m_readCallId = call.id;
+    m_readFeedback = feedbackOfRow();
     m_logs->close();
     return call;
+}
+
+CallFeedback CallRecords::feedbackOfRow() const
+{
+    return {m_logs->fieldText(QStringLiteral("Note")), m_logs->fieldText(QStringLiteral("Deal")),
+            m_logs->fieldText(QStringLiteral("Recorder")), m_logs->fieldText(QStringLiteral("Operater")),
+            m_logs->fieldText(QStringLiteral("UserID"))};
 }
 
 QString CallRecords::firstCallId()
@@ -224,14 +233,25 @@ void CallRecords::saveFeedback(const CallFeedback& feedback)
                    QStringLiteral(" WHERE ") + quote(QStringLiteral("ID")) + QStringLiteral(" = :id"));
     m_logs->bindValue(QStringLiteral(":id"), idValue(currentCallId));
     if (m_logs->open() && !m_logs->isEmpty() && m_logs->edit()) {
-        m_logs->setFieldValue(QStringLiteral("Note"), feedback.note);
-        m_logs->setFieldValue(QStringLiteral("Deal"), feedback.deal);
-        m_logs->setFieldValue(QStringLiteral("Recorder"), feedback.recorder);
-        m_logs->setFieldValue(QStringLiteral("Operater"), feedback.operater);
+        CallFeedback stored = feedback;
+        const CallFeedback theirs = feedbackOfRow();
+        const auto memos = [](const CallFeedback& f) {
+            return QStringList{f.note, f.deal, f.recorder, f.operater};
+        };
+        if (onFeedbackConflict && m_readCallId == currentCallId && memos(theirs) != memos(m_readFeedback) &&
+            memos(theirs) != memos(feedback))
+            stored = onFeedbackConflict(feedback, theirs);
+        m_logs->setFieldValue(QStringLiteral("Note"), stored.note);
+        m_logs->setFieldValue(QStringLiteral("Deal"), stored.deal);
+        m_logs->setFieldValue(QStringLiteral("Recorder"), stored.recorder);
+        m_logs->setFieldValue(QStringLiteral("Operater"), stored.operater);
         bool ok = false;
-        const qlonglong user = feedback.userId.toLongLong(&ok);
+        const qlonglong user = stored.userId.toLongLong(&ok);
         m_logs->setFieldValue(QStringLiteral("UserID"), ok ? QVariant(user) : QVariant());
-        m_logs->post();
+        if (m_logs->post()) {
+            m_readCallId = currentCallId;
+            m_readFeedback = stored;
+        }
     }
     m_logs->close();
 }

@@ -69,7 +69,10 @@ public:
     // Deletes the call; false (with error set) when the statement failed.
     bool deleteCall(const QString& id, QString* error = nullptr);
     // Writes the feedback into the current call; failures are ignored as the feedback is optional.
+    // When another desk changed the call's memos since this one read them (readCall), the
+    // feedback stored is the answer of onFeedbackConflict (mine, theirs); without it, mine.
     void saveFeedback(const CallFeedback& feedback);
+    std::function<CallFeedback(const CallFeedback& mine, const CallFeedback& theirs)> onFeedbackConflict;
     // The handled mark; on failure error holds a description of the statement.
     bool setHandled(const QString& id, bool done, QString* error);
 
@@ -89,7 +92,12 @@ private:
     QString quote(const QString& identifier) const;
     static QVariant idValue(const QString& id);
 
+    CallFeedback feedbackOfRow() const;
+
     TdmTele& m_dm;
+    // The memos of the call as last read or written here, to tell another desk's change.
+    QString m_readCallId;
+    CallFeedback m_readFeedback;
     RecordSet* m_users;
     RecordSet* m_teleLogs;
     RecordSet* m_logs;

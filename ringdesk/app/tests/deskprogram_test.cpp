@@ -60,7 +60,7 @@ TEST(DeskFeatures, TheProgramsListInstallsEveryFeatureInItsOrder)
         feature->install(context);
     }
     EXPECT_EQ(names.join(u' ').toStdString(),
-              "tickets spreadsheet reports maintenance tools calllog contacts phrases statewords notifications");
+              "tickets spreadsheet reports maintenance tools calllog contacts phrases statewords statistics notifications tags livedesks");
 
     const struct {
         const char* feature;
@@ -76,6 +76,7 @@ TEST(DeskFeatures, TheProgramsListInstallsEveryFeatureInItsOrder)
         {"phrases", bool(hooks.pickPhrase)},
         {"statewords", bool(hooks.setStateWords)},
         {"notifications", hooks.callLogged && hooks.callHandled && hooks.firstShown},
+        {"livedesks", bool(hooks.windowOpened)},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(c.filled) << c.feature;

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class CallRecords;
 class RecordSet;
 class TdmTele;
 struct CallQueryHooks;
@@ -20,6 +21,7 @@ struct DeskWindowAccess {
     std::function<RecordSet*(QWidget* owner)> shownContact;  // the caller's contact on display
     std::function<void(QWidget* owner, const QString& callId)> showCall;  // the window forward on it
     std::function<void(QWidget* owner)> showUnhandledToday;  // the window forward, those calls listed
+    std::function<CallRecords*(QWidget* owner)> callRecords;  // the calls behind the window
 };
 
 // Everything a feature installs itself into: the hooks of the main window, of the call-log query

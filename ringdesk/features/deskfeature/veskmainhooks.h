@@ -45,6 +45,9 @@ struct VeskMainHooks {
     // The common-phrases picker of the dial window: true with the picked text.
     std::function<bool(QWidget* owner, QString& picked)> pickPhrase;
 
+    // The window is built: features that follow other desks' writes start here.
+    std::function<void(QWidget* owner)> windowOpened;
+
     // Receipt tickets: the four ticket settings at the window's first show (print way 0).
     std::function<void(QWidget* owner)> loadTicketSettings;
 

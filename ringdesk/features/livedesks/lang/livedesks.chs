@@ -1,0 +1,8 @@
+[Messages]
+LiveDesks_ConnectionLost=與資料庫伺服器的連線已中斷，正在重新連線……
+LiveDesks_Reconnected=已重新連線資料庫伺服器
+LiveDesks_ConflictCaption=儲存回饋
+LiveDesks_Conflict=此來電的回饋已被其他坐席修改。其他坐席儲存的內容：
+LiveDesks_KeepMine=保留我的
+LiveDesks_TakeTheirs=採用對方的
+LiveDesks_Merge=合併

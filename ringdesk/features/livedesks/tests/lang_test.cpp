@@ -1,0 +1,32 @@
+// The language fragments shipped for the feature's log lines: complete for English and Traditional Chinese.
+#include "ringdesk/features/livedesks/ui/feedbackconflict.h"
+#include "ringdesk/features/livedesks/ui/livedesksfeature.h"
+#include "testing/langfilecheck.h"
+#include "testing/scriptcheck.h"
+
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LiveDesksLanguage, ShippedFilesHoldEveryLogLine)
+{
+    langcheck::expectShippedFilesHoldEveryText({QStringLiteral("ringdesk_livedesks_lang_test")}, {"Messages"}, [] {
+        connectionLostText();
+        reconnectedText();
+        askFeedbackConflict(nullptr, {}, {}, [](QMessageBox&) {});
+    });
+}
+
+class FeedbackConflictScript : public ::testing::TestWithParam<int> {};
+
+TEST_P(FeedbackConflictScript, ShowsNoTextOfTheOtherLanguage)
+{
+    scriptcheck::startLanguage(GetParam(), {QStringLiteral("ringdesk_livedesks_lang_test")});
+    askFeedbackConflict(nullptr, {}, {}, [&](QMessageBox& box) { scriptcheck::expectNoForeignText(&box, GetParam()); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FeedbackConflictScript, ::testing::Values(2052, 1033));
+
+}  // namespace
