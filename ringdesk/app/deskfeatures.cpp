@@ -5,6 +5,7 @@
 #include "ringdesk/features/calllog/ui/calllogfeature.h"
 #include "ringdesk/features/contacts/ui/contactsfeature.h"
 #include "ringdesk/features/maintenance/ui/maintenancefeature.h"
+#include "ringdesk/features/numbers/ui/numbersfeature.h"
 #include "ringdesk/features/phrases/ui/phrasesfeature.h"
 #include "ringdesk/features/reports/ui/reportsfeature.h"
 #include "ringdesk/features/spreadsheet/ui/spreadsheetfeature.h"
@@ -25,6 +26,7 @@ std::vector<std::unique_ptr<DeskFeature>> deskFeatures()
     features.push_back(std::make_unique<ContactsFeature>());
     features.push_back(std::make_unique<PhrasesFeature>());
     features.push_back(std::make_unique<StateWordsFeature>());
+    features.push_back(std::make_unique<NumbersFeature>());
     return features;
 }
 

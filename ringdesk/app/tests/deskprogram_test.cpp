@@ -60,7 +60,7 @@ TEST(DeskFeatures, TheProgramsListInstallsEveryFeatureInItsOrder)
         feature->install(context);
     }
     EXPECT_EQ(names.join(u' ').toStdString(),
-              "tickets spreadsheet reports maintenance tools calllog contacts phrases statewords");
+              "tickets spreadsheet reports maintenance tools calllog contacts phrases statewords numbers");
 
     const struct {
         const char* feature;
@@ -75,6 +75,7 @@ TEST(DeskFeatures, TheProgramsListInstallsEveryFeatureInItsOrder)
         {"contacts", bool(hooks.openContactBook)},
         {"phrases", bool(hooks.pickPhrase)},
         {"statewords", bool(hooks.setStateWords)},
+        {"numbers", bool(hooks.addSetupCommands) && dm.contactMatcher()},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(c.filled) << c.feature;
