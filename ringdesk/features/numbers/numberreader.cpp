@@ -39,9 +39,8 @@ QString validE164(const std::string& text, const std::string& region, bool* home
     PhoneNumber parsed;
     if (util().Parse(text, region, &parsed) != PhoneNumberUtil::NO_PARSING_ERROR || !util().IsValidNumber(parsed))
         return {};
-    std::string regionOf;
-    util().GetRegionCodeForNumber(parsed, &regionOf);
-    *home = regionOf == region;
+    // The country code says "at home" as well as the region would, without another metadata search.
+    *home = parsed.country_code() == util().GetCountryCodeForRegion(region);
     std::string e164;
     util().Format(parsed, PhoneNumberUtil::E164, &e164);
     return QString::fromStdString(e164);
