@@ -81,16 +81,19 @@ bool CallRecords::findByMatcher(ContactMatcher& matcher, const QString& number)
     auto inSet = [&](const QStringList& names) {
         return names.isEmpty() ? QStringLiteral("1 = 0") : id + QStringLiteral(" IN (") + names.join(u',') + u')';
     };
-    QString where = inSet(same);
+    // No "1 = 0 OR …": the engines would then scan instead of using the telephone index.
+    QStringList where;
+    if (!same.isEmpty() || !contains)
+        where << inSet(same);
     if (contains) {
         const SqlDialect::Condition c = m_dm.telephoneContains(number);
-        where += QStringLiteral(" OR ") + c.sql;
+        where << c.sql;
         values += c.values;
     }
     m_users->close();
     m_users->clearBindings();
     m_users->setSql(QStringList{QStringLiteral("SELECT * FROM ") + quote(QStringLiteral("Users")),
-                                QStringLiteral("WHERE ") + where,
+                                QStringLiteral("WHERE ") + where.join(QStringLiteral(" OR ")),
                                 QStringLiteral("ORDER BY CASE WHEN ") + inSet(first) +
                                     QStringLiteral(" THEN 0 ELSE 1 END, ") + id});
     for (const auto& v : values)
