@@ -7,6 +7,7 @@
 #include "ringdesk/features/livedesks/ui/livedesksfeature.h"
 #include "ringdesk/features/maintenance/ui/maintenancefeature.h"
 #include "ringdesk/features/notifications/ui/notificationsfeature.h"
+#include "ringdesk/features/numbers/ui/numbersfeature.h"
 #include "ringdesk/features/phrases/ui/phrasesfeature.h"
 #include "ringdesk/features/reports/ui/reportsfeature.h"
 #include "ringdesk/features/spreadsheet/ui/spreadsheetfeature.h"
@@ -33,6 +34,7 @@ std::vector<std::unique_ptr<DeskFeature>> deskFeatures()
     features.push_back(std::make_unique<NotificationsFeature>());
     features.push_back(std::make_unique<TagsFeature>());
     features.push_back(std::make_unique<LiveDesksFeature>());
+    features.push_back(std::make_unique<NumbersFeature>());
     return features;
 }
 

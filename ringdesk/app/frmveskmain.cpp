@@ -188,6 +188,8 @@ void TfrmVeskMain::FormCreate()
     QAction* toolsSeparator = ui->Tools1->actions().value(0);
     if (m_hooks.loadToolsMenu)
         m_hooks.loadToolsMenu(ui->Tools1, toolsSeparator);
+    if (m_hooks.addSetupCommands)
+        m_hooks.addSetupCommands(ui->MSetup, ui->AOpenPort);
     ui->AOpenPort->setEnabled(false);
     installTagCommands();
     if (m_hooks.windowOpened)

@@ -46,6 +46,9 @@ QString CallRecords::scalar(const QString& statement, const QList<QPair<QString,
 
 bool CallRecords::FindUserByTele(const QString& number)
 {
+    m_sameNumber.clear();
+    if (ContactMatcher* matcher = m_dm.contactMatcher())
+        return findByMatcher(*matcher, number);
     const SqlDialect::Condition c = m_dm.telephoneContains(number);
     m_users->close();
     m_users->clearBindings();
@@ -55,6 +58,52 @@ bool CallRecords::FindUserByTele(const QString& number)
     for (const auto& v : c.values)
         m_users->bindValue(v.first, v.second);
     return m_users->open() && !m_users->isEmpty();
+}
+
+bool CallRecords::findByMatcher(ContactMatcher& matcher, const QString& number)
+{
+    m_sameNumber = matcher.sameNumber(number);
+    int digits = 0;
+    for (const QChar c : number)
+        digits += c.isDigit() ? 1 : 0;
+    // A short number ("110", "95588") is contained in too many others to mean them.
+    const bool contains = digits > kShortNumberDigits;
+    // The same set twice (filter and order): QSqlQuery binds one placeholder once.
+    QStringList same, first;
+    QList<QPair<QString, QVariant>> values;
+    for (int i = 0; i < m_sameNumber.size(); ++i) {
+        same << QStringLiteral(":same%1").arg(i);
+        first << QStringLiteral(":first%1").arg(i);
+        values.append({same.last(), m_sameNumber.at(i)});
+        values.append({first.last(), m_sameNumber.at(i)});
+    }
+    const QString id = quote(QStringLiteral("ID"));
+    auto inSet = [&](const QStringList& names) {
+        return names.isEmpty() ? QStringLiteral("1 = 0") : id + QStringLiteral(" IN (") + names.join(u',') + u')';
+    };
+    // No "1 = 0 OR …": the engines would then scan instead of using the telephone index.
+    QStringList where;
+    if (!same.isEmpty() || !contains)
+        where << inSet(same);
+    if (contains) {
+        const SqlDialect::Condition c = m_dm.telephoneContains(number);
+        where << c.sql;
+        values += c.values;
+    }
+    m_users->close();
+    m_users->clearBindings();
+    m_users->setSql(QStringList{QStringLiteral("SELECT * FROM ") + quote(QStringLiteral("Users")),
+                                QStringLiteral("WHERE ") + where.join(QStringLiteral(" OR ")),
+                                QStringLiteral("ORDER BY CASE WHEN ") + inSet(first) +
+                                    QStringLiteral(" THEN 0 ELSE 1 END, ") + id});
+    for (const auto& v : values)
+        m_users->bindValue(v.first, v.second);
+    return m_users->open() && !m_users->isEmpty();
+}
+
+ContactMatchKind CallRecords::matchKind(qlonglong id) const
+{
+    return m_sameNumber.contains(id) ? ContactMatchKind::SameNumber : ContactMatchKind::Contains;
 }
 
 bool CallRecords::FindUserById(const QString& id)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "ringdesk/core/contactmatcher.h"
+
 class RecordSet;
 class TdmTele;
 
@@ -45,8 +47,13 @@ public:
     int listCount = 10;     // ListLogsCount
 
     // Contacts -----------------------------------------------------------------------------------
-    // Contacts any of whose six telephone columns contains the number; the lowest ID first.
+    // Contacts any of whose six telephone columns contains the number; the lowest ID first. With a
+    // contact matcher installed, those with the same number come first, and a number of
+    // kShortNumberDigits digits or fewer finds only those.
     bool FindUserByTele(const QString& number);
+    static constexpr int kShortNumberDigits = 5;
+    // How the contact of that ID was found by the last FindUserByTele.
+    ContactMatchKind matchKind(qlonglong id) const;
     // One contact; false for an ID of 0 or less, a text that is no ID, or none found.
     bool FindUserById(const QString& id);
     // A new, unsaved contact for the number (insert state).
@@ -91,6 +98,7 @@ private:
     bool openList(const QString& where, const QList<QPair<QString, QVariant>>& values, QString* error);
     QString quote(const QString& identifier) const;
     static QVariant idValue(const QString& id);
+    bool findByMatcher(ContactMatcher& matcher, const QString& number);
 
     CallFeedback feedbackOfRow() const;
 
@@ -101,4 +109,5 @@ private:
     RecordSet* m_users;
     RecordSet* m_teleLogs;
     RecordSet* m_logs;
+    QList<qlonglong> m_sameNumber;  // of the last look-up
 };

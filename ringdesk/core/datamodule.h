@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "ringdesk/core/connectionsettings.h"
+#include "ringdesk/core/contactmatcher.h"
 #include "ringdesk/core/languagewords.h"
 #include "ringdesk/core/sqldialect.h"
 
@@ -52,6 +53,10 @@ public:
     {
         return m_dialect->telephoneContains(text, m_telephoneIndexed);
     }
+
+    // The same-number look-up a feature installs (owned here); null: the contains rule alone.
+    void setContactMatcher(std::unique_ptr<ContactMatcher> matcher) { m_contactMatcher = std::move(matcher); }
+    ContactMatcher* contactMatcher() const { return m_contactMatcher.get(); }
 
     // Settings rows ------------------------------------------------------------------------------
     QString ReadStateValue(const QString& section, const QString& ident, const QString& def);
@@ -132,4 +137,5 @@ private:
     RecordSet* m_aqyTele = nullptr;
     bool m_logsHaveUserId = false;  // once there, the column stays
     bool m_telephoneIndexed = false;
+    std::unique_ptr<ContactMatcher> m_contactMatcher;
 };

@@ -60,7 +60,7 @@ TEST(DeskFeatures, TheProgramsListInstallsEveryFeatureInItsOrder)
         feature->install(context);
     }
     EXPECT_EQ(names.join(u' ').toStdString(),
-              "tickets spreadsheet reports maintenance tools calllog contacts phrases statewords statistics notifications tags livedesks");
+              "tickets spreadsheet reports maintenance tools calllog contacts phrases statewords statistics notifications tags livedesks numbers");
 
     const struct {
         const char* feature;
@@ -77,6 +77,7 @@ TEST(DeskFeatures, TheProgramsListInstallsEveryFeatureInItsOrder)
         {"statewords", bool(hooks.setStateWords)},
         {"notifications", hooks.callLogged && hooks.callHandled && hooks.firstShown},
         {"livedesks", bool(hooks.windowOpened)},
+        {"numbers", bool(hooks.addSetupCommands) && dm.contactMatcher()},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(c.filled) << c.feature;

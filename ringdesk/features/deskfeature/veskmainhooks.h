@@ -32,6 +32,8 @@ struct VeskMainHooks {
     std::function<void(QWidget* owner)> openStatistics;  // 来电统计
     // Setup: the state-word window, modal.
     std::function<void(QWidget* owner)> setStateWords;
+    // Setup menu: features add their commands before `before` (a feature chains the one it finds).
+    std::function<void(QMenu* setup, QAction* before)> addSetupCommands;
     // Layout (save; restore: reset = the explicit command, which may ask to reset)
     std::function<void(QWidget* owner)> saveLayout;
     std::function<void(QWidget* owner, bool command)> restoreLayout;

@@ -1,0 +1,126 @@
+// The caller look-up with number rules on a full-size database (100,000 contacts with six numbers
+// each, 1,000,000 calls): the time to read every contact's numbers into the canonical table at first
+// start, and CallRecords::FindUserByTele for known callers (as delivered, and spelled otherwise) and
+// unknown callers, with the same-number table and with the contains rule alone. Median and p99.
+//
+//   bench_number_lookup [--contacts N] [--calls N] [--rounds N] [--engines sqlite,postgres]
+// PostgreSQL is measured when RINGSUITE_PG_HOST / RINGSUITE_PG_PORT (and RINGSUITE_PG_USER) name a
+// server on which a scratch database may be created.
+#include "ringdesk/core/callrecords.h"
+#include "ringdesk/core/datamodule.h"
+#include "ringdesk/features/numbers/numbermatching.h"
+#include "procstatus.h"
+#include "screenpopdata.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+using namespace benchdata;
+
+namespace {
+
+double msSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls, int rounds)
+{
+    const bool pg = engine == SqlEngine::Postgres;
+    const QString name = pg ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
+    QTemporaryDir dir;
+    const ScratchDatabase database(engine, dir.path() + u'/');
+    std::vector<Row> rows;
+    TdmTele dm;
+    if (!dm.connected())
+        die(QStringLiteral("%1: the data module did not connect").arg(name));
+    dm.WriteSettingBool(QStringLiteral("CompactAccessDB_Close"), false);
+    fill(dm, contacts, calls);
+    numbers::NumberRules rules;
+    rules.areaCode = QStringLiteral("0755");  // the bench's first column is a Shenzhen landline
+    numbers::saveRules(dm, rules);
+
+    CallRecords records(dm);
+    auto time = [&](const QString& what, const std::function<QString(int)>& number, bool expectFound) {
+        std::vector<double> ms;
+        for (int r = 0; r < rounds; ++r) {
+            const QString n = number(r);
+            const auto t0 = Clock::now();
+            const bool found = records.FindUserByTele(n);
+            ms.push_back(msSince(t0));
+            if (found != expectFound)
+                die(QStringLiteral("%1: %2 %3").arg(name, n, found ? "found" : "not found"));
+        }
+        rows.push_back(summary(name, what, ms));
+    };
+    const auto contact = [&](int r) { return (r * 7919 + 13) % contacts; };
+    const auto known = [&](int r) { return contactTele(contact(r), 1 + r % 2); };
+    const auto unknown = [&](int r) { return unknownNumber(r); };
+    time(QStringLiteral("contains only: known caller"), known, true);
+    time(QStringLiteral("contains only: unknown caller"), unknown, false);
+
+    const auto t0 = Clock::now();
+    QString error;
+    if (!numbers::installMatching(dm, {}, &error))
+        die(error);
+    const double buildMs = msSince(t0);
+    std::printf("%s: canonical table of %d contacts built in %.2f s; resident memory %.1f MiB\n",
+                qPrintable(name), contacts, buildMs / 1000.0, processStatusMiB("VmRSS:"));
+    std::fflush(stdout);
+
+    time(QStringLiteral("same number: known caller"), known, true);
+    // The Shenzhen landline spelled as a business card has it: "+86 755 …".
+    time(QStringLiteral("same number: known caller, +86 spelling"),
+         [&](int r) { return QStringLiteral("+86 755 ") + contactTele(contact(r), 1).mid(4); }, true);
+    time(QStringLiteral("same number: unknown caller"), unknown, false);
+    return rows;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir folders;
+    prepareProcess(folders.path());
+    QApplication app(argc, argv);
+    answerQuestionsAtOnce();
+
+    int contacts = 100000, calls = 1000000, rounds = 500;
+    QStringList engines{QStringLiteral("sqlite"), QStringLiteral("postgres")};
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--contacts"))
+            contacts = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--calls"))
+            calls = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--rounds"))
+            rounds = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--engines"))
+            engines = args[i + 1].split(u',');
+    }
+    if (contacts < 20 || calls < 10 || rounds < 1) {
+        std::fprintf(stderr, "usage: bench_number_lookup [--contacts N] [--calls N] [--rounds N] "
+                             "[--engines sqlite,postgres]\n");
+        return 2;
+    }
+    std::vector<Row> all;
+    for (const QString& e : engines) {
+        if (e == QLatin1String("postgres") && qEnvironmentVariable("RINGSUITE_PG_HOST").isEmpty()) {
+            std::printf("PostgreSQL: skipped (RINGSUITE_PG_HOST not set)\n");
+            continue;
+        }
+        const auto rows =
+            runEngine(e == QLatin1String("postgres") ? SqlEngine::Postgres : SqlEngine::Sqlite, contacts, calls, rounds);
+        all.insert(all.end(), rows.begin(), rows.end());
+    }
+    std::printf("\nCaller look-up, FindUserByTele (%d contacts, %d calls)\n"
+                "| engine | look-up | runs | median (ms) | p99 (ms) |\n|---|---|---:|---:|---:|\n",
+                contacts, calls);
+    for (const Row& r : all)
+        std::printf("| %s | %s | %d | %.2f | %.2f |\n", qPrintable(r.engine), qPrintable(r.what), r.runs,
+                    r.medianMs, r.p99Ms);
+    return 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// How a contact was found for a delivered number.
+enum class ContactMatchKind {
+    SameNumber,  // one of its numbers reads as the same canonical number
+    Contains,    // one of its telephone columns contains the delivered digits
+};
+
+// Finds the contacts whose numbers read as the same number as a delivered one; a feature installs it
+// into the data module. The contains rule stays with the caller look-up.
+class ContactMatcher {
+public:
+    virtual ~ContactMatcher() = default;
+    // IDs of the contacts with the same canonical number, lowest first.
+    virtual QList<qlonglong> sameNumber(const QString& delivered) = 0;
+};

@@ -1,0 +1,13 @@
+[frmNumberRules]
+Caption=號碼規則
+lblRegion.Caption=國家或地區代碼:
+lblAreaCode.Caption=本地區號:
+lblOutsideLine.Caption=總機出局號:
+lblIpPrefixes.Caption=IP長途前綴:
+lblHint.Caption=多個前綴用逗號分開；修改後重新整理全部聯繫人號碼。
+btnOK.Caption=確定
+btnCancel.Caption=取消
+[Messages]
+NumberRulesCommand=號碼規則
+NumberRulesReading=正在整理聯繫人號碼…
+NumberRulesFail=號碼表無法建立，來電聯繫人按號碼包含查找

@@ -1,0 +1,215 @@
+#include "ringdesk/core/callrecords.h"
+#include "ringdesk/core/recordset.h"
+#include "ringdesk/features/numbers/numbermatching.h"
+
+#include "deskdatatest.h"
+
+using numbers::NumberRules;
+
+namespace {
+
+// A Shanghai desk behind a PBX whose line out is "9", on a fresh database.
+class NumberMatchingTest : public DeskDataTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(DeskDataTest::SetUp());
+        NumberRules rules;
+        rules.areaCode = QStringLiteral("021");
+        rules.outsideLinePrefixes = {QStringLiteral("9")};
+        numbers::saveRules(*m_dm, rules);
+        m_records = std::make_unique<CallRecords>(*m_dm);
+    }
+    void TearDown() override
+    {
+        m_records.reset();
+        DeskDataTest::TearDown();
+    }
+    void install()
+    {
+        QString error;
+        ASSERT_TRUE(numbers::installMatching(*m_dm, {}, &error)) << error.toStdString();
+    }
+    qlonglong addContact(const QString& name, const QString& tele1, const QString& tele2 = {})
+    {
+        return exec(m_dm->dialect().insertReturningKey(QStringLiteral("INSERT INTO ") + q("Users") + " (" +
+                                                           q("User") + ", " + q("Tele1") + ", " + q("Tele2") +
+                                                           ") VALUES (?, ?, ?)",
+                                                       QStringLiteral("ID")),
+                    {name, tele1, tele2.isNull() ? QVariant(QString()) : QVariant(tele2)})
+            .toLongLong();
+    }
+    // The contacts found for the number, in the order shown, with how each matched.
+    QList<QPair<qlonglong, ContactMatchKind>> found(const QString& number)
+    {
+        QList<QPair<qlonglong, ContactMatchKind>> out;
+        if (!m_records->FindUserByTele(number)) {
+            EXPECT_TRUE(m_records->users().lastError().isEmpty()) << m_records->users().lastError().toStdString();
+            return out;
+        }
+        const RecordSet& users = m_records->users();
+        for (int row = 0; row < users.recordCount(); ++row) {
+            const qlonglong id = users.value(row, 0).toLongLong();  // ID is the first column
+            out.append({id, m_records->matchKind(id)});
+        }
+        return out;
+    }
+    QStringList canonicalOf(qlonglong id)
+    {
+        QSqlQuery query(m_dm->database());
+        query.prepare("SELECT " + q("Canonical") + " FROM " + q("UserNumbers") + " WHERE " + q("UserID") +
+                      " = ? ORDER BY " + q("Field"));
+        query.addBindValue(id);
+        EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
+        QStringList list;
+        while (query.next())
+            list << query.value(0).toString();
+        return list;
+    }
+
+    std::unique_ptr<CallRecords> m_records;
+};
+
+struct Pair {
+    const char* saved;
+    const char* delivered;
+};
+
+// Spellings of one line as saved on a contact against the spelling an exchange delivers.
+const Pair kSameLine[] = {
+    {"021-66668888", "02166668888"},
+    {"021-66668888", "66668888"},
+    {"+86 21 6666 8888", "02166668888"},
+    {"+86 21 6666 8888", "66668888"},
+    {"(021)66668888", "862166668888"},          // a PBX that drops the "+"
+    {"0086-21-66668888", "902166668888"},       // outside line 9
+    {"+86-21-66668888", "1795102166668888"},    // IP long distance
+    {"（０２１）６６６６８８８８", "02166668888"},  // full-width
+    {"021-66668888-205", "02166668888"},
+    {"021-66668888转205", "66668888"},
+    {"138 0013 8000", "013800138000"},           // trunk 0 on a mobile from another city
+    {"013800138000", "+8613800138000"},
+    {"13800138000", "913800138000"},
+    {"+1 650 253 0000", "0016502530000"},
+};
+
+TEST_F(NumberMatchingTest, SpellingsOfOneLineFindTheContactBySameNumber)
+{
+    QList<qlonglong> ids;
+    for (const Pair& p : kSameLine)
+        ids << addContact(QString::fromUtf8(p.saved), QString::fromUtf8(p.saved));
+    install();
+    for (int i = 0; i < int(std::size(kSameLine)); ++i) {
+        const auto result = found(QString::fromUtf8(kSameLine[i].delivered));
+        EXPECT_TRUE(result.contains(qMakePair(ids.at(i), ContactMatchKind::SameNumber)))
+            << kSameLine[i].saved << " <- " << kSameLine[i].delivered;
+    }
+}
+
+TEST_F(NumberMatchingTest, SameNumberComesFirstAndContainsStillFinds)
+{
+    const qlonglong beijing = addContact(QStringLiteral("北京"), QStringLiteral("010-66668888"));
+    const qlonglong shanghai = addContact(QStringLiteral("上海"), QStringLiteral("+86 21 6666 8888"));
+    const qlonglong two = addContact(QStringLiteral("两号"), QStringLiteral("66668888/66668889"));
+    install();
+    const auto result = found(QStringLiteral("66668888"));
+    ASSERT_EQ(result.size(), 3);
+    EXPECT_EQ(result.at(0), qMakePair(shanghai, ContactMatchKind::SameNumber));
+    EXPECT_EQ(result.at(1), qMakePair(beijing, ContactMatchKind::Contains));
+    EXPECT_EQ(result.at(2), qMakePair(two, ContactMatchKind::Contains));
+}
+
+TEST_F(NumberMatchingTest, ShortNumbersMatchOnlyTheSameNumber)
+{
+    const qlonglong police = addContact(QStringLiteral("报警"), QStringLiteral("110"));
+    addContact(QStringLiteral("含110"), QStringLiteral("021-61101234"));
+    const qlonglong bank = addContact(QStringLiteral("银行"), QStringLiteral("95588"));
+    addContact(QStringLiteral("含95588"), QStringLiteral("13955880000"));
+    install();
+    EXPECT_EQ(found(QStringLiteral("110")), (QList{qMakePair(police, ContactMatchKind::SameNumber)}));
+    EXPECT_EQ(found(QStringLiteral("95588")), (QList{qMakePair(bank, ContactMatchKind::SameNumber)}));
+    EXPECT_TRUE(found(QStringLiteral("1101")).isEmpty());
+}
+
+TEST_F(NumberMatchingTest, UnreadableNumbersAreKeptByTheirDigits)
+{
+    const qlonglong odd = addContact(QStringLiteral("外国"), QStringLiteral("+999 1234 5678"));
+    const QString forty = QStringLiteral("1234567890123456789012345678901234567890");
+    const qlonglong longOne = addContact(QStringLiteral("长号"), forty);
+    const qlonglong letters = addContact(QStringLiteral("字母"), QStringLiteral("abc"));
+    install();
+    EXPECT_EQ(canonicalOf(odd), QStringList{QStringLiteral("99912345678")});
+    EXPECT_EQ(canonicalOf(longOne), QStringList{forty});
+    EXPECT_TRUE(canonicalOf(letters).isEmpty());
+    EXPECT_TRUE(found(QStringLiteral("+99912345678")).contains(qMakePair(odd, ContactMatchKind::SameNumber)));
+}
+
+TEST_F(NumberMatchingTest, CanonicalTableFollowsEveryWrite)
+{
+    install();
+    const qlonglong id = addContact(QStringLiteral("甲"), QStringLiteral("021-66668888"), QStringLiteral("13800138000"));
+    EXPECT_EQ(found(QStringLiteral("02166668888")), (QList{qMakePair(id, ContactMatchKind::SameNumber)}));
+    EXPECT_EQ(canonicalOf(id), (QStringList{QStringLiteral("+862166668888"), QStringLiteral("+8613800138000")}));
+
+    exec("UPDATE " + q("Users") + " SET " + q("Tele1") + " = ? WHERE " + q("ID") + " = ?",
+         {QStringLiteral("+86 21 5555 7777"), id});
+    EXPECT_TRUE(found(QStringLiteral("02166668888")).isEmpty());
+    EXPECT_EQ(found(QStringLiteral("55557777")), (QList{qMakePair(id, ContactMatchKind::SameNumber)}));
+
+    // Another connection (an import, another desk) writes behind this desk's back.
+    {
+        QSqlDatabase other = m_db->openConnection(QStringLiteral("importer"));
+        QSqlQuery insert(other);
+        ASSERT_TRUE(insert.prepare("INSERT INTO " + q("Users") + " (" + q("User") + ", " + q("Tele3") +
+                                   ") VALUES (?, ?)"));
+        for (const char* t : {"0086 21 4444 3333", "021-4444-3334"}) {
+            insert.addBindValue(QStringLiteral("导入"));
+            insert.addBindValue(QString::fromUtf8(t));
+            ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("importer"));
+    EXPECT_EQ(found(QStringLiteral("44443333")).size(), 1);
+    EXPECT_EQ(found(QStringLiteral("02144443334")).size(), 1);
+
+    exec("DELETE FROM " + q("Users") + " WHERE " + q("ID") + " = ?", {id});
+    EXPECT_TRUE(found(QStringLiteral("55557777")).isEmpty());
+    EXPECT_TRUE(canonicalOf(id).isEmpty());
+}
+
+TEST_F(NumberMatchingTest, ExistingDatabaseIsReadAtFirstStartWithProgress)
+{
+    // Contacts written before the numbers table existed, as today's desks write them.
+    for (int i = 0; i < 2500; ++i)
+        addContact(QStringLiteral("旧%1").arg(i), QStringLiteral("021-6%1").arg(i, 7, 10, QChar(u'0')));
+    ASSERT_FALSE(m_dm->TableExists(QStringLiteral("UserNumbers")));
+    QList<int> steps;
+    QString error;
+    ASSERT_TRUE(numbers::installMatching(
+        *m_dm, [&](int done, int total) { steps << done << total; return true; }, &error))
+        << error.toStdString();
+    EXPECT_TRUE(m_dm->TableExists(QStringLiteral("UserNumbers")));
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.mid(steps.size() - 2), (QList{2500, 2500}));
+    EXPECT_EQ(found(QStringLiteral("60001234")).size(), 1);
+    EXPECT_EQ(exec("SELECT COUNT(*) FROM " + q("UserNumbers")).toInt(), 2500);
+
+    // A second start finds the table read under the same rules and reads nothing.
+    steps.clear();
+    ASSERT_TRUE(numbers::installMatching(*m_dm, [&](int done, int total) { steps << done << total; return true; }));
+    EXPECT_TRUE(steps.isEmpty());
+}
+
+TEST_F(NumberMatchingTest, NewRulesReadTheTableAgain)
+{
+    const qlonglong id = addContact(QStringLiteral("本地"), QStringLiteral("66668888"));
+    install();
+    EXPECT_EQ(canonicalOf(id), QStringList{QStringLiteral("+862166668888")});
+    NumberRules beijing = numbers::loadRules(*m_dm);
+    beijing.areaCode = QStringLiteral("010");
+    numbers::saveRules(*m_dm, beijing);
+    install();
+    EXPECT_EQ(canonicalOf(id), QStringList{QStringLiteral("+861066668888")});
+}
+
+}  // namespace

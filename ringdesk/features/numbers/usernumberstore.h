@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ringdesk/core/sqldialect.h"
+#include "ringdesk/features/numbers/numberreader.h"
+
+#include <functional>
+
+#include <QList>
+#include <QString>
+
+// The canonical number of every telephone column of every contact, in UserNumbers(UserID, Field,
+// Canonical, Extension), indexed by Canonical. Triggers on Users note each written contact in
+// UserNumbersDue (whatever wrote it: this desk, an import, an older desk on the same server); the
+// reader cannot run there, so catchUp() reads the noted contacts before every look-up.
+namespace numbers {
+
+class UserNumberStore {
+public:
+    // (done, total) during a full build; answers false to stop it.
+    using Progress = std::function<bool(int done, int total)>;
+
+    UserNumberStore(QString connectionName, const SqlDialect& dialect, NumberReader reader);
+
+    // Creates the tables, indexes and triggers that are missing. needsBuild: the table was new.
+    bool ensureSchema(bool* needsBuild);
+    // Reads every contact anew, in one transaction.
+    bool build(const Progress& progress = {});
+    // Reads the contacts written since the last catch-up.
+    bool catchUp();
+    // Contacts with a number reading as the same canonical number as the text; lowest ID first.
+    QList<qlonglong> sameNumber(const QString& text);
+
+    const NumberReader& reader() const { return m_reader; }
+    void setReader(NumberReader reader) { m_reader = std::move(reader); }
+    QString lastError() const { return m_error; }
+
+private:
+    QStringList schemaStatements() const;
+    QStringList triggerStatements() const;
+    QString tele(int k) const;
+
+    QString m_connection;
+    const SqlDialect* m_dialect;
+    NumberReader m_reader;
+    QString m_error;
+};
+
+}  // namespace numbers
