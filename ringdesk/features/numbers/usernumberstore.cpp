@@ -80,6 +80,20 @@ QStringList UserNumberStore::triggerStatements() const
                 QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION ") + function + QStringLiteral("()")};
 }
 
+bool UserNumberStore::lockAgainstOtherDesks(QSqlDatabase& db)
+{
+    // Desks that start together on one server would create the same table and triggers at once,
+    // which PostgreSQL refuses to the second; the lock ends with the transaction.
+    if (m_dialect->engine() != SqlEngine::Postgres)
+        return true;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(1380535879)")))
+        return true;
+    m_error = q.lastError().text();
+    db.rollback();
+    return false;
+}
+
 bool UserNumberStore::ensureSchema(bool* needsBuild)
 {
     m_error.clear();
@@ -89,6 +103,8 @@ bool UserNumberStore::ensureSchema(bool* needsBuild)
         m_error = db.lastError().text();
         return false;
     }
+    if (!lockAgainstOtherDesks(db))
+        return false;
     for (const QString& statement : schemaStatements() + triggerStatements()) {
         QSqlQuery q(db);
         if (!q.exec(statement)) {
@@ -140,6 +156,8 @@ bool UserNumberStore::build(const Progress& progress)
         m_error = db.lastError().text();
         return false;
     }
+    if (!lockAgainstOtherDesks(db))
+        return false;
     auto fail = [&](const QSqlQuery& q) {
         m_error = q.lastError().text();
         db.rollback();

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 
 // The canonical number of every telephone column of every contact, in UserNumbers(UserID, Field,
@@ -35,6 +36,9 @@ public:
     QString lastError() const { return m_error; }
 
 private:
+    // PostgreSQL: waits for another desk's schema or build work in the open transaction; false with
+    // the transaction rolled back when the lock cannot be taken.
+    bool lockAgainstOtherDesks(QSqlDatabase& db);
     QStringList schemaStatements() const;
     QStringList triggerStatements() const;
     QString tele(int k) const;
