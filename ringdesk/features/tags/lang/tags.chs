@@ -16,6 +16,7 @@ DBNavigator1.Hints6=編輯當前記錄
 DBNavigator1.Hints7=保存當前修改
 DBNavigator1.Hints8=取消當前修改
 [Messages]
-ATagList=號碼標記
+ATagList=號碼標記(&G)
+TagButton=標 記
 ATagCaller=標記號碼…
 InputTagLabel=標籤 (騷擾 = 攔截, VIP = 貴賓):

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QStyle>
 #include <QToolBar>
 
 #include <memory>
@@ -52,7 +53,7 @@ void TagsFeature::install(DeskFeatureContext& context)
     context.main.classifyCall = [classifier](const QString& number) { return classifier->classify(number); };
     context.main.addTagCommands = [&dm, window, ask, classifier](QWidget* owner, QMenu* manage, QToolBar* callerBar,
                                                 std::function<QString()> shownNumber) {
-        auto* list = new QAction(TranText(QStringLiteral("ATagList"), QStringLiteral("号码标记")), owner);
+        auto* list = new QAction(TranText(QStringLiteral("ATagList"), QStringLiteral("号码标记(&G)")), owner);
         list->setObjectName(QStringLiteral("ATagList"));
         QObject::connect(list, &QAction::triggered, owner, [&dm, owner, classifier] {
             TfrmNumberTags form(dm, owner);
@@ -61,6 +62,11 @@ void TagsFeature::install(DeskFeatureContext& context)
         });
         auto* tag = new QAction(TranText(QStringLiteral("ATagCaller"), QStringLiteral("标记号码…")), owner);
         tag->setObjectName(QStringLiteral("ATagCaller"));
+        // On the caller's tool bar beside the big buttons: an icon and a short caption, the whole
+        // command in the tooltip, so that a long translation does not squeeze the number.
+        tag->setIcon(owner->style()->standardIcon(QStyle::SP_FileDialogInfoView));
+        tag->setIconText(TranText(QStringLiteral("TagButton"), QStringLiteral("标 记")));
+        tag->setToolTip(tag->text());
         QObject::connect(tag, &QAction::triggered, owner, [&dm, owner, shownNumber, window, ask, classifier] {
             tagShownNumber(dm, owner, shownNumber(), window, ask);
             classifier->invalidate();
