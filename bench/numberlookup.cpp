@@ -88,34 +88,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     answerQuestionsAtOnce();
 
-    int contacts = 100000, calls = 1000000, rounds = 500;
-    QStringList engines{QStringLiteral("sqlite"), QStringLiteral("postgres")};
-    const QStringList args = app.arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--contacts"))
-            contacts = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--calls"))
-            calls = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--rounds"))
-            rounds = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--engines"))
-            engines = args[i + 1].split(u',');
-    }
-    if (contacts < 20 || calls < 10 || rounds < 1) {
-        std::fprintf(stderr, "usage: bench_number_lookup [--contacts N] [--calls N] [--rounds N] "
-                             "[--engines sqlite,postgres]\n");
+    BenchOptions options;
+    options.rounds = 500;
+    if (!readBenchOptions(app.arguments(), options, "bench_number_lookup"))
         return 2;
-    }
-    std::vector<Row> all;
-    for (const QString& e : engines) {
-        if (e == QLatin1String("postgres") && qEnvironmentVariable("RINGSUITE_PG_HOST").isEmpty()) {
-            std::printf("PostgreSQL: skipped (RINGSUITE_PG_HOST not set)\n");
-            continue;
-        }
-        const auto rows =
-            runEngine(e == QLatin1String("postgres") ? SqlEngine::Postgres : SqlEngine::Sqlite, contacts, calls, rounds);
-        all.insert(all.end(), rows.begin(), rows.end());
-    }
+    const int contacts = options.contacts, calls = options.calls, rounds = options.rounds;
+    const std::vector<Row> all =
+        runEngines(options.engines, [&](SqlEngine engine) { return runEngine(engine, contacts, calls, rounds); });
     std::printf("\nCaller look-up, FindUserByTele (%d contacts, %d calls)\n"
                 "| engine | look-up | runs | median (ms) | p99 (ms) |\n|---|---|---:|---:|---:|\n",
                 contacts, calls);

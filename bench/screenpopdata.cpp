@@ -230,4 +230,36 @@ void answerQuestionsAtOnce()
     });
 }
 
+bool readBenchOptions(const QStringList& args, BenchOptions& options, const char* program)
+{
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--contacts"))
+            options.contacts = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--calls"))
+            options.calls = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--rounds"))
+            options.rounds = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--engines"))
+            options.engines = args[i + 1].split(u',');
+    }
+    if (options.contacts >= 20 && options.calls >= 10 && options.rounds >= 1)
+        return true;
+    std::fprintf(stderr, "usage: %s [--contacts N] [--calls N] [--rounds N] [--engines sqlite,postgres]\n", program);
+    return false;
+}
+
+std::vector<Row> runEngines(const QStringList& engines, const std::function<std::vector<Row>(SqlEngine)>& run)
+{
+    std::vector<Row> all;
+    for (const QString& e : engines) {
+        if (e == QLatin1String("postgres") && qEnvironmentVariable("RINGSUITE_PG_HOST").isEmpty()) {
+            std::printf("PostgreSQL: skipped (RINGSUITE_PG_HOST not set)\n");
+            continue;
+        }
+        const std::vector<Row> rows = run(e == QLatin1String("postgres") ? SqlEngine::Postgres : SqlEngine::Sqlite);
+        all.insert(all.end(), rows.begin(), rows.end());
+    }
+    return all;
+}
+
 }  // namespace benchdata

@@ -6,8 +6,10 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 class TdmTele;
@@ -58,5 +60,17 @@ private:
 void prepareProcess(const QString& root);
 // After it: questions of the windows or the data module are answered at once.
 void answerQuestionsAtOnce();
+
+// The sizes a full-size benchmark takes: --contacts N --calls N --rounds N --engines sqlite,postgres.
+struct BenchOptions {
+    int contacts = 100000;
+    int calls = 1000000;
+    int rounds = 100;
+    QStringList engines{QStringLiteral("sqlite"), QStringLiteral("postgres")};
+};
+// Reads the options over the defaults given; false, with the usage printed, when one is out of range.
+bool readBenchOptions(const QStringList& args, BenchOptions& options, const char* program);
+// Runs one engine after the other and gathers their rows; PostgreSQL only where a server is named.
+std::vector<Row> runEngines(const QStringList& engines, const std::function<std::vector<Row>(SqlEngine)>& run);
 
 }  // namespace benchdata
