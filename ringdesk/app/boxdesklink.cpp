@@ -73,7 +73,7 @@ DeskLink::Status BoxDeskLink::status() const
 
 QString BoxDeskLink::edition() const
 {
-    return QStringLiteral("V2.0 (单机版)");
+    return QStringLiteral("(单机版)");
 }
 
 bool BoxDeskLink::hasSerialBox() const

@@ -82,8 +82,8 @@ TfrmVeskMain::TfrmVeskMain(TdmTele& dm, VeskMainHooks hooks, QWidget* parent)
         if (auto* product = about.findChild<QLabel*>(QStringLiteral("ProductName")))
             product->setText(tr2(QStringLiteral("ProductCaption"), QStringLiteral("来电管理程序")));
         if (auto* version = about.findChild<QLabel*>(QStringLiteral("TeleLabel")))
-            version->setText(tr2(QStringLiteral("VerCaption"),
-                                 m_link ? m_link->edition() : QStringLiteral("V2.0 (单机版)")));
+            version->setText(TaboutForm::versionText() + QLatin1Char(' ') +
+                             (m_link ? m_link->edition() : QStringLiteral("(单机版)")));
         about.exec();
     };
 

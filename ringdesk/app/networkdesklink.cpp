@@ -216,7 +216,7 @@ DeskLink::Status NetworkDeskLink::status() const
 
 QString NetworkDeskLink::edition() const
 {
-    return QStringLiteral("V2.0 (网络版)");
+    return QStringLiteral("(网络版)");
 }
 
 void NetworkDeskLink::logRequest(const QString& command)
