@@ -1,8 +1,10 @@
 # Debian packages by CPack: one package per component. `scripts/package` builds them.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ringsuite)
-set(CPACK_PACKAGE_VENDOR "The ringsuite developers")
-set(CPACK_PACKAGE_CONTACT "The ringsuite developers <ringsuite@example.org>")
+set(CPACK_PACKAGE_VENDOR "Ringsuite developers")
+set(CPACK_PACKAGE_CONTACT "${RINGSUITE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${RINGSUITE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.orvane.example/")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)

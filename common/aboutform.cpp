@@ -12,6 +12,8 @@ TaboutForm::TaboutForm(QWidget* parent, bool linkActive)
 {
     ui->setupUi(this);
     TL = new TTranslateLanguage(this);
+    ui->TeleLabel->setText(versionText());
+    ui->LicenseLabel->setText(QStringLiteral("License " RINGSUITE_LICENSE));
     setFixedSize(size());
     setLinkLook(false);
     if (m_linkActive) {
@@ -19,6 +21,11 @@ TaboutForm::TaboutForm(QWidget* parent, bool linkActive)
         ui->HttpLabel->installEventFilter(this);
         ui->Panel1->installEventFilter(this);
     }
+}
+
+QString TaboutForm::versionText()
+{
+    return QStringLiteral("V" RINGSUITE_VERSION);
 }
 
 TaboutForm::~TaboutForm()

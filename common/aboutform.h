@@ -10,7 +10,7 @@ class aboutForm;
 }
 class TTranslateLanguage;
 
-// The about box. The caller sets ProductName (and TeleLabel) and shows it modally. With
+// The about box, with the suite's version and licence. The caller sets ProductName (and TeleLabel) and shows it modally. With
 // `linkActive` (the desk client) the web address reacts to the mouse and opens on a click.
 class TaboutForm : public QDialog {
     Q_OBJECT
@@ -18,6 +18,9 @@ class TaboutForm : public QDialog {
 public:
     explicit TaboutForm(QWidget* parent = nullptr, bool linkActive = true);
     ~TaboutForm() override;
+
+    // The suite's version as the about box shows it ("V1.0.0").
+    static QString versionText();
 
     Ui::aboutForm* ui;
     TTranslateLanguage* TL;

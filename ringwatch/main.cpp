@@ -105,7 +105,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.version) {
-        std::puts("ringwatch " RINGSUITE_VERSION);
+        std::puts("ringwatch " RINGSUITE_VERSION "\nLicense " RINGSUITE_LICENSE);
         return 0;
     }
     if (!options.appDir.isEmpty()) {

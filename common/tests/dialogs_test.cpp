@@ -257,3 +257,19 @@ TEST(AboutForm, WebAddressReactsToTheMouseAndOpens)
     QTest::mouseClick(quietLink, Qt::LeftButton);
     EXPECT_FALSE(quietLink->font().underline());
 }
+
+TEST(AboutForm, ShowsTheSuiteVersionAndLicence)
+{
+    TaboutForm about;
+    about.show();
+    auto* version = about.findChild<QLabel*>(QStringLiteral("TeleLabel"));
+    auto* licence = about.findChild<QLabel*>(QStringLiteral("LicenseLabel"));
+    auto* rights = about.findChild<QLabel*>(QStringLiteral("Label3"));
+    ASSERT_TRUE(version && licence && rights);
+    EXPECT_EQ(version->text(), QStringLiteral("V" RINGSUITE_VERSION));
+    EXPECT_EQ(TaboutForm::versionText(), version->text());
+    EXPECT_EQ(licence->text(), QStringLiteral("License " RINGSUITE_LICENSE));
+    EXPECT_TRUE(licence->isVisible());
+    EXPECT_FALSE(licence->geometry().intersects(rights->geometry()));
+    EXPECT_FALSE(licence->geometry().intersects(about.findChild<QLabel*>(QStringLiteral("HttpLabel"))->geometry()));
+}

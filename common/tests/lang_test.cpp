@@ -33,7 +33,8 @@ TEST(LanguageFiles, ShippedFilesHoldEveryTextOfTheCommonWindows)
     // Texts the callers set at run time, or that are not words.
     const std::set<std::string> setByCallers = {
         "aboutForm:Caption",           "aboutForm:ProductName.Caption", "aboutForm:TeleLabel.Caption",
-        "aboutForm:HttpLabel.Caption", "aboutForm:Image1.Caption",      "frmMsgBox:Caption"};
+        "aboutForm:HttpLabel.Caption", "aboutForm:Image1.Caption",      "aboutForm:LicenseLabel.Caption",
+        "frmMsgBox:Caption"};
     langcheck::expectShippedFilesHoldEveryText(
         {kBase, QStringLiteral("tabvio")}, {"frmInputTextDlg", "frmInputDateDlg", "aboutForm", "frmMsgBox"},
         [] {
@@ -155,10 +156,11 @@ TEST_P(CommonWindowsScript, ShowNoTextOfTheOtherLanguage)
         scriptcheck::expectNoForeignText(&window, GetParam());
     }
     {
-        // The caller names the product and its version.
+        // The caller names the product and its version; the licence line reads the same in every language.
         TaboutForm window;
         scriptcheck::expectNoForeignText(&window, GetParam(),
-                                         {QStringLiteral("ProductName"), QStringLiteral("TeleLabel")});
+                                         {QStringLiteral("ProductName"), QStringLiteral("TeleLabel"),
+                                          QStringLiteral("LicenseLabel")});
     }
     {
         TfrmMsgBox window;

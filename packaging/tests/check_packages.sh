@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian packages from a build folder and checks them as a distribution would: their file
-# lists, lintian, the desktop entries, the systemd unit, and that the installed programs run and find
+# lists, lintian, the desktop entries, the software-centre metadata, the systemd unit, the version,
+# licence and maintainer they state, and that the installed programs run and find
 # their shipped files.
 #   check_packages.sh BUILD_DIR
 set -euo pipefail
@@ -14,7 +15,7 @@ if grep -q '^RINGSUITE_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt"; then
   echo "SKIP: packages are built from the plain build, not the sanitizer build"
   exit $skip
 fi
-for tool in cpack lintian desktop-file-validate systemd-analyze dpkg-deb; do
+for tool in cpack lintian desktop-file-validate appstreamcli systemd-analyze dpkg-deb; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/setup installs it)"; exit $skip; }
 done
 
@@ -35,13 +36,15 @@ declare -A expected=(
     ./lib/udev/rules.d/70-ringsuite-box.rules ./usr/lib/sysusers.d/ringwatch.conf
     ./usr/share/ringsuite/ringwatch/ringwatch.eng ./usr/share/ringsuite/ringwatch/ringwatch.chs
     ./usr/share/ringsuite/ringwatch/tabvio.eng ./usr/share/applications/ringwatch.desktop
+    ./usr/share/metainfo/example.orvane.ringwatch.metainfo.xml
     ./usr/share/icons/hicolor/scalable/apps/ringwatch.svg ./usr/share/man/man1/ringwatch.1.gz
     ./usr/share/man/man1/boxsim.1.gz ./usr/share/doc/ringwatch/copyright ./usr/share/doc/ringwatch/changelog.gz"
   [ringdesk]="./usr/bin/ringdesk ./usr/share/ringsuite/ringdesk/ringdesk.eng
     ./usr/share/ringsuite/ringdesk/ringdesk.chs ./usr/share/ringsuite/ringdesk/Report/TeleLogs.fr3
     ./usr/share/applications/ringdesk.desktop
+    ./usr/share/metainfo/example.orvane.ringdesk.metainfo.xml
     ./usr/share/icons/hicolor/scalable/apps/ringdesk.svg ./usr/share/man/man1/ringdesk.1.gz
-    ./usr/share/doc/ringdesk/copyright"
+    ./usr/share/doc/ringdesk/copyright ./usr/share/doc/ringdesk/changelog.gz"
   [libringshare1]="./usr/lib/$multiarch/libringshare.so.1 ./usr/share/doc/libringshare1/copyright"
   [libringshare-dev]="./usr/include/ringshare.h ./usr/lib/$multiarch/libringshare.so
     ./usr/lib/$multiarch/pkgconfig/ringshare.pc ./usr/share/doc/libringshare-dev/examples/example.c"
@@ -68,6 +71,20 @@ dpkg-deb -f "$(deb ringwatch)" Depends | grep -q 'libqt6network6' || fail "ringw
 dpkg-deb -I "$(deb libringshare1)" shlibs | grep -q '^libringshare 1 libringshare1' ||
   fail "libringshare1 has no shlibs file"
 
+# One version, licence and maintainer everywhere: control files, changelog (made from NEWS.md), copyright.
+license=$(sed -n 's/^set(RINGSUITE_LICENSE "\(.*\)")$/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+[ -n "$license" ] || fail "no RINGSUITE_LICENSE in CMakeLists.txt"
+for package in "${!expected[@]}"; do
+  dpkg-deb -f "$(deb "$package")" Maintainer | grep -q '@orvane\.example>$' ||
+    fail "$package names the maintainer '$(dpkg-deb -f "$(deb "$package")" Maintainer)'"
+done
+for doc in "$work"/root/usr/share/doc/*/; do
+  grep -qx "License: $license" "$doc/copyright" || fail "$doc/copyright does not state $license"
+  grep -Eqi 'all rights (are )?reserved' "$doc/copyright" && fail "$doc/copyright reserves all rights"
+  [ ! -f "$doc/changelog.gz" ] || zcat "$doc/changelog.gz" | head -1 | grep -qF "($version)" ||
+    fail "$doc/changelog.gz does not start with $version (NEWS.md)"
+done
+
 echo "== lintian"
 lintian --fail-on error --tag-display-limit 0 "$work"/out/*.deb || fail "lintian reports errors"
 
@@ -76,6 +93,14 @@ desktop-file-validate "$work"/root/usr/share/applications/*.desktop || fail "des
 for page in "$work"/root/usr/share/man/man1/*.1.gz; do
   warnings=$(man --warnings -l "$page" 2>&1 >/dev/null || true)
   [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
+done
+
+echo "== software-centre metadata"
+# The project's domain sits under a reserved top-level domain the validator does not know.
+appstreamcli validate --strict --no-net --override=cid-maybe-not-rdns=pedantic \
+  "$work"/root/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli validate"
+for file in "$work"/root/usr/share/metainfo/*.metainfo.xml; do
+  grep -q "<release version=\"$version\"" "$file" || fail "$(basename "$file") has no release $version"
 done
 
 echo "== systemd unit"
@@ -88,7 +113,7 @@ echo "== the unpacked programs"
 export LD_LIBRARY_PATH="$work/root/usr/lib/$multiarch"
 for program in ringwatch ringdesk boxsim; do
   out=$("$work/root/usr/bin/$program" --version) || fail "$program --version"
-  [ "$out" = "$program $version" ] || fail "$program --version says '$out'"
+  [ "$out" = "$program $version"$'\n'"License $license" ] || fail "$program --version says '$out'"
   "$work/root/usr/bin/$program" --help >/dev/null || fail "$program --help"
 done
 # The service starts from the unpacked tree and stops cleanly on SIGTERM.

@@ -71,9 +71,9 @@ DeskLink::Status BoxDeskLink::status() const
     return s;
 }
 
-QString BoxDeskLink::edition() const
+BoxDeskLink::Edition BoxDeskLink::edition() const
 {
-    return QStringLiteral("V2.0 (单机版)");
+    return {QStringLiteral("EditionStandalone"), QStringLiteral("(单机版)")};
 }
 
 bool BoxDeskLink::hasSerialBox() const

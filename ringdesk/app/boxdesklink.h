@@ -35,7 +35,7 @@ public:
     boxlink::TTeleComport* session() { return m_box.get(); }
 
     Status status() const override;
-    QString edition() const override;
+    Edition edition() const override;
     bool hasSerialBox() const override;
     void openLine() override;
     void closeLine() override;

@@ -81,9 +81,12 @@ TfrmVeskMain::TfrmVeskMain(TdmTele& dm, VeskMainHooks hooks, QWidget* parent)
         TaboutForm about(this);
         if (auto* product = about.findChild<QLabel*>(QStringLiteral("ProductName")))
             product->setText(tr2(QStringLiteral("ProductCaption"), QStringLiteral("来电管理程序")));
-        if (auto* version = about.findChild<QLabel*>(QStringLiteral("TeleLabel")))
-            version->setText(tr2(QStringLiteral("VerCaption"),
-                                 m_link ? m_link->edition() : QStringLiteral("V2.0 (单机版)")));
+        if (auto* version = about.findChild<QLabel*>(QStringLiteral("TeleLabel"))) {
+            const DeskLink::Edition edition =
+                m_link ? m_link->edition()
+                       : DeskLink::Edition{QStringLiteral("EditionStandalone"), QStringLiteral("(单机版)")};
+            version->setText(TaboutForm::versionText() + QLatin1Char(' ') + tr2(edition.key, edition.text));
+        }
         about.exec();
     };
 

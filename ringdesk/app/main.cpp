@@ -26,7 +26,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.version) {
-        std::puts("ringdesk " RINGSUITE_VERSION);
+        std::puts("ringdesk " RINGSUITE_VERSION "\nLicense " RINGSUITE_LICENSE);
         return 0;
     }
     if (!options.autostart.isEmpty()) {

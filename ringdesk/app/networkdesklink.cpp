@@ -214,9 +214,9 @@ DeskLink::Status NetworkDeskLink::status() const
     return s;
 }
 
-QString NetworkDeskLink::edition() const
+NetworkDeskLink::Edition NetworkDeskLink::edition() const
 {
-    return QStringLiteral("V2.0 (网络版)");
+    return {QStringLiteral("EditionNetwork"), QStringLiteral("(网络版)")};
 }
 
 void NetworkDeskLink::logRequest(const QString& command)

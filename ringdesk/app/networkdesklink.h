@@ -27,7 +27,7 @@ public:
     void attach(TfrmVeskMain& window);
 
     Status status() const override;
-    QString edition() const override;
+    Edition edition() const override;
     void openLine() override;
     void closeLine() override;
     void changePort(bool serialSetup) override;

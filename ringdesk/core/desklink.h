@@ -38,8 +38,12 @@ public:
     virtual ~DeskLink() = default;
 
     virtual Status status() const = 0;
-    // The edition shown in the about box ("单机版" or "网络版").
-    virtual QString edition() const = 0;
+    // The edition shown in the about box after the version: its translation key and built-in text.
+    struct Edition {
+        QString key;
+        QString text;
+    };
+    virtual Edition edition() const = 0;
     // A serial box whose port settings and version window make sense.
     virtual bool hasSerialBox() const { return false; }
 

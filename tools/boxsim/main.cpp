@@ -37,7 +37,7 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--stay") == 0) {
             stay = true;
         } else if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("boxsim " RINGSUITE_VERSION);
+            std::puts("boxsim " RINGSUITE_VERSION "\nLicense " RINGSUITE_LICENSE);
             return 0;
         } else {
             std::fputs(kUsage, std::strcmp(argv[i], "--help") == 0 ? stdout : stderr);

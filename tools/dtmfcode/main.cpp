@@ -39,7 +39,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::puts("dtmfcode " RINGSUITE_VERSION);
+        std::puts("dtmfcode " RINGSUITE_VERSION "\nLicense " RINGSUITE_LICENSE);
         return 0;
     }
     if (argc < 3)
