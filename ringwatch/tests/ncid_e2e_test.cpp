@@ -46,6 +46,15 @@ protected:
     void startWithNcid(const QString& more = {})
     {
         startService(QStringLiteral("NcidPort=%1\nNcidLineId=shop\n%2").arg(ncidPort).arg(more));
+        // The NCID port may open a moment after the native one that the start waited for.
+        ASSERT_TRUE(waitUntil(
+            [this] {
+                const int fd = plainLoopbackConnection(ncidPort);
+                if (fd >= 0)
+                    ::close(fd);
+                return fd >= 0;
+            },
+            5000));
     }
 
     // A client that has read the whole start-up.
