@@ -1,5 +1,7 @@
 #include "ringdesk/features/phrases/phrasestore.h"
 
+#include "ringdesk/core/boundstatement.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,18 +38,7 @@ QList<Category> PhraseStore::load() const
 bool PhraseStore::run(const QString& statement, const QList<QPair<QString, QVariant>>& values)
 {
     m_error.clear();
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!q.prepare(statement)) {
-        m_error = q.lastError().text();
-        return false;
-    }
-    for (const auto& v : values)
-        q.bindValue(v.first, v.second);
-    if (!q.exec()) {
-        m_error = q.lastError().text();
-        return false;
-    }
-    return true;
+    return runBoundStatement(QSqlDatabase::database(m_connection, false), statement, values, &m_error);
 }
 
 bool PhraseStore::addPhrase(const QString& category, const QString& phrase)

@@ -1,5 +1,6 @@
 #include "ringdesk/features/tags/tagstore.h"
 
+#include "ringdesk/core/boundstatement.h"
 #include "ringdesk/core/recordset.h"
 
 #include <QSqlDatabase>
@@ -56,26 +57,7 @@ TagStore::Stamp TagStore::stamp() const
 bool TagStore::run(const QString& statement, const QList<QPair<QString, QVariant>>& values)
 {
     m_error.clear();
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    // PostgreSQL prepares no DDL: a statement without values runs as it is.
-    if (values.isEmpty()) {
-        if (!q.exec(statement)) {
-            m_error = q.lastError().text();
-            return false;
-        }
-        return true;
-    }
-    if (!q.prepare(statement)) {
-        m_error = q.lastError().text();
-        return false;
-    }
-    for (const auto& v : values)
-        q.bindValue(v.first, v.second);
-    if (!q.exec()) {
-        m_error = q.lastError().text();
-        return false;
-    }
-    return true;
+    return runBoundStatement(QSqlDatabase::database(m_connection, false), statement, values, &m_error);
 }
 
 bool TagStore::put(const NumberTag& tag)
