@@ -1,6 +1,7 @@
 #pragma once
 
 // A private mosquitto broker on a free loopback port and a subscriber, for tests.
+#include "ringwatch/tests/tcpclient.h"
 #include "testing/waitfor.h"
 
 #include <QFile>
@@ -15,13 +16,6 @@
 #include <mutex>
 
 namespace mqtttest {
-
-inline int freeLoopbackPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 
 // mosquitto with persistence, so that the subscriber's session and its queued messages outlive a
 // restart.
