@@ -1,6 +1,7 @@
 #include "ringdesk/features/statistics/callstatisticsstore.h"
 
 #include "ringdesk/core/sqldialect.h"
+#include "ringdesk/features/statistics/hourlycallcounts.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,8 +36,9 @@ bool CallStatisticsStore::compute(const QDate& from, const QDate& to, CallStatis
     out->from = from;
     out->to = to;
     const Bounds range{SqlDialect::dateText(from.startOfDay()), SqlDialect::dateText(to.addDays(1).startOfDay())};
-    return countByDayAndHour(range, out, error) && countKnown(range, out, error) &&
-           countTopCallers(range, out, error) &&
+    // The totals, hours and days come from the counts kept per hour; the rest is grouped here.
+    HourlyCallCounts hourly(m_db, m_d);
+    return hourly.ensure(error) && hourly.read(from, to, out, error) && countTopCallers(range, out, error) &&
            countByPerson(range, QStringLiteral("Operater"), &out->operators, error) &&
            countByPerson(range, QStringLiteral("Recorder"), &out->recorders, error);
 }
@@ -46,50 +48,6 @@ QString CallStatisticsStore::inRange(const QString& alias) const
     const QString time = alias + u'.' + m_d.quote(QStringLiteral("CTime"));
     return time + QStringLiteral(" >= ") + m_d.dateParam(QStringLiteral(":from")) + QStringLiteral(" AND ") +
            time + QStringLiteral(" < ") + m_d.dateParam(QStringLiteral(":to"));
-}
-
-// One pass over the range: calls and handled calls per (day, hour); the totals, the hours of day and
-// the days are sums of these few rows.
-bool CallStatisticsStore::countByDayAndHour(const Bounds& range, CallStatistics* out, QString* error) const
-{
-    const QString time = QStringLiteral("l.") + m_d.quote(QStringLiteral("CTime"));
-    const QString sql = QStringLiteral("SELECT ") + m_d.dayOf(time) + QStringLiteral(", ") + m_d.hourOf(time) +
-                        QStringLiteral(", COUNT(*), SUM(CASE WHEN ") + m_d.notHandled() +
-                        QStringLiteral(" THEN 0 ELSE 1 END) FROM ") + m_d.quote(QStringLiteral("Logs")) +
-                        QStringLiteral(" l WHERE ") + inRange(QStringLiteral("l")) + QStringLiteral(" GROUP BY 1, 2");
-    QSqlQuery q(m_db);
-    if (!run(q, sql, range, error))
-        return false;
-    while (q.next()) {
-        const QDate day = QDate::fromString(q.value(0).toString(), Qt::ISODate);
-        const int hour = q.value(1).toInt();
-        const int calls = q.value(2).toInt();
-        out->total += calls;
-        out->handled += q.value(3).toInt();
-        if (hour >= 0 && hour < 24)
-            out->perHour[size_t(hour)] += calls;
-        if (day.isValid())
-            out->perDay[day] += calls;
-    }
-    return true;
-}
-
-// Calls whose linked contact still exists. Grouped by the link first, so that each contact is
-// looked up once and in key order rather than once per call.
-bool CallStatisticsStore::countKnown(const Bounds& range, CallStatistics* out, QString* error) const
-{
-    const QString link = QStringLiteral("l.") + m_d.quote(QStringLiteral("UserID"));
-    const QString sql = QStringLiteral("SELECT COALESCE(SUM(g.calls), 0) FROM (SELECT ") + link +
-                        QStringLiteral(" AS uid, COUNT(*) AS calls FROM ") + m_d.quote(QStringLiteral("Logs")) +
-                        QStringLiteral(" l WHERE ") + inRange(QStringLiteral("l")) + QStringLiteral(" AND ") + link +
-                        QStringLiteral(" IS NOT NULL GROUP BY ") + link + QStringLiteral(") g JOIN ") +
-                        m_d.quote(QStringLiteral("Users")) + QStringLiteral(" u ON u.") + m_d.quote(QStringLiteral("ID")) +
-                        QStringLiteral(" = g.uid");
-    QSqlQuery q(m_db);
-    if (!run(q, sql, range, error))
-        return false;
-    out->known = q.next() ? q.value(0).toInt() : 0;
-    return true;
 }
 
 bool CallStatisticsStore::countTopCallers(const Bounds& range, CallStatistics* out, QString* error) const
