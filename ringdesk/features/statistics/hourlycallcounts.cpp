@@ -75,13 +75,13 @@ QStringList HourlyCallCounts::sqliteTriggers() const
     const QString remove = QStringLiteral("UPDATE {CallsPerHour} SET {Calls} = {Calls} - 1, {Handled} = {Handled} - %1, "
                                           "{Known} = {Known} - %2 WHERE %3;")
                                .arg(handled("OLD"), known("OLD"), bucket("OLD"));
-    // A contact that comes or goes changes the known calls of every hour its calls fall in.
+    // A contact that comes or goes changes the known calls of every hour its calls fall in. Grouped
+    // first: an IN over the contact's calls made SQLite look at every hour per contact deleted.
     const auto contactCalls = [](const char* row, const char* sign) {
-        return QStringLiteral("UPDATE {CallsPerHour} SET {Known} = {Known} %2 (SELECT COUNT(*) FROM {Logs} l "
-                              "WHERE l.{UserID} = %1.{ID} AND {Day} = substr(l.{CTime}, 1, 10) AND "
-                              "{Hour} = CAST(substr(l.{CTime}, 12, 2) AS INTEGER)) WHERE ({Day}, {Hour}) IN (SELECT "
-                              "substr(l.{CTime}, 1, 10), CAST(substr(l.{CTime}, 12, 2) AS INTEGER) FROM {Logs} l "
-                              "WHERE l.{UserID} = %1.{ID});")
+        return QStringLiteral("UPDATE {CallsPerHour} SET {Known} = {Known} %2 g.n FROM (SELECT "
+                              "substr(l.{CTime}, 1, 10) AS d, CAST(substr(l.{CTime}, 12, 2) AS INTEGER) AS h, "
+                              "COUNT(*) AS n FROM {Logs} l WHERE l.{UserID} = %1.{ID} GROUP BY 1, 2) g "
+                              "WHERE {Day} = g.d AND {Hour} = g.h;")
             .arg(QLatin1String(row), QLatin1String(sign));
     };
     const auto trigger = [this](const char* name, const QString& event, const QString& body) {
@@ -97,46 +97,58 @@ QStringList HourlyCallCounts::sqliteTriggers() const
                     contactCalls("OLD", "-") + contactCalls("NEW", "+"))};
 }
 
-// PostgreSQL: one function per table, run after each row.
+// PostgreSQL: calls are counted once per statement from its transition tables, grouped by hour
+// first (a maintenance delete of a year's calls updates a few thousand rows, not one per call); each
+// hour is then updated through its key. Contacts are counted per row through the calls' link index.
 QStringList HourlyCallCounts::postgresTriggers() const
 {
-    const auto bucket = [](const char* row) {
-        return QStringLiteral("CAST(%1.{CTime} AS date), CAST(EXTRACT(HOUR FROM %1.{CTime}) AS integer)").arg(QLatin1String(row));
+    const auto grouped = [](const char* rows) {
+        return QStringLiteral("SELECT CAST(r.{CTime} AS date) AS d, CAST(EXTRACT(HOUR FROM r.{CTime}) AS integer) AS h, "
+                              "COUNT(*) AS calls, SUM(CASE WHEN COALESCE(r.{Done}, FALSE) THEN 1 ELSE 0 END) AS handled, "
+                              "SUM(CASE WHEN EXISTS (SELECT 1 FROM {Users} u WHERE u.{ID} = r.{UserID}) THEN 1 ELSE 0 END) "
+                              "AS known FROM %1 r WHERE r.{CTime} IS NOT NULL GROUP BY 1, 2")
+            .arg(QLatin1String(rows));
     };
-    const auto handled = [](const char* row) {
-        return QStringLiteral("(CASE WHEN COALESCE(%1.{Done}, FALSE) THEN 1 ELSE 0 END)").arg(QLatin1String(row));
-    };
-    const auto known = [](const char* row) {
-        return QStringLiteral("(CASE WHEN EXISTS (SELECT 1 FROM {Users} u WHERE u.{ID} = %1.{UserID}) THEN 1 ELSE 0 END)")
-            .arg(QLatin1String(row));
-    };
-    const QString logs = QStringLiteral(
-        "CREATE OR REPLACE FUNCTION {CallsPerHour_calls}() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-        "IF TG_OP <> 'INSERT' AND OLD.{CTime} IS NOT NULL THEN "
-        "UPDATE {CallsPerHour} SET {Calls} = {Calls} - 1, {Handled} = {Handled} - %2, {Known} = {Known} - %3 "
-        "WHERE ({Day}, {Hour}) = (%1); END IF; "
-        "IF TG_OP <> 'DELETE' AND NEW.{CTime} IS NOT NULL THEN "
-        "INSERT INTO {CallsPerHour} AS c ({Day}, {Hour}, {Calls}, {Handled}, {Known}) VALUES (%4, 1, %5, %6) "
-        "ON CONFLICT ({Day}, {Hour}) DO UPDATE SET {Calls} = c.{Calls} + 1, {Handled} = c.{Handled} + excluded.{Handled}, "
-        "{Known} = c.{Known} + excluded.{Known}; END IF; "
-        "RETURN NULL; END $$")
-                             .arg(bucket("OLD"), handled("OLD"), known("OLD"), bucket("NEW"), handled("NEW"), known("NEW"));
+    const QString calls =
+        QStringLiteral("CREATE OR REPLACE FUNCTION {CallsPerHour_calls}() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                       "DECLARE g record; BEGIN "
+                       "IF TG_OP <> 'INSERT' THEN FOR g IN %1 LOOP "
+                       "UPDATE {CallsPerHour} SET {Calls} = {Calls} - g.calls, {Handled} = {Handled} - g.handled, "
+                       "{Known} = {Known} - g.known WHERE {Day} = g.d AND {Hour} = g.h; END LOOP; END IF; "
+                       "IF TG_OP <> 'DELETE' THEN "
+                       "INSERT INTO {CallsPerHour} AS c ({Day}, {Hour}, {Calls}, {Handled}, {Known}) %2 "
+                       "ON CONFLICT ({Day}, {Hour}) DO UPDATE SET {Calls} = c.{Calls} + excluded.{Calls}, "
+                       "{Handled} = c.{Handled} + excluded.{Handled}, {Known} = c.{Known} + excluded.{Known}; END IF; "
+                       "RETURN NULL; END $$")
+            .arg(grouped("old_calls"), grouped("new_calls"));
     const auto contactCalls = [](const char* row, const char* sign) {
-        return QStringLiteral("UPDATE {CallsPerHour} c SET {Known} = c.{Known} %2 g.n FROM (SELECT "
-                              "CAST(l.{CTime} AS date) AS d, CAST(EXTRACT(HOUR FROM l.{CTime}) AS integer) AS h, "
-                              "COUNT(*) AS n FROM {Logs} l WHERE l.{UserID} = %1.{ID} AND l.{CTime} IS NOT NULL "
-                              "GROUP BY 1, 2) g WHERE c.{Day} = g.d AND c.{Hour} = g.h; ")
+        return QStringLiteral("FOR g IN SELECT CAST(l.{CTime} AS date) AS d, CAST(EXTRACT(HOUR FROM l.{CTime}) AS integer) "
+                              "AS h, COUNT(*) AS n FROM {Logs} l WHERE l.{UserID} = %1.{ID} AND l.{CTime} IS NOT NULL "
+                              "GROUP BY 1, 2 LOOP UPDATE {CallsPerHour} SET {Known} = {Known} %2 g.n "
+                              "WHERE {Day} = g.d AND {Hour} = g.h; END LOOP; ")
             .arg(QLatin1String(row), QLatin1String(sign));
     };
-    const QString users = QStringLiteral(
-        "CREATE OR REPLACE FUNCTION {CallsPerHour_contacts}() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-        "IF TG_OP <> 'INSERT' THEN %1END IF; IF TG_OP <> 'DELETE' THEN %2END IF; RETURN NULL; END $$")
-                              .arg(contactCalls("OLD", "-"), contactCalls("NEW", "+"));
-    return {quoted(m_d, logs), quoted(m_d, users),
-            quoted(m_d, QStringLiteral("CREATE OR REPLACE TRIGGER {tr_Logs_hourly} AFTER INSERT OR DELETE OR UPDATE OF {CTime}, "
-                                       "{Done}, {UserID} ON {Logs} FOR EACH ROW EXECUTE FUNCTION {CallsPerHour_calls}()")),
-            quoted(m_d, QStringLiteral("CREATE OR REPLACE TRIGGER {tr_Users_hourly} AFTER INSERT OR DELETE OR UPDATE OF {ID} "
-                                       "ON {Users} FOR EACH ROW EXECUTE FUNCTION {CallsPerHour_contacts}()"))};
+    const QString contacts =
+        QStringLiteral("CREATE OR REPLACE FUNCTION {CallsPerHour_contacts}() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                       "DECLARE g record; BEGIN "
+                       "IF TG_OP = 'UPDATE' AND OLD.{ID} = NEW.{ID} THEN RETURN NULL; END IF; "
+                       "IF TG_OP <> 'INSERT' THEN %1END IF; IF TG_OP <> 'DELETE' THEN %2END IF; RETURN NULL; END $$")
+            .arg(contactCalls("OLD", "-"), contactCalls("NEW", "+"));
+    const auto onCalls = [](const char* name, const char* event, const char* tables) {
+        return QStringLiteral("CREATE OR REPLACE TRIGGER {%1} AFTER %2 ON {Logs} REFERENCING %3 FOR EACH STATEMENT "
+                              "EXECUTE FUNCTION {CallsPerHour_calls}()")
+            .arg(QLatin1String(name), QLatin1String(event), QLatin1String(tables));
+    };
+    QStringList statements{
+        calls, contacts,
+        onCalls("tr_Logs_hourly_insert", "INSERT", "NEW TABLE AS new_calls"),
+        onCalls("tr_Logs_hourly_delete", "DELETE", "OLD TABLE AS old_calls"),
+        onCalls("tr_Logs_hourly_update", "UPDATE", "OLD TABLE AS old_calls NEW TABLE AS new_calls"),
+        QStringLiteral("CREATE OR REPLACE TRIGGER {tr_Users_hourly} AFTER INSERT OR DELETE OR UPDATE OF {ID} ON {Users} "
+                       "FOR EACH ROW EXECUTE FUNCTION {CallsPerHour_contacts}()")};
+    for (QString& statement : statements)
+        statement = quoted(m_d, statement);
+    return statements;
 }
 
 // The calls stored before the table existed, counted once.
