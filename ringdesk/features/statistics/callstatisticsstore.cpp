@@ -50,31 +50,75 @@ QString CallStatisticsStore::inRange(const QString& alias) const
            time + QStringLiteral(" < ") + m_d.dateParam(QStringLiteral(":to"));
 }
 
+// Two steps: the grouping over the range carries only the number and its count (the bulk of the
+// work: a group per caller); the newest call and the contact are then looked up for the twenty.
 bool CallStatisticsStore::countTopCallers(const Bounds& range, CallStatistics* out, QString* error) const
 {
     const auto q_ = [this](const char* name) { return m_d.quote(QString::fromLatin1(name)); };
-    const QString grouped = m_d.firstRows(
-        QStringLiteral("SELECT l.") + q_("Tele") + QStringLiteral(" AS tele, COUNT(*) AS calls, MAX(l.") +
-            q_("ID") + QStringLiteral(") AS lastid, MAX(l.") + q_("UserID") + QStringLiteral(") AS uid FROM ") +
-            q_("Logs") + QStringLiteral(" l WHERE ") + inRange(QStringLiteral("l")) + QStringLiteral(" GROUP BY l.") +
-            q_("Tele") + QStringLiteral(" ORDER BY calls DESC, tele"),
-        kTopCallers);
-    const QString sql = QStringLiteral("SELECT t.tele, t.calls, t.lastid, u.") + q_("ID") + QStringLiteral(", u.") +
-                        q_("User") + QStringLiteral(", u.") + q_("Corp") + QStringLiteral(" FROM (") + grouped +
-                        QStringLiteral(") t LEFT JOIN ") + q_("Users") + QStringLiteral(" u ON u.") + q_("ID") +
-                        QStringLiteral(" = t.uid ORDER BY t.calls DESC, t.tele");
+    const QString top = m_d.firstRows(QStringLiteral("SELECT l.") + q_("Tele") + QStringLiteral(" AS tele, COUNT(*) AS calls FROM ") +
+                                          q_("Logs") + QStringLiteral(" l WHERE ") + inRange(QStringLiteral("l")) +
+                                          QStringLiteral(" GROUP BY l.") + q_("Tele") +
+                                          QStringLiteral(" ORDER BY calls DESC, tele"),
+                                      kTopCallers);
     QSqlQuery q(m_db);
-    if (!run(q, sql, range, error))
+    if (!run(q, top, range, error))
         return false;
+    QStringList numbers;
+    QVector<bool> withoutNumber;  // calls without a number form a group of their own
     while (q.next()) {
         TopCaller c;
         c.number = q.value(0).toString();
         c.calls = q.value(1).toInt();
-        c.lastCallId = q.value(2).toString();
-        c.contactId = q.value(3).isNull() ? QString() : q.value(3).toString();
-        c.name = q.value(4).toString();
-        c.company = q.value(5).toString();
+        withoutNumber << q.value(0).isNull();
+        if (!withoutNumber.back())
+            numbers << c.number;
         out->topCallers << c;
+    }
+    const bool noNumber = withoutNumber.contains(true);
+    if (out->topCallers.isEmpty())
+        return true;
+
+    QStringList places;
+    for (int i = 0; i < numbers.size(); ++i)
+        places << QStringLiteral(":t%1").arg(i);
+    const QString tele = QStringLiteral("l.") + q_("Tele");
+    QString which = numbers.isEmpty() ? QStringLiteral("1 = 0") : tele + QStringLiteral(" IN (") + places.join(u',') + u')';
+    if (noNumber)
+        which = u'(' + which + QStringLiteral(" OR ") + tele + QStringLiteral(" IS NULL)");
+    const QString sql = QStringLiteral("SELECT g.tele, g.lastid, u.") + q_("ID") + QStringLiteral(", u.") + q_("User") +
+                        QStringLiteral(", u.") + q_("Corp") + QStringLiteral(" FROM (SELECT ") + tele +
+                        QStringLiteral(" AS tele, MAX(l.") + q_("ID") + QStringLiteral(") AS lastid, MAX(l.") + q_("UserID") +
+                        QStringLiteral(") AS uid FROM ") + q_("Logs") + QStringLiteral(" l WHERE ") +
+                        inRange(QStringLiteral("l")) + QStringLiteral(" AND ") + which + QStringLiteral(" GROUP BY ") + tele +
+                        QStringLiteral(") g LEFT JOIN ") + q_("Users") + QStringLiteral(" u ON u.") + q_("ID") +
+                        QStringLiteral(" = g.uid");
+    QSqlQuery details(m_db);
+    details.setForwardOnly(true);
+    bool ok = details.prepare(sql);
+    if (ok) {
+        details.bindValue(QStringLiteral(":from"), range.from);
+        details.bindValue(QStringLiteral(":to"), range.to);
+        for (int i = 0; i < numbers.size(); ++i)
+            details.bindValue(places[i], numbers[i]);
+        ok = details.exec();
+    }
+    if (!ok) {
+        if (error)
+            *error = details.lastError().text();
+        return false;
+    }
+    while (details.next()) {
+        const bool isNull = details.value(0).isNull();
+        const QString number = details.value(0).toString();
+        for (int i = 0; i < out->topCallers.size(); ++i) {
+            TopCaller& c = out->topCallers[i];
+            if (withoutNumber[i] != isNull || (!isNull && c.number != number))
+                continue;
+            c.lastCallId = details.value(1).toString();
+            c.contactId = details.value(2).isNull() ? QString() : details.value(2).toString();
+            c.name = details.value(3).toString();
+            c.company = details.value(4).toString();
+        }
     }
     return true;
 }
