@@ -15,15 +15,9 @@ bool fail(const QSqlQuery& q, const QString& statement, QString* error)
     return false;
 }
 
-}  // namespace
-
-HourlyCallCounts::HourlyCallCounts(QSqlDatabase db, const SqlDialect& dialect) : m_db(std::move(db)), m_d(dialect)
-{
-}
-
 // The statements below name tables and columns as {Name}: quoted here for the engine. Every name
 // comes from the statements themselves.
-static QString quoted(const SqlDialect& d, const QString& text)
+QString quoted(const SqlDialect& d, const QString& text)
 {
     static const QRegularExpression name(QStringLiteral("\\{(\\w+)\\}"));
     QString out;
@@ -34,6 +28,12 @@ static QString quoted(const SqlDialect& d, const QString& text)
         at = m.capturedEnd();
     }
     return out + text.mid(at);
+}
+
+}  // namespace
+
+HourlyCallCounts::HourlyCallCounts(QSqlDatabase db, const SqlDialect& dialect) : m_db(std::move(db)), m_d(dialect)
+{
 }
 
 bool HourlyCallCounts::exists() const
