@@ -67,5 +67,9 @@ DeskWindowAccess mainWindowAccess()
         auto* window = qobject_cast<TfrmVeskMain*>(owner);
         return window ? &window->records() : nullptr;
     };
+    access.dialBack = [](QWidget* owner, const QString& number) {
+        if (auto* window = qobject_cast<TfrmVeskMain*>(owner))
+            window->DialBack(number);
+    };
     return access;
 }

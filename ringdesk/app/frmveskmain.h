@@ -83,6 +83,7 @@ public:
     void LogCallOnly(const QString& number, const QDateTime& callTime);
     void ShowCall(const QString& number, const QDateTime& callTime);
     bool ShowLogRecord(const QString& id = QString());
+    void DialBack(const QString& number) { dialNumber(number); }
     void SaveCurrent();
     // "退出系统", and the end of the session (SIGTERM, SIGINT): typed feedback is kept without a
     // question, then the program ends.

@@ -22,6 +22,9 @@ struct DeskWindowAccess {
     std::function<void(QWidget* owner, const QString& callId)> showCall;  // the window forward on it
     std::function<void(QWidget* owner)> showUnhandledToday;  // the window forward, those calls listed
     std::function<CallRecords*(QWidget* owner)> callRecords;  // the calls behind the window
+    // Dials a number back as the window's own dial-back command does (the box's dial window, or
+    // "dial" to the service).
+    std::function<void(QWidget* owner, const QString& number)> dialBack;
 };
 
 // Everything a feature installs itself into: the hooks of the main window, of the call-log query
