@@ -6,6 +6,8 @@
 #include "quietwindow.h"
 #include "ringdesk/app/deskfeatures.h"
 #include "ringdesk/app/frmveskmain.h"
+#include "ringdesk/core/callrecords.h"
+#include "ringdesk/core/recordset.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
 #include "ringdesk/features/livedesks/ui/livedesksfeature.h"
