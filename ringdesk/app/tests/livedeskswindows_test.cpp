@@ -14,7 +14,11 @@
 #include "testing/waitfor.h"
 #include "ui_frmveskmain.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -93,6 +97,33 @@ TEST_F(LiveDesksWindowsTest, ALostServerShowsInTheStatusBarUntilTheDeskIsBackAnd
     EXPECT_TRUE(waitFor([&] { return !lost->isVisible(); }, 15000)) << "back once the server answers";
     EXPECT_EQ(m_b.window->ui->Memo3->toPlainText(), QStringLiteral("call back"));
     EXPECT_TRUE(m_b.window->changed());
+}
+
+TEST_F(LiveDesksWindowsTest, TheContactBookFollowsAnotherDesksContactsAndAsksOverItsChange)
+{
+    auto* book = new TfrmUserSetup(*m_b.dm, m_b.book);
+    book->show();
+    ASSERT_EQ(book->book().rows().count(), 0);
+    // Desk C (the fixture's data module) writes a contact.
+    exec("INSERT INTO " + q("Users") + " (" + q("User") + ", " + q("Addr") + ") VALUES (?, ?)",
+         {QStringLiteral("张三"), QStringLiteral("北京")});
+    EXPECT_TRUE(waitFor([&] { return book->book().rows().count() == 1; }, 5000));
+    QTest::keyClicks(book->box(QStringLiteral("Rema")), QStringLiteral("vip"));
+    exec("UPDATE " + q("Users") + " SET " + q("Addr") + " = ?", {QStringLiteral("上海")});
+    QString asked;
+    // The question is a box of its own: answered as it appears.
+    QTimer::singleShot(0, [&] {
+        waitFor([&] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = box->informativeText();
+            box->findChild<QPushButton*>(QStringLiteral("btnMerge"))->click();
+        }
+    });
+    book->Navigate(7);  // post
+    EXPECT_TRUE(asked.contains(QStringLiteral("北京  →  上海"))) << asked.toStdString();
+    EXPECT_EQ(exec("SELECT " + q("Addr") + " || '/' || " + q("Rema") + " FROM " + q("Users")).toString(),
+              QStringLiteral("上海/vip"));
+    delete book;
 }
 
 }  // namespace
