@@ -47,7 +47,8 @@ void TfrmVeskMain::showCallWorker()
 {
     if (!LabelWorker)
         return;
-    const QString text = m_records->currentCallId.isEmpty() ? QString() : m_workers.value(m_records->currentCallId);
+    const QString text =
+        m_records->currentCallId.isEmpty() ? QString() : m_workers.value(m_records->currentCallId);
     LabelWorker->setText(text);
     LabelWorker->setVisible(!text.isEmpty());
 }

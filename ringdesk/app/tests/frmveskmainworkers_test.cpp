@@ -109,7 +109,8 @@ TEST_F(MainWindowWorkersTest, AnotherDesksWorkShowsOnTheCallsRowAndWhileThatCall
     const QString plain = noteCell(first);
     ASSERT_NE(plain, QStringLiteral("<no row>"));
     m_window->showCallWorkers({{first, QStringLiteral("王芳 正在处理")}});
-    EXPECT_TRUE(noteCell(first).startsWith(QStringLiteral("[王芳 正在处理]"))) << noteCell(first).toStdString();
+    EXPECT_TRUE(noteCell(first).startsWith(QStringLiteral("[王芳 正在处理]")))
+        << noteCell(first).toStdString();
     EXPECT_EQ(noteCell(second), plain);
     ASSERT_TRUE(workerLabel());
     EXPECT_TRUE(workerLabel()->isVisible());

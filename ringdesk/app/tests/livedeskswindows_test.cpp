@@ -80,7 +80,12 @@ TEST_F(LiveDesksWindowsTest, FeedbackTypedAtOneDeskShowsItsOperatorAtTheOtherUnt
     m_a.window->SaveCurrent();
     EXPECT_TRUE(waitFor([&] { return !label(m_b, "LabelWorker")->isVisible(); }, 5000));
     // The saved memo reaches the other desk's list.
-    EXPECT_TRUE(waitFor([&] { return m_b.window->records().teleLogs().fieldText(QStringLiteral("Note")) == QStringLiteral("refund"); }, 5000));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return m_b.window->records().teleLogs().fieldText(QStringLiteral("Note")) ==
+                   QStringLiteral("refund");
+        },
+        5000));
 }
 
 TEST_F(LiveDesksWindowsTest, ALostServerShowsInTheStatusBarUntilTheDeskIsBackAndTypingStays)
@@ -89,10 +94,12 @@ TEST_F(LiveDesksWindowsTest, ALostServerShowsInTheStatusBarUntilTheDeskIsBackAnd
     exec("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = current_database() "
          "AND pid <> pg_backend_pid()");
     QLabel* lost = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        lost = label(m_b, "LabelDatabaseLost");
-        return lost && lost->isVisible();
-    }, 5000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            lost = label(m_b, "LabelDatabaseLost");
+            return lost && lost->isVisible();
+        },
+        5000));
     EXPECT_EQ(lost->text(), connectionLostText());
     EXPECT_TRUE(waitFor([&] { return !lost->isVisible(); }, 15000)) << "back once the server answers";
     EXPECT_EQ(m_b.window->ui->Memo3->toPlainText(), QStringLiteral("call back"));

@@ -44,7 +44,10 @@ QString claimMessageText(const ClaimMessage& message)
 {
     switch (message.kind) {
     case ClaimMessage::Kind::Claim:
-        return QStringLiteral("claim %1 %2 %3").arg(message.callId).arg(message.pid).arg(message.name.left(kLongestName));
+        return QStringLiteral("claim %1 %2 %3")
+            .arg(message.callId)
+            .arg(message.pid)
+            .arg(message.name.left(kLongestName));
     case ClaimMessage::Kind::Release:
         return QStringLiteral("release %1 %2").arg(message.callId).arg(message.pid);
     case ClaimMessage::Kind::Hello:
@@ -58,12 +61,9 @@ QString claimMessageText(const ClaimMessage& message)
 using livedesks::ClaimMessage;
 
 CallClaims::CallClaims(TdmTele& dm, ChangeFeed& feed, const QString& operatorName, QObject* parent)
-    : QObject(parent),
-      m_dm(dm),
-      m_feed(feed),
+    : QObject(parent), m_dm(dm), m_feed(feed),
       // One line: a line break would end the message early for nobody, but reads badly in a row.
-      m_name(QString(operatorName).replace(u'\n', u' ').simplified()),
-      m_check(new QTimer(this))
+      m_name(QString(operatorName).replace(u'\n', u' ').simplified()), m_check(new QTimer(this))
 {
     m_check->setSingleShot(true);
     m_check->setInterval(kCheckIntervalMs);

@@ -15,7 +15,8 @@ using contacts::ContactFields;
 TEST(ContactMerge, EachSidesOwnChangeSurvivesAndBothRemarksAreKept)
 {
     const auto fields = [](const char* user, const char* addr, const char* rema) {
-        return ContactFields{{"User", QString::fromUtf8(user)}, {"Addr", QString::fromUtf8(addr)},
+        return ContactFields{{"User", QString::fromUtf8(user)},
+                             {"Addr", QString::fromUtf8(addr)},
                              {"Rema", QString::fromUtf8(rema)}};
     };
     const ContactFields read = fields("张三", "北京", "老客户");
@@ -29,8 +30,8 @@ TEST(ContactMerge, EachSidesOwnChangeSurvivesAndBothRemarksAreKept)
          fields("张三", "上海", "老客户")},
         {"both remarks", fields("张三", "北京", "老客户 要发票"), fields("张三", "北京", "改期"),
          fields("张三", "北京", "改期\n老客户 要发票")},
-        {"a remark that holds the other", fields("张三", "北京", "老客户"), fields("张三", "北京", "老客户，欠款"),
-         fields("张三", "北京", "老客户，欠款")},
+        {"a remark that holds the other", fields("张三", "北京", "老客户"),
+         fields("张三", "北京", "老客户，欠款"), fields("张三", "北京", "老客户，欠款")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,7 +64,8 @@ protected:
     }
     QString stored(const char* field)
     {
-        return exec("SELECT " + q(field) + " FROM " + q("Users") + " ORDER BY " + q("ID")).toString();  // the first contact
+        return exec("SELECT " + q(field) + " FROM " + q("Users") + " ORDER BY " + q("ID"))
+            .toString();  // the first contact
     }
     // Both books read the row; B changes the name and saves; A changes the address and saves.
     void editOnBothDesks()
@@ -103,7 +105,8 @@ TEST_F(ContactConflictTest, SavingOverAnotherDesksChangeAsksAndStoresTheAnswer)
         EXPECT_EQ(stored("User"), QString::fromUtf8(c.user));
         EXPECT_EQ(stored("Addr"), QString::fromUtf8(c.addr));
         EXPECT_EQ(m_a->state(), ContactBook::State::Browse);
-        EXPECT_EQ(m_a->rows().text(m_a->current(), "User"), QString::fromUtf8(c.user)) << "the book shows what is stored";
+        EXPECT_EQ(m_a->rows().text(m_a->current(), "User"), QString::fromUtf8(c.user))
+            << "the book shows what is stored";
     }
 }
 
@@ -149,7 +152,8 @@ TEST_F(ContactConflictTest, TheWindowReadsOtherDesksRowsOnceTheTypedRowIsSavedAn
     EXPECT_EQ(window->book().rows().count(), 1);
     window->Navigate(7);  // post
     EXPECT_EQ(window->book().rows().count(), 2);
-    EXPECT_EQ(window->box(QStringLiteral("User"))->text(), QStringLiteral("张三")) << "the same row stays current";
+    EXPECT_EQ(window->box(QStringLiteral("User"))->text(), QStringLiteral("张三"))
+        << "the same row stays current";
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(stored("Rema"), QStringLiteral("改期"));
     EXPECT_EQ(stored("Addr"), QStringLiteral("北京 Rd"));

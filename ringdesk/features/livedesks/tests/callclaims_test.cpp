@@ -98,17 +98,20 @@ TEST_F(CallClaimsTest, AClaimReachesTheOthersAndEndsWithItsReleaseOrTheNextClaim
     EXPECT_TRUE(waitFor([&] { return m_c.claims->others() == named(41, "甲"); }, 5000));
     // Two desks on one call: both names.
     m_b.claims->claim(41);
-    EXPECT_TRUE(waitFor([&] {
-        QHash<int, QStringList> seen = m_c.claims->others();
-        if (seen.contains(41))
-            seen[41].sort();
-        return seen == named(41, "乙,甲");
-    }, 5000));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            QHash<int, QStringList> seen = m_c.claims->others();
+            if (seen.contains(41))
+                seen[41].sort();
+            return seen == named(41, "乙,甲");
+        },
+        5000));
     m_b.claims->release();
     m_a.claims->claim(42);  // one call at a time: 41 is let go
     EXPECT_TRUE(waitFor([&] { return m_c.claims->others() == named(42, "甲"); }, 5000));
     m_a.claims->release();
-    EXPECT_TRUE(waitFor([&] { return m_b.claims->others().isEmpty() && m_c.claims->others().isEmpty(); }, 5000));
+    EXPECT_TRUE(
+        waitFor([&] { return m_b.claims->others().isEmpty() && m_c.claims->others().isEmpty(); }, 5000));
 }
 
 TEST_F(CallClaimsTest, ADeskWhoseConnectionEndsWithoutAWordFreesItsCall)

@@ -25,10 +25,12 @@ protected:
                     m_lines[k] << QString::fromUtf8(m_desks[k].readLine()).trimmed();
             });
             // Claims of vanished desks are looked for every second here (ten in a desk).
-            desk.start(QStringLiteral(LIVEDESK_PEER), {QStringLiteral("坐席%1").arg(k), QStringLiteral("1000")});
+            desk.start(QStringLiteral(LIVEDESK_PEER),
+                       {QStringLiteral("坐席%1").arg(k), QStringLiteral("1000")});
         }
         for (int k = 0; k < kDesks; ++k)
-            ASSERT_TRUE(waitFor([&] { return m_lines[k].contains(QStringLiteral("ready")); }, 20000)) << "desk " << k;
+            ASSERT_TRUE(waitFor([&] { return m_lines[k].contains(QStringLiteral("ready")); }, 20000))
+                << "desk " << k;
     }
     void TearDown() override
     {
@@ -49,12 +51,14 @@ protected:
     // Every desk but `except` (and any killed one) has reported the line.
     bool othersReport(int except, const QString& line, int ms = 10000)
     {
-        return waitFor([&] {
-            for (int k = 0; k < kDesks; ++k)
-                if (k != except && m_desks[k].state() == QProcess::Running && !m_lines[k].contains(line))
-                    return false;
-            return true;
-        }, ms);
+        return waitFor(
+            [&] {
+                for (int k = 0; k < kDesks; ++k)
+                    if (k != except && m_desks[k].state() == QProcess::Running && !m_lines[k].contains(line))
+                        return false;
+                return true;
+            },
+            ms);
     }
     void forget()
     {
@@ -74,9 +78,10 @@ protected:
 TEST_F(EightDesksTest, AHandledMarkAMemoAContactEditAndADeleteReachTheSevenOthers)
 {
     const int call = newCall(QStringLiteral("13800000000"));
-    const int contact = exec("INSERT INTO " + q("Users") + " (" + q("User") + ") VALUES (?) RETURNING " + q("ID"),
-                             {QStringLiteral("张三")})
-                            .toInt();
+    const int contact =
+        exec("INSERT INTO " + q("Users") + " (" + q("User") + ") VALUES (?) RETURNING " + q("ID"),
+             {QStringLiteral("张三")})
+            .toInt();
     ASSERT_TRUE(othersReport(-1, QStringLiteral("calls %1").arg(call)));
     const struct {
         const char* what;
@@ -84,7 +89,8 @@ TEST_F(EightDesksTest, AHandledMarkAMemoAContactEditAndADeleteReachTheSevenOther
     } cases[] = {
         {"handled mark", QStringLiteral("handled %1").arg(call), QStringLiteral("calls %1").arg(call)},
         {"memo", QStringLiteral("memo %1 客户要求回电").arg(call), QStringLiteral("calls %1").arg(call)},
-        {"contact edit", QStringLiteral("contact %1 张三丰").arg(contact), QStringLiteral("contacts %1").arg(contact)},
+        {"contact edit", QStringLiteral("contact %1 张三丰").arg(contact),
+         QStringLiteral("contacts %1").arg(contact)},
         {"delete", QStringLiteral("delete %1").arg(call), QStringLiteral("calls %1").arg(call)},
     };
     int writer = 0;
@@ -93,7 +99,9 @@ TEST_F(EightDesksTest, AHandledMarkAMemoAContactEditAndADeleteReachTheSevenOther
         forget();
         tell(writer, c.command);
         EXPECT_TRUE(othersReport(writer, c.heard)) << "writer " << writer;
-        ASSERT_TRUE(waitFor([&] { return m_lines[writer].contains(QStringLiteral("done ") + c.command.section(u' ', 0, 0)); }, 5000));
+        ASSERT_TRUE(waitFor(
+            [&] { return m_lines[writer].contains(QStringLiteral("done ") + c.command.section(u' ', 0, 0)); },
+            5000));
         waitForPostedEvents();
         EXPECT_FALSE(m_lines[writer].contains(c.heard)) << "a desk is not told of its own write";
         writer = (writer + 3) % kDesks;

@@ -83,7 +83,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qUtf8Printable(error));
         return 3;
     }
-    QObject::connect(&feed, &ChangeFeed::callsChanged, [](const QList<int>& ids) { report("calls " + idList(ids)); });
+    QObject::connect(&feed, &ChangeFeed::callsChanged,
+                     [](const QList<int>& ids) { report("calls " + idList(ids)); });
     QObject::connect(&feed, &ChangeFeed::contactsChanged,
                      [](const QList<int>& ids) { report("contacts " + idList(ids)); });
     QObject::connect(&claims, &CallClaims::othersChanged, [&claims] { report(othersLine(claims)); });
@@ -101,7 +102,8 @@ int main(int argc, char** argv)
             records.readCall(id);
             records.saveFeedback({rest, {}, {}, {}, {}});
         } else if (word == QLatin1String("contact")) {
-            run(dm, "UPDATE " + q("Users") + " SET " + q("User") + " = ? WHERE " + q("ID") + " = ?", {rest, id.toInt()});
+            run(dm, "UPDATE " + q("Users") + " SET " + q("User") + " = ? WHERE " + q("ID") + " = ?",
+                {rest, id.toInt()});
         } else if (word == QLatin1String("delete")) {
             records.deleteCall(id);
         } else if (word == QLatin1String("claim")) {

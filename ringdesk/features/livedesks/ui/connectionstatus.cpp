@@ -14,8 +14,7 @@ QStatusBar* statusBarOf(QWidget* owner)
 
 }  // namespace
 
-ConnectionStatus::ConnectionStatus(QWidget* owner)
-    : QLabel(owner)
+ConnectionStatus::ConnectionStatus(QWidget* owner) : QLabel(owner)
 {
     setObjectName(QStringLiteral("LabelDatabaseLost"));
     setStyleSheet(QStringLiteral("color: white; background: #b00000; padding: 0 6px"));

@@ -45,7 +45,8 @@ void followInBook(ContactBookHooks& hooks, ChangeFeed& feed)
         QObject::connect(&feed, &ChangeFeed::contactsChanged, book, [refresh] { refresh(); });
         QObject::connect(&feed, &ChangeFeed::reconnected, book, [refresh] { refresh(); });
     };
-    hooks.askConflict = [](QWidget* book, const contacts::ContactFields& mine, const contacts::ContactFields& theirs) {
+    hooks.askConflict = [](QWidget* book, const contacts::ContactFields& mine,
+                           const contacts::ContactFields& theirs) {
         return askContactConflict(book, mine, theirs);
     };
 }
