@@ -60,7 +60,13 @@ struct GlyphTexts::FontGlyphs {
     // By character, and by the script before it for characters without a script of their own.
     QHash<quint32, Glyph> glyphs;
     QHash<quint32, QChar> sample;    // a character drawn from each raw font
-    QHash<QString, qreal> baselines;  // by fonts used, box height and alignment
+    struct Baseline {
+        quint32 fonts;
+        int flags;
+        qreal height;
+        qreal offset;
+    };
+    QVector<Baseline> baselines;  // by fonts used, box height and vertical alignment; a handful
 };
 
 GlyphTexts::GlyphTexts(QPainter& painter) : m_painter(painter) {}
@@ -146,10 +152,10 @@ const GlyphTexts::Glyph& GlyphTexts::glyphOf(FontGlyphs& f, QChar context, QChar
 
 qreal GlyphTexts::baselineFor(FontGlyphs& f, quint32 fonts, qreal height, int flags)
 {
-    const QString key = QStringLiteral("%1 %2 %3").arg(fonts).arg(height, 0, 'g', 17).arg(flags & Qt::AlignVertical_Mask);
-    auto it = f.baselines.constFind(key);
-    if (it != f.baselines.cend())
-        return *it;
+    flags &= Qt::AlignVertical_Mask;
+    for (const auto& b : std::as_const(f.baselines))
+        if (b.fonts == fonts && b.flags == flags && b.height == height)
+            return b.offset;
     // The line's height depends on the fonts it draws from: measure a line with one character of each.
     QString sample;
     for (quint32 i = 0; i < 32; ++i) {
@@ -165,9 +171,9 @@ qreal GlyphTexts::baselineFor(FontGlyphs& f, quint32 fonts, qreal height, int fl
     // boundingRect() measures with the painter's font.
     m_painter.setFont(f.font);
     const QRectF bounds =
-        m_painter.boundingRect(QRectF(0, 0, 1e6, height), (flags & Qt::AlignVertical_Mask) | Qt::AlignLeft, sample);
+        m_painter.boundingRect(QRectF(0, 0, 1e6, height), flags | Qt::AlignLeft, sample);
     const qreal baseline = bounds.bottom() - line.descent();
-    f.baselines.insert(key, baseline);
+    f.baselines.append({fonts, flags, height, baseline});
     return baseline;
 }
 

@@ -1,6 +1,7 @@
 #include "ringdesk/features/reports/reportdataset.h"
 
 #include "ringdesk/core/pagedquery.h"
+#include "ringdesk/core/sqldialect.h"
 
 namespace report {
 
@@ -32,9 +33,24 @@ QStringList PagedQueryDataSet::fieldNames()
 
 bool PagedQueryDataSet::text(int row, const QString& field, QString& value)
 {
-    if (m_query.fieldIndex(field) < 0)
+    // Every row asks for the same few fields: find each column once (again when the query's
+    // fields were read anew).
+    const QStringList names = m_query.fieldNames();
+    if (names.constData() != m_columnsOf.constData()) {
+        m_columns.clear();
+        m_columnsOf = names;
+    }
+    auto column = m_columns.constFind(field);
+    if (column == m_columns.cend())
+        column = m_columns.insert(field, m_query.fieldIndex(field));
+    if (*column < 0)
         return false;
-    value = row >= 0 && row < rowCount() ? m_query.text(row, field) : QString();
+    value.clear();
+    if (row >= 0 && row < rowCount()) {
+        const QVariant v = m_query.value(row, *column);
+        if (!v.isNull() && v.isValid())
+            value = v.typeId() == QMetaType::QDateTime ? SqlDialect::dateText(v.toDateTime()) : v.toString();
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,8 @@ public:
 
 private:
     PagedQuery& m_query;
+    QHash<QString, int> m_columns;  // field name as asked -> column, -1 when unknown
+    QStringList m_columnsOf;        // the query's field names m_columns was found in
 };
 
 }  // namespace report
