@@ -1,9 +1,12 @@
 #include "ringdesk/features/reports/glyphtexts.h"
 
+#include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QPainterPath>
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -56,6 +59,7 @@ QTextLine layOut(QTextLayout& layout)
 
 struct GlyphTexts::FontGlyphs {
     QFont font;
+    qreal lineHeight = 0;           // on the painter's device
     bool ligatures = false;         // "f" joins the letter after it
     // By character, and by the script before it for characters without a script of their own.
     QHash<quint32, Glyph> glyphs;
@@ -82,6 +86,7 @@ GlyphTexts::FontGlyphs& GlyphTexts::fontFor(const QString& key, const QFont& fon
     if (!f) {
         f = new FontGlyphs;
         f->font = font;
+        f->lineHeight = QFontMetricsF(font, m_painter.device()).height();
         // A font that joins "fi" or "fl" into one glyph needs the general layout for such texts.
         for (const char* pair : {"fi", "fl", "ff"}) {
             QTextLayout layout(QLatin1String(pair), font, m_painter.device());
@@ -177,7 +182,8 @@ qreal GlyphTexts::baselineFor(FontGlyphs& f, quint32 fonts, qreal height, int fl
     return baseline;
 }
 
-bool GlyphTexts::add(const QString& fontKey, const QFont& font, const QRectF& box, int flags, const QString& text)
+bool GlyphTexts::add(const QString& fontKey, const QFont& font, const QRectF& box, int flags, const QString& text,
+                     const QRectF& clip)
 {
     if (text.isEmpty())
         return true;
@@ -185,6 +191,7 @@ bool GlyphTexts::add(const QString& fontKey, const QFont& font, const QRectF& bo
     m_text.clear();
     qreal width = 0;
     quint32 fonts = 0;
+    bool breakable = false;  // a line could break somewhere in the text
     QChar context;          // the last character with a script of its own (other than Latin's)
     bool seenScript = false;
     bool leading = false;   // the text opens with characters without a script of their own
@@ -208,11 +215,15 @@ bool GlyphTexts::add(const QString& fontKey, const QFont& font, const QRectF& bo
             return false;
         if (f.ligatures && c == u'f' && i + 1 < text.size() && text[i + 1].isLetter())
             return false;
+        breakable = breakable || !(script == QChar::Script_Latin || c.isDigit());
         m_text.append(&g);
         width += g.advance;
         fonts |= 1u << g.font;
     }
-    if (width > box.width())
+    // A text too wide for its box is clipped to the box; it stays on one line only where no line
+    // could break in it.
+    const bool clipped = width > box.width();
+    if (clipped && (clip.isNull() || breakable))
         return false;
     qreal x = box.left();
     if (flags & Qt::AlignRight)
@@ -223,7 +234,31 @@ bool GlyphTexts::add(const QString& fontKey, const QFont& font, const QRectF& bo
     if (std::isnan(baseline))
         return false;
     const qreal y = std::round(box.top() + baseline);
-    if ((fonts & (fonts - 1)) == 0) {
+    const bool oneFont = (fonts & (fonts - 1)) == 0;
+    if (clipped && oneFont && f.lineHeight <= box.height()) {
+        const int font = m_text.first()->font;
+        auto group = std::find_if(m_clipped.begin(), m_clipped.end(), [&](const Clipped& c) {
+            return c.font == font && c.left == clip.left() && c.right == clip.right();
+        });
+        if (group == m_clipped.end()) {
+            m_clipped.push_back({font, clip.left(), clip.right(), {}, {}, {}});
+            group = m_clipped.end() - 1;
+        }
+        // Boxes of one column must not overlap, or a glyph could show in its neighbour's box.
+        const bool overlaps = std::any_of(group->boxes.cbegin(), group->boxes.cend(), [&](const QRectF& b) {
+            return b.top() < clip.bottom() && clip.top() < b.bottom();
+        });
+        if (!overlaps) {
+            group->boxes.append(clip);
+            for (const Glyph* g : std::as_const(m_text)) {
+                group->glyphs.append(g->index);
+                group->positions.append(QPointF(std::round(x), y));
+                x += g->advance;
+            }
+            return true;
+        }
+    }
+    if (!clipped && oneFont) {
         // One font: the glyphs wait for the page's run of that font.
         for (const Glyph* g : std::as_const(m_text)) {
             m_pendingGlyphs[g->font].append(g->index);
@@ -233,8 +268,12 @@ bool GlyphTexts::add(const QString& fontKey, const QFont& font, const QRectF& bo
         return true;
     }
     // Several fonts: drawn now, part after part, so that a PDF reader finds the parts next to each
-    // other and reads them as one word, as it does for drawText.
+    // other and reads them as one word, as it does for drawText. Clipped texts are drawn now too.
     m_painter.setPen(Qt::black);
+    if (clipped) {
+        m_painter.save();
+        m_painter.setClipRect(clip, Qt::IntersectClip);
+    }
     for (qsizetype i = 0; i < m_text.size();) {
         const int font = m_text[i]->font;
         QList<quint32> indexes;
@@ -250,11 +289,27 @@ bool GlyphTexts::add(const QString& fontKey, const QFont& font, const QRectF& bo
         run.setPositions(positions);
         m_painter.drawGlyphRun(QPointF(0, 0), run);
     }
+    if (clipped)
+        m_painter.restore();
     return true;
 }
 
 void GlyphTexts::flush()
 {
+    for (const Clipped& c : m_clipped) {
+        QPainterPath boxes;
+        for (const QRectF& box : c.boxes)
+            boxes.addRect(box);
+        m_painter.save();
+        m_painter.setClipPath(boxes, Qt::IntersectClip);
+        QGlyphRun run;
+        run.setRawFont(m_rawFonts[c.font]);
+        run.setGlyphIndexes(c.glyphs);
+        run.setPositions(c.positions);
+        m_painter.drawGlyphRun(QPointF(0, 0), run);
+        m_painter.restore();
+    }
+    m_clipped.clear();
     for (size_t i = 0; i < m_rawFonts.size(); ++i) {
         if (m_pendingGlyphs[i].isEmpty())
             continue;

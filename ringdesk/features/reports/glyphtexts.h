@@ -30,8 +30,11 @@ public:
     // fontKey names the font's settings (the same key always comes with the same font). The text is
     // placed in the rectangle `box` (device pixels) by the alignment flags, as drawText(box, flags, text)
     // places a line that fits, and drawn by the next flush(). False: nothing was added. The caller
-    // decides whether the line's height fits.
-    bool add(const QString& fontKey, const QFont& font, const QRectF& box, int flags, const QString& text);
+    // decides whether the line's height fits. A text wider than the box is taken only with a clip
+    // rectangle, and only when no line can break in it (letters and digits alone), as drawText
+    // then leaves it on one line.
+    bool add(const QString& fontKey, const QFont& font, const QRectF& box, int flags, const QString& text,
+             const QRectF& clip = QRectF());
     // Draws the texts added since the last flush.
     void flush();
 
@@ -53,6 +56,16 @@ private:
     // Per raw font: the glyphs waiting for flush() and their positions.
     std::vector<QVector<quint32>> m_pendingGlyphs;
     std::vector<QVector<QPointF>> m_pendingPositions;
+    // Texts of one font clipped to their boxes, by font and column: drawn under one clip path made
+    // of all their boxes (one box per row of a column, so a glyph never shows in another's box).
+    struct Clipped {
+        int font;
+        qreal left, right;
+        QVector<QRectF> boxes;
+        QVector<quint32> glyphs;
+        QVector<QPointF> positions;
+    };
+    std::vector<Clipped> m_clipped;
     // Scratch for one text.
     QVector<const Glyph*> m_text;
 };

@@ -94,7 +94,7 @@ void paintItems(QPainter& painter, const QList<PlacedItem>& items, double pxPerM
                                             -kTextGapY * pxPerMm);
             // Underlines are drawn by the layout; everything else on one line can come from glyphs.
             const bool drawn = glyphs && !item.font.underline && it->lineHeight <= r.height() &&
-                               glyphs->add(key, it->font, inner, alignmentFlags(item), item.text);
+                               glyphs->add(key, it->font, inner, alignmentFlags(item), item.text, r);
             if (!drawn) {
                 painter.setFont(it->font);
                 painter.setPen(Qt::black);

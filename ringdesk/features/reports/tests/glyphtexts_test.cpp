@@ -80,6 +80,18 @@ TEST(GlyphTexts, WordsReadBackAsFromTheTextLayout)
             ++n;
         }
     }
+    // Texts wider than their box, clipped to it (a long line number in a narrow column).
+    for (const char* text : {"100000", "Caller1234567890", "客户123456", "12 345 678"}) {
+        for (HAlign h : {HAlign::Left, HAlign::Center, HAlign::Right}) {
+            PlacedItem item;
+            item.text = QString::fromUtf8(text);
+            item.font.size = 9;
+            item.hAlign = h;
+            item.rect = QRectF(10 + 40 * int(h), top, 8, 6);
+            items << item;
+        }
+        top += 6.5;
+    }
     const QString laidOut = tempPath(QStringLiteral("laidout.pdf"));
     const QString fromGlyphs = tempPath(QStringLiteral("glyphs.pdf"));
     ASSERT_TRUE(writeItems(laidOut, items, false));
@@ -131,6 +143,17 @@ TEST(GlyphTexts, TextsThatNeedTheLayoutAreLeftToIt)
         EXPECT_EQ(glyphs.add(QStringLiteral("k"), font, box, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(c.text)),
                   c.fromGlyphs)
             << c.text;
+    // Too wide for the box: clipped on one line where no line can break in it.
+    const QRectF narrow(0, 0, 50, 300);
+    const auto clipped = [&](const char* text) {
+        return glyphs.add(QStringLiteral("k"), font, narrow, Qt::AlignLeft, QString::fromUtf8(text), narrow);
+    };
+    EXPECT_TRUE(clipped("1234567890"));
+    EXPECT_TRUE(clipped("Caller1234567890"));
+    EXPECT_FALSE(clipped("12 345 678"));
+    EXPECT_FALSE(clipped("010-6000001"));
+    EXPECT_FALSE(clipped("客户客户客户"));
+    EXPECT_FALSE(glyphs.add(QStringLiteral("k"), font, narrow, Qt::AlignLeft, QStringLiteral("1234567890")));
     glyphs.flush();
 }
 
