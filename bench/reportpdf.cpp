@@ -144,8 +144,10 @@ int runOne(int rows, const QString& engine)
     // The objects of every page alone, read and evaluated as drawing them needs them.
     start = Clock::now();
     qsizetype objects = 0;
+    r.readDataInOrder(true);  // as writePdf reads them
     for (int i = 0; i < r.prepared().pageCount(); ++i)
         objects += r.composePage(i).size();
+    r.readDataInOrder(false);
     const double compose = seconds(start);
     const QString pdf = dir.filePath(QStringLiteral("calls.pdf"));
     start = Clock::now();

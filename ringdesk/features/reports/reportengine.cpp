@@ -89,6 +89,12 @@ ReportDataSet* Report::dataSet(const QString& name) const
     return m_dataSets.value(name.toLower());
 }
 
+void Report::readDataInOrder(bool on) const
+{
+    for (ReportDataSet* set : m_dataSets)
+        set->readInOrder(on);
+}
+
 bool Report::prepare(const QDateTime& now)
 {
     m_prepared = PreparedReport();

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 namespace report {
 
@@ -161,6 +162,9 @@ bool writePdf(const Report& report, const QString& path, QString* error,
             return fail(cannotWrite(path, QString()));
         const double pxPerMm = kPdfResolution / 25.4;
         GlyphTexts glyphs(painter);
+        // The pages go out in order: the rows can be read in one pass.
+        report.readDataInOrder(true);
+        const auto inOrder = qScopeGuard([&report] { report.readDataInOrder(false); });
         const int total = prepared.pageCount();
         for (int i = 0; i < total; ++i) {
             if (i > 0)
