@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
+#include <QVector>
+
+#include <algorithm>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintDevice>
@@ -62,11 +64,12 @@ void paintItems(QPainter& painter, const QList<PlacedItem>& items, double pxPerM
     const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
     // A page uses a handful of fonts: build each once, with its line height on this device.
     struct PageFont {
+        FontSpec spec;
+        QString key;
         QFont font;
         qreal lineHeight;
     };
-    QHash<QString, PageFont> fonts;
-    QString key;
+    QVector<PageFont> fonts;
     for (const PlacedItem& item : items) {
         const QRectF r = px(item.rect);
         QPen pen(Qt::black, std::max(item.lineWidth * pxPerMm, 1.0));
@@ -77,11 +80,7 @@ void paintItems(QPainter& painter, const QList<PlacedItem>& items, double pxPerM
             continue;
         }
         if (!item.text.isEmpty()) {
-            key = item.font.family;
-            key += u'|';
-            key += QString::number(item.font.size, 'g', 17);
-            key += QChar(u'0' + (item.font.bold ? 1 : 0) + (item.font.italic ? 2 : 0) + (item.font.underline ? 4 : 0));
-            auto it = fonts.find(key);
+            auto it = std::find_if(fonts.begin(), fonts.end(), [&item](const PageFont& f) { return f.spec == item.font; });
             if (it == fonts.end()) {
                 QFont font(item.font.family);
                 // Points are 1/72 inch whatever the device: scale through the device's own resolution.
@@ -89,13 +88,20 @@ void paintItems(QPainter& painter, const QList<PlacedItem>& items, double pxPerM
                 font.setBold(item.font.bold);
                 font.setItalic(item.font.italic);
                 font.setUnderline(item.font.underline);
-                it = fonts.insert(key, {font, QFontMetricsF(font, painter.device()).height()});
+                const QString key = QStringLiteral("%1|%2|%3%4%5")
+                                        .arg(item.font.family)
+                                        .arg(item.font.size, 0, 'g', 17)
+                                        .arg(int(item.font.bold))
+                                        .arg(int(item.font.italic))
+                                        .arg(int(item.font.underline));
+                fonts.append({item.font, key, font, QFontMetricsF(font, painter.device()).height()});
+                it = fonts.end() - 1;
             }
             const QRectF inner = r.adjusted(kTextGapX * pxPerMm, kTextGapY * pxPerMm, -kTextGapX * pxPerMm,
                                             -kTextGapY * pxPerMm);
             // Underlines are drawn by the layout; everything else on one line can come from glyphs.
             const bool drawn = glyphs && !item.font.underline && it->lineHeight <= r.height() &&
-                               glyphs->add(key, it->font, inner, alignmentFlags(item), item.text, r);
+                               glyphs->add(it->key, it->font, inner, alignmentFlags(item), item.text, r);
             if (!drawn) {
                 painter.setFont(it->font);
                 painter.setPen(Qt::black);
