@@ -59,11 +59,11 @@ QTextLine layOut(QTextLayout& layout)
 
 struct GlyphTexts::FontGlyphs {
     QFont font;
-    qreal lineHeight = 0;           // on the painter's device
-    bool ligatures = false;         // "f" joins the letter after it
+    qreal lineHeight = 0;    // on the painter's device
+    bool ligatures = false;  // "f" joins the letter after it
     // By character, and by the script before it for characters without a script of their own.
     QHash<quint32, Glyph> glyphs;
-    QHash<quint32, QChar> sample;    // a character drawn from each raw font
+    QHash<quint32, QChar> sample;  // a character drawn from each raw font
     struct Baseline {
         quint32 fonts;
         int flags;
@@ -149,8 +149,7 @@ const GlyphTexts::Glyph& GlyphTexts::glyphOf(FontGlyphs& f, QChar context, QChar
         if (before.font < 0)
             return slot = Glyph();
         slot.advance -= before.advance;
-    }
-    else
+    } else
         f.sample.insert(quint32(slot.font), c);
     return slot;
 }
@@ -175,15 +174,14 @@ qreal GlyphTexts::baselineFor(FontGlyphs& f, quint32 fonts, qreal height, int fl
     const QTextLine line = layOut(layout);
     // boundingRect() measures with the painter's font.
     m_painter.setFont(f.font);
-    const QRectF bounds =
-        m_painter.boundingRect(QRectF(0, 0, 1e6, height), flags | Qt::AlignLeft, sample);
+    const QRectF bounds = m_painter.boundingRect(QRectF(0, 0, 1e6, height), flags | Qt::AlignLeft, sample);
     const qreal baseline = bounds.bottom() - line.descent();
     f.baselines.append({fonts, flags, height, baseline});
     return baseline;
 }
 
-bool GlyphTexts::add(const QString& fontKey, const QFont& font, const QRectF& box, int flags, const QString& text,
-                     const QRectF& clip)
+bool GlyphTexts::add(const QString& fontKey, const QFont& font, const QRectF& box, int flags,
+                     const QString& text, const QRectF& clip)
 {
     if (text.isEmpty())
         return true;
@@ -192,9 +190,9 @@ bool GlyphTexts::add(const QString& fontKey, const QFont& font, const QRectF& bo
     qreal width = 0;
     quint32 fonts = 0;
     bool breakable = false;  // a line could break somewhere in the text
-    QChar context;          // the last character with a script of its own (other than Latin's)
+    QChar context;           // the last character with a script of its own (other than Latin's)
     bool seenScript = false;
-    bool leading = false;   // the text opens with characters without a script of their own
+    bool leading = false;  // the text opens with characters without a script of their own
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         const QChar::Script script = c.script();

@@ -41,7 +41,7 @@ public:
 private:
     struct Glyph {
         quint32 index = 0;
-        int font = -1;     // into m_rawFonts; -1: the character must be laid out with its neighbours
+        int font = -1;  // into m_rawFonts; -1: the character must be laid out with its neighbours
         qreal advance = 0;
     };
     struct FontGlyphs;

@@ -165,8 +165,8 @@ private:
         if (++m_nesting <= kMaxNesting)
             return true;
         if (m_error.isEmpty())
-            m_error = TranFormat(QStringLiteral("ReportExprTooDeep"),
-                                 QStringLiteral("表达式嵌套超过 %s 层"), {QString::number(kMaxNesting)});
+            m_error = TranFormat(QStringLiteral("ReportExprTooDeep"), QStringLiteral("表达式嵌套超过 %s 层"),
+                                 {QString::number(kMaxNesting)});
         return false;
     }
 

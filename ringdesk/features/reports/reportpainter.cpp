@@ -80,7 +80,8 @@ void paintItems(QPainter& painter, const QList<PlacedItem>& items, double pxPerM
             continue;
         }
         if (!item.text.isEmpty()) {
-            auto it = std::find_if(fonts.begin(), fonts.end(), [&item](const PageFont& f) { return f.spec == item.font; });
+            auto it = std::find_if(fonts.begin(), fonts.end(),
+                                   [&item](const PageFont& f) { return f.spec == item.font; });
             if (it == fonts.end()) {
                 QFont font(item.font.family);
                 // Points are 1/72 inch whatever the device: scale through the device's own resolution.

@@ -49,8 +49,8 @@ bool storedParts(QStringView t, DateTimeParts& p)
     p.hour = digits(t, 11, 2);
     p.minute = digits(t, 14, 2);
     p.second = digits(t, 17, 2);
-    return p.year >= 0 && p.month >= 0 && p.day >= 0 && QDate::isValid(p.year, p.month, p.day) && p.hour >= 0 &&
-           p.hour < 24 && p.minute >= 0 && p.minute < 60 && p.second >= 0 && p.second < 60;
+    return p.year >= 0 && p.month >= 0 && p.day >= 0 && QDate::isValid(p.year, p.month, p.day) &&
+           p.hour >= 0 && p.hour < 24 && p.minute >= 0 && p.minute < 60 && p.second >= 0 && p.second < 60;
 }
 
 }  // namespace
@@ -72,12 +72,13 @@ bool dateTimeParts(const QVariant& value, DateTimeParts& parts)
 {
     if (value.isNull())
         return false;
-    if (value.typeId() == QMetaType::QString && storedParts(*static_cast<const QString*>(value.constData()), parts))
+    if (value.typeId() == QMetaType::QString &&
+        storedParts(*static_cast<const QString*>(value.constData()), parts))
         return true;
     const QDateTime dt = valueDateTime(value);
     if (!dt.isValid())
         return false;
-    parts = {dt.date().year(), dt.date().month(), dt.date().day(),
+    parts = {dt.date().year(), dt.date().month(),  dt.date().day(),
              dt.time().hour(), dt.time().minute(), dt.time().second()};
     return true;
 }

@@ -54,9 +54,18 @@ QList<PdfWord> sortedWords(const QString& path)
 TEST(GlyphTexts, WordsReadBackAsFromTheTextLayout)
 {
     const char* const texts[] = {
-        "13900000001",      "Caller1 AVATAR Tea", "张三丰",         "客户123 回电",
-        "2026-12-04 08:30:00", "Where Tele Like '139%' and Rema<>''", "office flow", "1 / 2",
-        "Ελληνικά Кириллица", "（注）：备注。",     "a  b ",          "ÀÉÎõü ß",
+        "13900000001",
+        "Caller1 AVATAR Tea",
+        "张三丰",
+        "客户123 回电",
+        "2026-12-04 08:30:00",
+        "Where Tele Like '139%' and Rema<>''",
+        "office flow",
+        "1 / 2",
+        "Ελληνικά Кириллица",
+        "（注）：备注。",
+        "a  b ",
+        "ÀÉÎõü ß",
     };
     struct Font {
         double size;
@@ -132,15 +141,16 @@ TEST(GlyphTexts, TextsThatNeedTheLayoutAreLeftToIt)
         {"张三丰", true},
         {"客户123 回电", true},
         {"2026-12-04 08:30:00", true},
-        {"（注）：备注", false},   // opens with script-less characters before Chinese
+        {"（注）：备注", false},  // opens with script-less characters before Chinese
         {"a\nb", false},
-        {"e\u0301", false},        // a combining mark
-        {"مرحبا", false},          // needs shaping
-        {"😀", false},             // outside the basic plane
+        {"e\u0301", false},  // a combining mark
+        {"مرحبا", false},    // needs shaping
+        {"😀", false},        // outside the basic plane
         {"a very long text that is much wider than the box it is placed in, a very long text", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(glyphs.add(QStringLiteral("k"), font, box, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(c.text)),
+        EXPECT_EQ(glyphs.add(QStringLiteral("k"), font, box, Qt::AlignLeft | Qt::AlignVCenter,
+                             QString::fromUtf8(c.text)),
                   c.fromGlyphs)
             << c.text;
     // Too wide for the box: clipped on one line where no line can break in it.

@@ -29,12 +29,14 @@ TEST(PagedReportPdf, EveryRowOfTheConditionInTheQueryOrder)
         db.setDatabaseName(root + QStringLiteral("/calls.db"));
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE Calls (ID INTEGER PRIMARY KEY, Tele TEXT, [User] TEXT, "
-                                          "Tele1 TEXT, Rema TEXT, CTime TEXT)")));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("CREATE TABLE Calls (ID INTEGER PRIMARY KEY, Tele TEXT, [User] TEXT, "
+                                  "Tele1 TEXT, Rema TEXT, CTime TEXT)")));
         // 300 calls, every third one a call back; times run backwards against the key.
         ASSERT_TRUE(q.exec(QStringLiteral(
             "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i + 1 < 300) "
-            "INSERT INTO Calls (Tele, [User], Tele1, Rema, CTime) SELECT '139' || printf('%08d', i), 'C' || i, "
+            "INSERT INTO Calls (Tele, [User], Tele1, Rema, CTime) SELECT '139' || printf('%08d', i), 'C' || "
+            "i, "
             "'010', CASE WHEN i % 3 = 0 THEN 'back' ELSE '' END, "
             "datetime('2026-01-01 08:00:00', '-' || i || ' minutes') FROM s")))
             << q.lastError().text().toStdString();
@@ -79,7 +81,8 @@ TEST(PagedReportPdf, EveryRowOfTheConditionInTheQueryOrder)
             else if (w.text.startsWith(QLatin1String("last=")))
                 footer = w.text.mid(5);
         }
-        std::sort(rows.begin(), rows.end(), [](const PdfWord& a, const PdfWord& b) { return a.yMin < b.yMin; });
+        std::sort(rows.begin(), rows.end(),
+                  [](const PdfWord& a, const PdfWord& b) { return a.yMin < b.yMin; });
         for (const PdfWord& w : rows)
             printed << w.text;
         ASSERT_FALSE(rows.isEmpty());

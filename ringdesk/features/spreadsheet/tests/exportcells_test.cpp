@@ -19,9 +19,9 @@ TEST(ExportCells, DateTimesAndTextsComeOutAsTheGeneralConversionsGiveThem)
     const QVariant values[] = {
         QStringLiteral("2024-05-01 08:30:00"),
         QStringLiteral("1999-12-31 23:59:59"),
-        QStringLiteral("2024/5/1 8:30"),          // another way of writing one
-        QStringLiteral("2024-02-30 10:00:00"),    // no such day
-        QStringLiteral("2024-05-01 24:00:00"),    // no such hour
+        QStringLiteral("2024/5/1 8:30"),        // another way of writing one
+        QStringLiteral("2024-02-30 10:00:00"),  // no such day
+        QStringLiteral("2024-05-01 24:00:00"),  // no such hour
         QStringLiteral("2024-05-01T08:30:00"),
         QStringLiteral("２０２４-05-01 08:30:00"),  // wide digits are no date
         QStringLiteral("not a date at all, 19c"),
