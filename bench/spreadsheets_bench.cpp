@@ -1,7 +1,9 @@
 // Times export and import of the contact table to and from a workbook (.xlsx) and a fixed-width
 // text file at full size (100,000 contacts by default), through the same code as the windows.
 //
-//   bench_spreadsheets [--contacts N] [--engines sqlite,postgres]
+//   bench_spreadsheets [--contacts N] [--engines sqlite,postgres] [--exports-only]
+// Each export row also shows the time to read the records alone (the rest of the export is the
+// conversion and the writing of the file).
 // PostgreSQL is measured when RINGSUITE_PG_HOST / RINGSUITE_PG_PORT (and RINGSUITE_PG_USER) name a
 // server on which a scratch database may be created (scripts/test.d/postgres.sh starts one).
 #include "ringdesk/core/pagedquery.h"
@@ -73,6 +75,23 @@ bool fill(QSqlDatabase& db, const SqlDialect& d, int contacts)
     return db.commit();
 }
 
+bool exportsOnly = false;
+
+// The records read once through the export's reader, nothing done with them.
+double readSeconds(const QSqlDatabase& db, const SqlDialect& d)
+{
+    PagedQuery rows(db.connectionName(), d);
+    rows.setSource(QStringLiteral("Users"));
+    rows.open();
+    sheets::QueryTableReader reader(rows);
+    const auto t0 = Clock::now();
+    QVector<QVariant> values;
+    if (reader.rewind())
+        while (reader.next(values)) {
+        }
+    return secondsSince(t0);
+}
+
 void measure(const QString& engine, QSqlDatabase db, int contacts)
 {
     const SqlDialect& d = dialectFor(engine == QLatin1String("postgres") ? SqlEngine::Postgres : SqlEngine::Sqlite);
@@ -84,6 +103,7 @@ void measure(const QString& engine, QSqlDatabase db, int contacts)
     QTemporaryDir dir;
     for (const char* name : {"contacts.xlsx", "contacts.txt"}) {
         const QString path = dir.filePath(QLatin1String(name));
+        const double readS = readSeconds(db, d);
         PagedQuery rows(db.connectionName(), d);
         rows.setSource(QStringLiteral("Users"));
         rows.open();
@@ -91,6 +111,13 @@ void measure(const QString& engine, QSqlDatabase db, int contacts)
         auto t0 = Clock::now();
         const sheets::ExportOutcome out = sheets::exportFile(reader, contactGrid(), path);
         const double exportS = secondsSince(t0);
+        if (exportsOnly) {
+            std::printf("%-9s %-6s %8d rows  export %6.2f s (read alone %5.2f s)  file %6.1f MB%s\n",
+                        qPrintable(engine), qPrintable(QFileInfo(path).suffix()), int(out.rows), exportS, readS,
+                        QFileInfo(out.path).size() / 1048576.0, out.ok ? "" : " FAILED");
+            std::fflush(stdout);
+            continue;
+        }
         QSqlQuery(db).exec("DELETE FROM " + d.quote("Users"));
         sheets::TableImportTarget target(db.connectionName(), d, QStringLiteral("Users"));
         target.open();
@@ -106,8 +133,8 @@ void measure(const QString& engine, QSqlDatabase db, int contacts)
                 ? sheets::importFile(path, again, contactGrid(), QStringLiteral("User"))
                 : sheets::ImportOutcome{};
         const double keyedS = secondsSince(t0);
-        std::printf("%-9s %-6s %8d rows  export %6.2f s  file %6.1f MB  import %6.2f s (%lld added)%s",
-                    qPrintable(engine), qPrintable(QFileInfo(path).suffix()), int(out.rows), exportS,
+        std::printf("%-9s %-6s %8d rows  export %6.2f s (read alone %5.2f s)  file %6.1f MB  import %6.2f s (%lld added)%s",
+                    qPrintable(engine), qPrintable(QFileInfo(path).suffix()), int(out.rows), exportS, readS,
                     QFileInfo(out.path).size() / 1048576.0, importS, in.added, in.ok ? "" : " FAILED");
         if (keyed.ok)
             std::printf("  keyed re-import %6.2f s (%lld updated)", keyedS, keyed.updated);
@@ -133,6 +160,7 @@ int main(int argc, char** argv)
         else if (args[i] == QLatin1String("--engines"))
             engines = args[i + 1].split(u',');
     }
+    exportsOnly = args.contains(QLatin1String("--exports-only"));
     if (engines.contains(QLatin1String("sqlite"))) {
         QTemporaryDir dir;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-sqlite"));
