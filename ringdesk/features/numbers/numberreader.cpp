@@ -54,11 +54,76 @@ QString withoutPrefix(const QString& digits, const QStringList& prefixes)
     return {};
 }
 
+// Separators that plain national digits are written with; nothing among them names an extension.
+bool isPlainSeparator(QChar c)
+{
+    return c == u' ' || c == u'-' || c == u'(' || c == u')';
+}
+
 }  // namespace
 
-NumberReader::NumberReader(NumberRules rules) : m_rules(std::move(rules)) {}
+NumberReader::NumberReader(NumberRules rules) : m_rules(std::move(rules))
+{
+    // Checked against the full reading for China's numbering plan only; other regions parse.
+    m_shortcut = m_rules.region == QLatin1String("CN");
+    m_homeCountryCode = util().GetCountryCodeForRegion(m_rules.region.toStdString());
+}
+
+bool NumberReader::readPlainDigits(const QString& text, CanonicalNumber* out) const
+{
+    // Parsing costs twice what the validity test does; for digits that are a valid national number
+    // once a trunk 0 is taken off, the parser would find just that number (its other rewrites need
+    // a leading 00, 86, 11, 12 or 179), so the full reading's first try gives the same answer.
+    QString digits;
+    digits.reserve(text.size());
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+        else if (!isPlainSeparator(c))
+            return false;
+    }
+    const QString national = digits.startsWith(u'0') ? digits.mid(1) : digits;
+    if (national.isEmpty() || national.size() > 17 || national.startsWith(u'0') ||
+        national.startsWith(QLatin1String("86")) || national.startsWith(QLatin1String("11")) ||
+        national.startsWith(QLatin1String("12")) || national.startsWith(QLatin1String("179")))
+        return false;
+    PhoneNumber number;
+    number.set_country_code(m_homeCountryCode);
+    number.set_national_number(national.toULongLong());
+    if (!util().IsValidNumber(number))
+        return false;
+    std::string e164;
+    util().Format(number, PhoneNumberUtil::E164, &e164);
+    out->number = QString::fromStdString(e164);
+    out->extension.clear();
+    out->readable = true;
+    return true;
+}
+
+QString NumberReader::canonicalPrefix(const QString& text) const
+{
+    const QString body = narrowed(text).trimmed();
+    const QString digits = digitsOf(body);
+    if (digits.isEmpty())
+        return {};
+    const QString plus = QStringLiteral("+");
+    if (body.startsWith(u'+'))
+        return plus + digits;
+    if (digits.startsWith(QLatin1String("00")))  // the international call prefix
+        return digits.size() > 2 ? plus + digits.mid(2) : QString();
+    const QString home = plus + QString::number(m_homeCountryCode);
+    return home + (digits.startsWith(u'0') ? digits.mid(1) : digits);  // a trunk 0, or none
+}
 
 CanonicalNumber NumberReader::read(const QString& text) const
+{
+    CanonicalNumber out;
+    if (m_shortcut && readPlainDigits(text, &out))
+        return out;
+    return readFully(text);
+}
+
+CanonicalNumber NumberReader::readFully(const QString& text) const
 {
     CanonicalNumber out;
     QString body = narrowed(text).trimmed();
@@ -117,7 +182,7 @@ CanonicalNumber NumberReader::read(const QString& text) const
     if (out.extension.isEmpty()) {
         static const QRegularExpression trailing(QStringLiteral("^(.*\\d.*)[-－]\\s*(\\d{1,5})\\s*$"));
         if (const auto m = trailing.match(body); m.hasMatch()) {
-            const CanonicalNumber head = read(m.captured(1));
+            const CanonicalNumber head = readFully(m.captured(1));
             if (head.readable && head.extension.isEmpty()) {
                 out = head;
                 out.extension = m.captured(2);

@@ -4,16 +4,23 @@
 #include "ringdesk/features/numbers/numberreader.h"
 
 #include <functional>
+#include <memory>
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
 // The canonical number of every telephone column of every contact, in UserNumbers(UserID, Field,
 // Canonical, Extension), indexed by Canonical. Triggers on Users note each written contact in
 // UserNumbersDue (whatever wrote it: this desk, an import, an older desk on the same server); the
-// reader cannot run there, so catchUp() reads the noted contacts before every look-up.
+// reader cannot run there, so the look-up reads the noted contacts first.
 namespace numbers {
+
+struct NumberRow {
+    qlonglong userId;
+    QString field, canonical, extension;
+};
 
 class UserNumberStore {
 public:
@@ -28,7 +35,8 @@ public:
     bool build(const Progress& progress = {});
     // Reads the contacts written since the last catch-up.
     bool catchUp();
-    // Contacts with a number reading as the same canonical number as the text; lowest ID first.
+    // Contacts with a number reading as the same canonical number as the text, lowest ID first,
+    // after reading the contacts written since the last look-up.
     QList<qlonglong> sameNumber(const QString& text);
 
     const NumberReader& reader() const { return m_reader; }
@@ -42,11 +50,18 @@ private:
     QStringList schemaStatements() const;
     QStringList triggerStatements() const;
     QString tele(int k) const;
+    QString insertStatement(int rows) const;
+    static QString idList(int count);
+    // Stores rows in multi-row statements; the full-size one is prepared once per build or catch-up.
+    bool insertRows(QSqlDatabase& db, const QList<NumberRow>& rows);
+    // Reads those contacts anew (in one transaction) and forgets their notes.
+    bool readContacts(const QList<qlonglong>& ids);
 
     QString m_connection;
     const SqlDialect* m_dialect;
     NumberReader m_reader;
     QString m_error;
+    std::unique_ptr<QSqlQuery> m_batchInsert;  // during a build or catch-up only
 };
 
 }  // namespace numbers
