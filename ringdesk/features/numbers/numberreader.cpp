@@ -69,11 +69,53 @@ NumberReader::NumberReader(NumberRules rules) : m_rules(std::move(rules))
     m_homeCountryCode = util().GetCountryCodeForRegion(m_rules.region.toStdString());
 }
 
+NumberReader::Direct NumberReader::readDirectly(const QString& digits, QString* e164) const
+{
+    // The validity test costs half what parsing does. Digits that are a valid national number once
+    // a trunk 0 is taken off are what the parser reads them as, and digits that are not are no
+    // number to it either, except where it rewrites a beginning (a leading 00, 86, 11, 12 or 179);
+    // the tests compare this with the parser over every three-digit beginning.
+    if (!m_shortcut || digits.isEmpty() || digits.startsWith(QLatin1String("00")))
+        return Direct::Unknown;
+    for (const QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return Direct::Unknown;
+    const QString national = digits.startsWith(u'0') ? digits.mid(1) : digits;
+    if (national.isEmpty() || national.size() > 17 || national.startsWith(u'0') ||
+        national.startsWith(QLatin1String("86")) || national.startsWith(QLatin1String("11")) ||
+        national.startsWith(QLatin1String("12")) || national.startsWith(QLatin1String("179")))
+        return Direct::Unknown;
+    PhoneNumber number;
+    number.set_country_code(m_homeCountryCode);
+    number.set_national_number(national.toULongLong());
+    if (!util().IsValidNumber(number))
+        return Direct::Invalid;
+    std::string formatted;
+    util().Format(number, PhoneNumberUtil::E164, &formatted);
+    *e164 = QString::fromStdString(formatted);
+    return Direct::Valid;
+}
+
+QString NumberReader::e164Of(const QString& spelling, bool quick, bool* home) const
+{
+    if (quick) {
+        QString e164;
+        switch (readDirectly(spelling, &e164)) {
+        case Direct::Valid:
+            *home = true;
+            return e164;
+        case Direct::Invalid:
+            return {};
+        case Direct::Unknown:
+            break;
+        }
+    }
+    return validE164(spelling.toStdString(), m_rules.region.toStdString(), home);
+}
+
 bool NumberReader::readPlainDigits(const QString& text, CanonicalNumber* out) const
 {
-    // Parsing costs twice what the validity test does; for digits that are a valid national number
-    // once a trunk 0 is taken off, the parser would find just that number (its other rewrites need
-    // a leading 00, 86, 11, 12 or 179), so the full reading's first try gives the same answer.
+    // Most contact books hold plain national digits: no normalising, no extension words.
     QString digits;
     digits.reserve(text.size());
     for (const QChar c : text) {
@@ -82,19 +124,10 @@ bool NumberReader::readPlainDigits(const QString& text, CanonicalNumber* out) co
         else if (!isPlainSeparator(c))
             return false;
     }
-    const QString national = digits.startsWith(u'0') ? digits.mid(1) : digits;
-    if (national.isEmpty() || national.size() > 17 || national.startsWith(u'0') ||
-        national.startsWith(QLatin1String("86")) || national.startsWith(QLatin1String("11")) ||
-        national.startsWith(QLatin1String("12")) || national.startsWith(QLatin1String("179")))
+    QString e164;
+    if (readDirectly(digits, &e164) != Direct::Valid)
         return false;
-    PhoneNumber number;
-    number.set_country_code(m_homeCountryCode);
-    number.set_national_number(national.toULongLong());
-    if (!util().IsValidNumber(number))
-        return false;
-    std::string e164;
-    util().Format(number, PhoneNumberUtil::E164, &e164);
-    out->number = QString::fromStdString(e164);
+    out->number = e164;
     out->extension.clear();
     out->readable = true;
     return true;
@@ -120,10 +153,15 @@ CanonicalNumber NumberReader::read(const QString& text) const
     CanonicalNumber out;
     if (m_shortcut && readPlainDigits(text, &out))
         return out;
-    return readFully(text);
+    return readSpellings(text, m_shortcut);
 }
 
 CanonicalNumber NumberReader::readFully(const QString& text) const
+{
+    return readSpellings(text, false);
+}
+
+CanonicalNumber NumberReader::readSpellings(const QString& text, bool quick) const
 {
     CanonicalNumber out;
     QString body = narrowed(text).trimmed();
@@ -138,7 +176,6 @@ CanonicalNumber NumberReader::readFully(const QString& text) const
 
     const bool plus = body.startsWith(u'+');
     const QString digits = digitsOf(body);
-    const std::string region = m_rules.region.toStdString();
 
     // Spellings of the same digits in the order they are likelier meant; the first valid number at
     // home wins, then the first valid one abroad.
@@ -161,7 +198,7 @@ CanonicalNumber NumberReader::readFully(const QString& text) const
     QString abroad;
     for (const QString& t : tries) {
         bool home = false;
-        const QString e164 = validE164(t.toStdString(), region, &home);
+        const QString e164 = e164Of(t, quick, &home);
         if (e164.isEmpty())
             continue;
         if (home) {
@@ -182,7 +219,7 @@ CanonicalNumber NumberReader::readFully(const QString& text) const
     if (out.extension.isEmpty()) {
         static const QRegularExpression trailing(QStringLiteral("^(.*\\d.*)[-－]\\s*(\\d{1,5})\\s*$"));
         if (const auto m = trailing.match(body); m.hasMatch()) {
-            const CanonicalNumber head = readFully(m.captured(1));
+            const CanonicalNumber head = readSpellings(m.captured(1), quick);
             if (head.readable && head.extension.isEmpty()) {
                 out = head;
                 out.extension = m.captured(2);

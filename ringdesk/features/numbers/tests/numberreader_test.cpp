@@ -66,25 +66,36 @@ INSTANTIATE_TEST_SUITE_P(
         Spelling{"abc", "", "", false},
         Spelling{"", "", "", false}));
 
-// The shortcut for plain digits must answer exactly as the full reading: the spellings above, the
-// shapes a contact book holds, and a sweep over every three-digit beginning with and without a
-// trunk 0, at the lengths numbers come in.
-TEST(NumberReader, ShortcutForPlainDigitsAnswersAsTheFullReading)
+// The shortcuts must answer exactly as the full reading, which parses every spelling: the spellings
+// above, the shapes a contact book holds, and a sweep over every three-digit beginning (and every
+// four-digit one where the parser rewrites beginnings) with and without a trunk 0, at the lengths
+// numbers come in, valid or not.
+TEST(NumberReader, ShortcutsAnswerAsTheFullReading)
 {
     QStringList texts;
     for (const char* t : {"021-66668888", "02166668888", "66668888", "13800138000", "138 0013 8000", "013800138000",
                           "010-12345678", "(0755) 8888 1234", "075588881234", "0755 8888 1234 5", "4001234567",
                           "400-123-4567", "40012345678", "95588", "110", "12593", "1795102166668888",
                           "11912345678", "12512345678", "17912345678", "8613800138000", "086 21 6666 8888",
-                          "0086 21 66668888", "902166668888", "913800138000", "0", "00", "-", "()"})
+                          "0086 21 66668888", "902166668888", "913800138000", "0755-8888-1234-205",
+                          "110578962702326", "121912791556822", "1791013800138000", "8604829209100", "862195859",
+                          "0", "00", "-", "()"})
         texts << QString::fromUtf8(t);
-    for (int head = 0; head < 1000; ++head)
-        for (const int length : {3, 5, 7, 8, 10, 11, 12, 13}) {
-            QString digits = QStringLiteral("%1").arg(head, 3, 10, QChar(u'0'));
+    auto sweep = [&](int head, int width, const QList<int>& lengths) {
+        for (const int length : lengths) {
+            QString digits = QStringLiteral("%1").arg(head, width, 10, QChar(u'0'));
             for (int i = 0; digits.size() < length; ++i)
                 digits += QChar(u'0' + char16_t((head * 7 + i * 3 + length) % 10));
             texts << digits.left(length) << QStringLiteral("0") + digits.left(length - 1);
         }
+    };
+    for (int head = 0; head < 1000; ++head)
+        sweep(head, 3, {3, 5, 7, 8, 9, 10, 11, 12, 13, 14});
+    // A carrier code (5 digits) before a national number, or the country code without its "+".
+    for (int head = 1000; head < 2000; ++head)
+        sweep(head, 4, {7, 8, 11, 12, 15, 16});
+    for (int head = 8600; head < 8700; ++head)
+        sweep(head, 4, {7, 8, 9, 11, 12, 13});
     const NumberRules beijing = [] {
         NumberRules r;
         r.areaCode = QStringLiteral("010");
@@ -96,8 +107,8 @@ TEST(NumberReader, ShortcutForPlainDigitsAnswersAsTheFullReading)
         for (const QString& text : texts) {
             const CanonicalNumber quick = reader.read(text);
             const CanonicalNumber full = reader.readFully(text);
-            ASSERT_EQ(quick.number, full.number) << text.toStdString();
-            ASSERT_EQ(quick.extension, full.extension) << text.toStdString();
+            ASSERT_EQ(quick.number.toStdString(), full.number.toStdString()) << text.toStdString();
+            ASSERT_EQ(quick.extension.toStdString(), full.extension.toStdString()) << text.toStdString();
             ASSERT_EQ(quick.readable, full.readable) << text.toStdString();
             readable += full.readable ? 1 : 0;
         }
