@@ -1,6 +1,8 @@
 #include "ringdesk/features/numbers/usernumberstore.h"
 
 #include <QFuture>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,7 +15,7 @@ namespace numbers {
 namespace {
 
 constexpr int kTeleColumns = 6;
-constexpr int kBatchRows = 200;  // rows per INSERT: few round trips, well under any engine's bound limit
+constexpr int kBatchRows = 5000;  // rows per INSERT
 constexpr int kChunkContacts = 2000;  // contacts a pool thread reads at a time; also the progress step
 constexpr int kCatchUpSlice = 500;    // contacts per statement of a catch-up
 
@@ -156,56 +158,39 @@ void addRows(const NumberReader& reader, const ContactNumbers& contact, QList<Nu
 
 }  // namespace
 
-QString UserNumberStore::insertStatement(int rows) const
+QString UserNumberStore::insertStatement() const
 {
+    // The rows travel as one bound JSON text: binding four values a row costs more than storing it.
     const SqlDialect& d = *m_dialect;
-    QStringList tuples;
-    for (int i = 0; i < rows; ++i)
-        tuples << QStringLiteral("(?, ?, ?, ?)");
+    const QString rows = d.engine() == SqlEngine::Postgres
+                             ? QStringLiteral("SELECT CAST(r->>0 AS BIGINT), r->>1, r->>2, r->>3 "
+                                              "FROM json_array_elements(CAST(? AS json)) AS r")
+                             : QStringLiteral("SELECT value->>0, value->>1, value->>2, value->>3 FROM json_each(?)");
     return QStringLiteral("INSERT INTO ") + d.quote("UserNumbers") + QStringLiteral(" (") + d.quote("UserID") +
            QStringLiteral(", ") + d.quote("Field") + QStringLiteral(", ") + d.quote("Canonical") +
-           QStringLiteral(", ") + d.quote("Extension") + QStringLiteral(") VALUES ") +
-           tuples.join(QStringLiteral(", "));
+           QStringLiteral(", ") + d.quote("Extension") + QStringLiteral(") ") + rows;
 }
 
 bool UserNumberStore::insertRows(QSqlDatabase& db, const QList<NumberRow>& rows)
 {
-    auto write = [&](QSqlQuery& q, qsizetype from, qsizetype count) {
-        int i = 0;
-        for (qsizetype r = from; r < from + count; ++r) {
+    QSqlQuery insert(db);
+    if (!insert.prepare(insertStatement())) {
+        m_error = insert.lastError().text();
+        return false;
+    }
+    for (qsizetype from = 0; from < rows.size(); from += kBatchRows) {
+        QJsonArray batch;
+        for (qsizetype r = from; r < std::min(rows.size(), from + kBatchRows); ++r) {
             const NumberRow& row = rows.at(r);
-            q.bindValue(i++, row.userId);
-            q.bindValue(i++, row.field);
-            q.bindValue(i++, row.canonical);
-            q.bindValue(i++, row.extension);
+            batch.append(QJsonArray{row.userId, row.field, row.canonical, row.extension});
         }
-        if (q.exec())
-            return true;
-        m_error = q.lastError().text();
-        return false;
-    };
-    qsizetype at = 0;
-    if (rows.size() >= kBatchRows) {
-        if (!m_batchInsert) {
-            m_batchInsert = std::make_unique<QSqlQuery>(db);
-            if (!m_batchInsert->prepare(insertStatement(kBatchRows))) {
-                m_error = m_batchInsert->lastError().text();
-                m_batchInsert.reset();
-                return false;
-            }
+        insert.bindValue(0, QString::fromUtf8(QJsonDocument(batch).toJson(QJsonDocument::Compact)));
+        if (!insert.exec()) {
+            m_error = insert.lastError().text();
+            return false;
         }
-        for (; at + kBatchRows <= rows.size(); at += kBatchRows)
-            if (!write(*m_batchInsert, at, kBatchRows))
-                return false;
     }
-    if (at == rows.size())
-        return true;
-    QSqlQuery rest(db);
-    if (!rest.prepare(insertStatement(int(rows.size() - at)))) {
-        m_error = rest.lastError().text();
-        return false;
-    }
-    return write(rest, at, rows.size() - at);
+    return true;
 }
 
 bool UserNumberStore::build(const Progress& progress)
@@ -221,14 +206,18 @@ bool UserNumberStore::build(const Progress& progress)
         return false;
     auto fail = [&](const QString& error) {
         m_error = error;
-        m_batchInsert.reset();
         db.rollback();
         return false;
     };
-    for (const char* table : {"UserNumbers", "UserNumbersDue"}) {
-        QSqlQuery clear(db);
-        if (!clear.exec(QStringLiteral("DELETE FROM ") + d.quote(QString::fromLatin1(table))))
-            return fail(clear.lastError().text());
+    // The indexes are made again after the rows: one sort instead of a random write per row.
+    QStringList clear{QStringLiteral("DROP INDEX IF EXISTS ") + d.quote("ix_UserNumbers_Canonical"),
+                      QStringLiteral("DROP INDEX IF EXISTS ") + d.quote("ix_UserNumbers_UserID")};
+    for (const char* table : {"UserNumbers", "UserNumbersDue"})
+        clear << QStringLiteral("DELETE FROM ") + d.quote(QString::fromLatin1(table));
+    for (const QString& statement : clear) {
+        QSqlQuery q(db);
+        if (!q.exec(statement))
+            return fail(q.lastError().text());
     }
     // All contacts are read before the first insert: the server driver cannot run a statement
     // while another one's rows are still coming.
@@ -270,7 +259,11 @@ bool UserNumberStore::build(const Progress& progress)
             return fail(stored ? QStringLiteral("cancelled") : m_error);
         }
     }
-    m_batchInsert.reset();
+    for (const QString& statement : schemaStatements()) {
+        QSqlQuery q(db);
+        if (!q.exec(statement))
+            return fail(q.lastError().text());
+    }
     if (!db.commit()) {
         m_error = db.lastError().text();
         db.rollback();
@@ -316,7 +309,6 @@ bool UserNumberStore::readContacts(const QList<qlonglong>& ids)
     }
     auto fail = [&](const QSqlQuery& q) {
         m_error = q.lastError().text();
-        m_batchInsert.reset();
         db.rollback();
         return false;
     };
@@ -351,12 +343,10 @@ bool UserNumberStore::readContacts(const QList<qlonglong>& ids)
             addRows(m_reader, contactOf(read), rows);
         read.finish();
         if (!insertRows(db, rows)) {
-            m_batchInsert.reset();
             db.rollback();
             return false;
         }
     }
-    m_batchInsert.reset();
     if (!db.commit()) {
         m_error = db.lastError().text();
         db.rollback();

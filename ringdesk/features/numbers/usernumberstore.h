@@ -50,9 +50,9 @@ private:
     QStringList schemaStatements() const;
     QStringList triggerStatements() const;
     QString tele(int k) const;
-    QString insertStatement(int rows) const;
+    QString insertStatement() const;
     static QString idList(int count);
-    // Stores rows in multi-row statements; the full-size one is prepared once per build or catch-up.
+    // Stores rows in a few statements.
     bool insertRows(QSqlDatabase& db, const QList<NumberRow>& rows);
     // Reads those contacts anew (in one transaction) and forgets their notes.
     bool readContacts(const QList<qlonglong>& ids);
@@ -61,7 +61,6 @@ private:
     const SqlDialect* m_dialect;
     NumberReader m_reader;
     QString m_error;
-    std::unique_ptr<QSqlQuery> m_batchInsert;  // during a build or catch-up only
 };
 
 }  // namespace numbers

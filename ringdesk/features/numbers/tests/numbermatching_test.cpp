@@ -278,6 +278,22 @@ TEST_F(NumberMatchingTest, ExistingDatabaseIsReadAtFirstStartWithProgress)
     EXPECT_TRUE(steps.isEmpty());
 }
 
+TEST_F(NumberMatchingTest, ACancelledBuildLeavesTheTableAsItWas)
+{
+    const qlonglong id = addContact(QStringLiteral("本地"), QStringLiteral("66668888"));
+    install();
+    NumberRules beijing = numbers::loadRules(*m_dm);
+    beijing.areaCode = QStringLiteral("010");
+    numbers::saveRules(*m_dm, beijing);
+    EXPECT_FALSE(numbers::installMatching(*m_dm, [](int, int) { return false; }));
+    EXPECT_EQ(canonicalOf(id), QStringList{QStringLiteral("+862166668888")});
+    EXPECT_TRUE(m_dm->dialect().engine() == SqlEngine::Postgres
+                    ? exec("SELECT COUNT(*) FROM pg_indexes WHERE lower(indexname) = 'ix_usernumbers_canonical'").toInt() == 1
+                    : exec("SELECT COUNT(*) FROM sqlite_master WHERE name = 'ix_UserNumbers_Canonical'").toInt() == 1);
+    install();  // the next start reads the table under the new rules
+    EXPECT_EQ(canonicalOf(id), QStringList{QStringLiteral("+861066668888")});
+}
+
 TEST_F(NumberMatchingTest, NewRulesReadTheTableAgain)
 {
     const qlonglong id = addContact(QStringLiteral("本地"), QStringLiteral("66668888"));
