@@ -209,7 +209,8 @@ bool UserNumberStore::build(const Progress& progress)
         db.rollback();
         return false;
     };
-    // The indexes are made again after the rows: one sort instead of a random write per row.
+    // The indexes are made again after the rows: one sort instead of a random write per row. On the
+    // server another desk's look-up waits for the build meanwhile (a first start, new rules).
     QStringList clear{QStringLiteral("DROP INDEX IF EXISTS ") + d.quote("ix_UserNumbers_Canonical"),
                       QStringLiteral("DROP INDEX IF EXISTS ") + d.quote("ix_UserNumbers_UserID")};
     for (const char* table : {"UserNumbers", "UserNumbersDue"})
@@ -259,7 +260,10 @@ bool UserNumberStore::build(const Progress& progress)
             return fail(stored ? QStringLiteral("cancelled") : m_error);
         }
     }
-    for (const QString& statement : schemaStatements()) {
+    // The planner learns the new table's size at once, not at the server's next round.
+    QStringList afterRows = schemaStatements();
+    afterRows << QStringLiteral("ANALYZE ") + d.quote("UserNumbers");
+    for (const QString& statement : afterRows) {
         QSqlQuery q(db);
         if (!q.exec(statement))
             return fail(q.lastError().text());

@@ -4,11 +4,9 @@
 #include "ringdesk/features/numbers/numberreader.h"
 
 #include <functional>
-#include <memory>
 
 #include <QList>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 
 // The canonical number of every telephone column of every contact, in UserNumbers(UserID, Field,
@@ -17,6 +15,7 @@
 // reader cannot run there, so the look-up reads the noted contacts first.
 namespace numbers {
 
+// One row of UserNumbers.
 struct NumberRow {
     qlonglong userId;
     QString field, canonical, extension;
@@ -31,7 +30,8 @@ public:
 
     // Creates the tables, indexes and triggers that are missing. needsBuild: the table was new.
     bool ensureSchema(bool* needsBuild);
-    // Reads every contact anew, in one transaction.
+    // Reads every contact anew, in one transaction; a cancelled or failed build leaves the table as
+    // it was.
     bool build(const Progress& progress = {});
     // Reads the contacts written since the last catch-up.
     bool catchUp();
