@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using namespace benchdata;
@@ -63,12 +64,16 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls, int rounds
     time(QStringLiteral("contains only: unknown caller"), unknown, false);
 
     const auto t0 = Clock::now();
+    const std::clock_t cpu0 = std::clock();
     QString error;
     if (!numbers::installMatching(dm, {}, &error))
         die(error);
     const double buildMs = msSince(t0);
-    std::printf("%s: canonical table of %d contacts built in %.2f s; resident memory %.1f MiB\n",
-                qPrintable(name), contacts, buildMs / 1000.0, processStatusMiB("VmRSS:"));
+    // The processor time of all this program's threads: a figure that a loaded machine bends less.
+    const double buildCpuS = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+    std::printf("%s: canonical table of %d contacts built in %.2f s (%.2f s of processor time in this "
+                "program); resident memory %.1f MiB\n",
+                qPrintable(name), contacts, buildMs / 1000.0, buildCpuS, processStatusMiB("VmRSS:"));
     std::fflush(stdout);
 
     time(QStringLiteral("same number: known caller"), known, true);

@@ -168,6 +168,8 @@ private:
     void afterListScroll();
     bool FindUserByTele(const QString& number);
     void showContactFor(const QString& number);
+    // How the contact on display was found for the number, as a word beside its ID.
+    void showMatchKind();
     bool askSaveChanges();
     // Asks the save question when something was typed and saves on yes; calls wait meanwhile.
     void offerSave();

@@ -44,6 +44,7 @@ void TfrmVeskMain::bindControls()
             setWorkingCall(m_records->currentCallId);
         });
     ui->DBText1->setStyleSheet(QStringLiteral("color: grey"));
+    connect(&m_records->users(), &RecordSet::afterScroll, this, &TfrmVeskMain::showMatchKind);
 
     m_usersModel = new RecordSetModel(m_records->users(),
                                       {{QStringLiteral("User"), QStringLiteral("客户名称"), 110, true},
@@ -218,6 +219,22 @@ void TfrmVeskMain::showContactFor(const QString& number)
         m_records->appendContactFor(number);
 }
 
+void TfrmVeskMain::showMatchKind()
+{
+    const qlonglong id = m_records->users().fieldText(QStringLiteral("ID")).toLongLong();
+    const std::optional<ContactMatchKind> kind = id > 0 ? m_records->matchKind(id) : std::nullopt;
+    if (!kind) {
+        ui->LabelMatch->hide();
+        return;
+    }
+    const bool same = *kind == ContactMatchKind::SameNumber;
+    ui->LabelMatch->setText(same ? tr2(QStringLiteral("MatchSameNumber"), QStringLiteral("同一号码"))
+                                 : tr2(QStringLiteral("MatchContains"), QStringLiteral("号码包含")));
+    // The weaker match is shown as such: its number only contains the delivered digits.
+    ui->LabelMatch->setStyleSheet(same ? QStringLiteral("color: green") : QStringLiteral("color: grey"));
+    ui->LabelMatch->show();
+}
+
 bool TfrmVeskMain::ShowLogRecord(const QString& requested)
 {
     const QString id = requested.isEmpty() ? m_records->currentCallId : requested;
@@ -241,10 +258,11 @@ bool TfrmVeskMain::ShowLogRecord(const QString& requested)
             ui->edOperater->setText(*call->operater);
         m_loadingDisplay = false;
         if (call->userId) {
-            const bool shown = (!call->userId->isEmpty() && m_records->FindUserById(*call->userId)) ||
+            const bool shown = (!call->userId->isEmpty() && m_records->FindLinkedUser(*call->userId, call->tele)) ||
                                FindUserByTele(call->tele);
             if (!shown)
                 m_records->appendContactFor(call->tele);
+            showMatchKind();  // the linked contact was looked up after it was shown
         }
         StatusBar1->setText(4, m_records->currentCallId);
         found = true;

@@ -1,5 +1,6 @@
 #include "ringdesk/core/callrecords.h"
 
+#include "ringdesk/core/contactcolumns.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
 
@@ -47,6 +48,7 @@ QString CallRecords::scalar(const QString& statement, const QList<QPair<QString,
 bool CallRecords::FindUserByTele(const QString& number)
 {
     m_sameNumber.clear();
+    m_foundByNumber = true;
     if (ContactMatcher* matcher = m_dm.contactMatcher())
         return findByMatcher(*matcher, number);
     const SqlDialect::Condition c = m_dm.telephoneContains(number);
@@ -63,11 +65,7 @@ bool CallRecords::FindUserByTele(const QString& number)
 bool CallRecords::findByMatcher(ContactMatcher& matcher, const QString& number)
 {
     m_sameNumber = matcher.sameNumber(number);
-    int digits = 0;
-    for (const QChar c : number)
-        digits += c.isDigit() ? 1 : 0;
-    // A short number ("110", "95588") is contained in too many others to mean them.
-    const bool contains = digits > kShortNumberDigits;
+    const bool contains = containsRuleApplies(number);
     // The same set twice (filter and order): QSqlQuery binds one placeholder once.
     QStringList same, first;
     QList<QPair<QString, QVariant>> values;
@@ -101,8 +99,10 @@ bool CallRecords::findByMatcher(ContactMatcher& matcher, const QString& number)
     return m_users->open() && !m_users->isEmpty();
 }
 
-ContactMatchKind CallRecords::matchKind(qlonglong id) const
+std::optional<ContactMatchKind> CallRecords::matchKind(qlonglong id) const
 {
+    if (!m_foundByNumber)
+        return std::nullopt;
     return m_sameNumber.contains(id) ? ContactMatchKind::SameNumber : ContactMatchKind::Contains;
 }
 
@@ -112,6 +112,7 @@ bool CallRecords::FindUserById(const QString& id)
     const qlonglong n = id.trimmed().toLongLong(&ok);
     if (!ok || n <= 0)
         return false;
+    m_foundByNumber = false;
     m_users->close();
     m_users->clearBindings();
     m_users->setSql(QStringLiteral("SELECT * FROM ") + quote(QStringLiteral("Users")) +
@@ -120,8 +121,26 @@ bool CallRecords::FindUserById(const QString& id)
     return m_users->open() && !m_users->isEmpty();
 }
 
+bool CallRecords::FindLinkedUser(const QString& id, const QString& number)
+{
+    if (!FindUserById(id))
+        return false;
+    const qlonglong contact = m_users->fieldText(QStringLiteral("ID")).toLongLong();
+    ContactMatcher* matcher = m_dm.contactMatcher();
+    m_sameNumber.clear();
+    if (matcher && !number.isEmpty() && matcher->sameNumber(number).contains(contact))
+        m_sameNumber = {contact};
+    bool contains = false;
+    if (m_sameNumber.isEmpty() && !number.isEmpty() && (!matcher || containsRuleApplies(number)))
+        for (const QString& field : contactcolumns::telephoneFields())
+            contains = contains || m_users->fieldText(field).contains(number);
+    m_foundByNumber = !m_sameNumber.isEmpty() || contains;
+    return true;
+}
+
 void CallRecords::appendContactFor(const QString& number)
 {
+    m_foundByNumber = false;
     if (!m_users->isOpen()) {
         // An empty result still brings the columns that a new row needs.
         m_users->clearBindings();

@@ -51,11 +51,13 @@ public:
     // contact matcher installed, those with the same number come first, and a number of
     // kShortNumberDigits digits or fewer finds only those.
     bool FindUserByTele(const QString& number);
-    static constexpr int kShortNumberDigits = 5;
-    // How the contact of that ID was found by the last FindUserByTele.
-    ContactMatchKind matchKind(qlonglong id) const;
+    // How the contact of that ID was found, when the contacts shown came from FindUserByTele.
+    std::optional<ContactMatchKind> matchKind(qlonglong id) const;
     // One contact; false for an ID of 0 or less, a text that is no ID, or none found.
     bool FindUserById(const QString& id);
+    // The contact a call of the number is linked to; matchKind then tells how it matches the number
+    // as FindUserByTele would have found it (nothing when it does not, as after a hand-made link).
+    bool FindLinkedUser(const QString& id, const QString& number);
     // A new, unsaved contact for the number (insert state).
     void appendContactFor(const QString& number);
     // The contact query's row in insert or edit state, unless it already is.
@@ -110,4 +112,5 @@ private:
     RecordSet* m_teleLogs;
     RecordSet* m_logs;
     QList<qlonglong> m_sameNumber;  // of the last look-up
+    bool m_foundByNumber = false;   // the contacts shown came from FindUserByTele
 };

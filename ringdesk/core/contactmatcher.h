@@ -9,6 +9,18 @@ enum class ContactMatchKind {
     Contains,    // one of its telephone columns contains the delivered digits
 };
 
+// A delivered number of this many digits or fewer ("110", "95588") is contained in too many others
+// to mean them: only the same number finds a contact for it.
+inline constexpr int kShortNumberDigits = 5;
+
+inline bool containsRuleApplies(const QString& number)
+{
+    int digits = 0;
+    for (const QChar c : number)
+        digits += c.isDigit() ? 1 : 0;
+    return digits > kShortNumberDigits;
+}
+
 // Finds the contacts whose numbers read as the same number as a delivered one; a feature installs it
 // into the data module. The contains rule stays with the caller look-up.
 class ContactMatcher {

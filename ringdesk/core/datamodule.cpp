@@ -279,23 +279,35 @@ QString TdmTele::LogCall(const QString& number, const QDateTime& callTime)
 void TdmTele::linkToSoleContact(const QString& number, const QString& timeText)
 {
     // Without the link the call-log query shows no name until the call is saved from the main
-    // window. Several contacts of the number: the save chooses, as before.
+    // window. The pop's rule picks the contact: the one with the same number, else the one whose
+    // number contains the delivered digits. Several of either kind: the save chooses, as before.
     QSqlDatabase db = database();
     const SqlDialect& d = *m_dialect;
     if (number.isEmpty() || !logsHaveUserId())
         return;
-    const SqlDialect::Condition c = telephoneContains(number);
-    QSqlQuery contacts(db);
-    contacts.prepare(d.firstRows(QStringLiteral("SELECT ") + d.quote(QStringLiteral("ID")) + QStringLiteral(" FROM ") +
-                                     d.quote(QStringLiteral("Users")) + QStringLiteral(" WHERE ") + c.sql,
-                                 2));
-    for (const auto& v : c.values)
-        contacts.bindValue(v.first, v.second);
-    if (!contacts.exec() || !contacts.next())
-        return;
-    const QVariant contact = contacts.value(0);
-    if (contacts.next())
-        return;
+    QVariant contact;
+    if (m_contactMatcher) {
+        const QList<qlonglong> same = m_contactMatcher->sameNumber(number);
+        if (same.size() > 1 || (same.isEmpty() && !containsRuleApplies(number)))
+            return;
+        if (same.size() == 1)
+            contact = same.first();
+    }
+    if (contact.isNull()) {
+        const SqlDialect::Condition c = telephoneContains(number);
+        QSqlQuery contacts(db);
+        contacts.prepare(d.firstRows(QStringLiteral("SELECT ") + d.quote(QStringLiteral("ID")) +
+                                         QStringLiteral(" FROM ") + d.quote(QStringLiteral("Users")) +
+                                         QStringLiteral(" WHERE ") + c.sql,
+                                     2));
+        for (const auto& v : c.values)
+            contacts.bindValue(v.first, v.second);
+        if (!contacts.exec() || !contacts.next())
+            return;
+        contact = contacts.value(0);
+        if (contacts.next())
+            return;
+    }
     QSqlQuery link(db);
     link.prepare(QStringLiteral("UPDATE ") + d.quote(QStringLiteral("Logs")) + QStringLiteral(" SET ") +
                  d.quote(QStringLiteral("UserID")) + QStringLiteral(" = :user WHERE ") + d.quote(QStringLiteral("ID")) +

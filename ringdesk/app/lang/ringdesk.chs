@@ -142,4 +142,6 @@ InputQueryString=請輸入查詢內容：
 Test=測試
 TeleNo=電話號碼:
 BillNoPrinter=沒有可用的票據印表機，票據沒有列印。請在系統的印表機設定（CUPS）中設定預設印表機，或在 ringdesk.ini 的 [System] RawPrinterName 中填寫列印佇列的名稱。
+MatchSameNumber=同一號碼
+MatchContains=號碼包含
 NewCall=新來電: 

@@ -30,7 +30,6 @@ public:
     explicit StoreMatcher(std::unique_ptr<UserNumberStore> store) : m_store(std::move(store)) {}
     QList<qlonglong> sameNumber(const QString& delivered) override
     {
-        m_store->catchUp();  // a failure leaves older rows: still right for every other contact
         return m_store->sameNumber(delivered);
     }
 

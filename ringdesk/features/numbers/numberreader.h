@@ -27,12 +27,31 @@ class NumberReader {
 public:
     explicit NumberReader(NumberRules rules = {});
 
-    // Never refuses: a number that cannot be read keeps its digits with readable = false.
+    // Never refuses: a number that cannot be read keeps its digits with readable = false. Safe to
+    // call from several threads at once.
     CanonicalNumber read(const QString& text) const;
+    // The beginning of numbers ("0755", "400", "+8621", "0086 21") in the form canonical numbers
+    // start with ("+86755", "+86400", "+8621"); empty without digits.
+    QString canonicalPrefix(const QString& text) const;
+    // The same answer without the shortcuts: every spelling is parsed.
+    CanonicalNumber readFully(const QString& text) const;
     const NumberRules& rules() const { return m_rules; }
 
 private:
+    enum class Direct { Valid, Invalid, Unknown };
+    // Digits as a national number of the desk's country without the parser; Unknown: only the
+    // parser can tell.
+    Direct readDirectly(const QString& digits, QString* e164) const;
+    // The E.164 form of one spelling tried, empty when it is no valid number; home: of the desk's
+    // country.
+    QString e164Of(const QString& spelling, bool quick, bool* home) const;
+    // The answer for plain digits that are a valid number of the desk's country as they stand.
+    bool readPlainDigits(const QString& text, CanonicalNumber* out) const;
+    CanonicalNumber readSpellings(const QString& text, bool quick) const;
+
     NumberRules m_rules;
+    bool m_shortcut = false;  // the region whose parsing the shortcut is known to match
+    int m_homeCountryCode = 0;
 };
 
 }  // namespace numbers

@@ -1,20 +1,23 @@
 #include "ringdesk/features/numbers/usernumberstore.h"
 
+#include <QFuture>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
 
 namespace numbers {
 
 namespace {
 
 constexpr int kTeleColumns = 6;
-constexpr int kBatchRows = 200;  // rows per INSERT: few round trips, well under any engine's bound limit
-
-struct NumberRow {
-    qlonglong userId;
-    QString field, canonical, extension;
-};
+constexpr int kBatchRows = 5000;  // rows per INSERT
+constexpr int kChunkContacts = 2000;  // contacts a pool thread reads at a time; also the progress step
+constexpr int kCatchUpSlice = 500;    // contacts per statement of a catch-up
 
 }  // namespace
 
@@ -125,103 +128,145 @@ bool UserNumberStore::ensureSchema(bool* needsBuild)
 
 namespace {
 
-// Appends the rows of one contact's telephone columns (query positions 1 … 6 after the ID).
-void addRows(const NumberReader& reader, const QSqlQuery& users, QList<NumberRow>& rows)
+// One contact's telephone columns as read from Users.
+struct ContactNumbers {
+    qlonglong id = 0;
+    QString tele[kTeleColumns];
+};
+
+// The contact of the query's row (ID, Tele1 … Tele6).
+ContactNumbers contactOf(const QSqlQuery& users)
 {
-    const qlonglong id = users.value(0).toLongLong();
-    for (int k = 1; k <= kTeleColumns; ++k) {
-        const QString text = users.value(k).toString();
+    ContactNumbers c;
+    c.id = users.value(0).toLongLong();
+    for (int k = 0; k < kTeleColumns; ++k)
+        c.tele[k] = users.value(k + 1).toString();
+    return c;
+}
+
+void addRows(const NumberReader& reader, const ContactNumbers& contact, QList<NumberRow>& rows)
+{
+    for (int k = 0; k < kTeleColumns; ++k) {
+        const QString& text = contact.tele[k];
         if (text.trimmed().isEmpty())
             continue;
         const CanonicalNumber n = reader.read(text);
         if (!n.number.isEmpty())
-            rows.append({id, QStringLiteral("Tele%1").arg(k), n.number, n.extension});
+            rows.append({contact.id, QStringLiteral("Tele%1").arg(k + 1), n.number, n.extension});
     }
 }
 
 }  // namespace
+
+QString UserNumberStore::insertStatement() const
+{
+    // The rows travel as one bound JSON text: binding four values a row costs more than storing it.
+    const SqlDialect& d = *m_dialect;
+    const QString rows = d.engine() == SqlEngine::Postgres
+                             ? QStringLiteral("SELECT CAST(r->>0 AS BIGINT), r->>1, r->>2, r->>3 "
+                                              "FROM json_array_elements(CAST(? AS json)) AS r")
+                             : QStringLiteral("SELECT value->>0, value->>1, value->>2, value->>3 FROM json_each(?)");
+    return QStringLiteral("INSERT INTO ") + d.quote("UserNumbers") + QStringLiteral(" (") + d.quote("UserID") +
+           QStringLiteral(", ") + d.quote("Field") + QStringLiteral(", ") + d.quote("Canonical") +
+           QStringLiteral(", ") + d.quote("Extension") + QStringLiteral(") ") + rows;
+}
+
+bool UserNumberStore::insertRows(QSqlDatabase& db, const QList<NumberRow>& rows)
+{
+    QSqlQuery insert(db);
+    if (!insert.prepare(insertStatement())) {
+        m_error = insert.lastError().text();
+        return false;
+    }
+    for (qsizetype from = 0; from < rows.size(); from += kBatchRows) {
+        QJsonArray batch;
+        for (qsizetype r = from; r < std::min(rows.size(), from + kBatchRows); ++r) {
+            const NumberRow& row = rows.at(r);
+            batch.append(QJsonArray{row.userId, row.field, row.canonical, row.extension});
+        }
+        insert.bindValue(0, QString::fromUtf8(QJsonDocument(batch).toJson(QJsonDocument::Compact)));
+        if (!insert.exec()) {
+            m_error = insert.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
 
 bool UserNumberStore::build(const Progress& progress)
 {
     m_error.clear();
     const SqlDialect& d = *m_dialect;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    int total = 0;
-    {
-        QSqlQuery count(db);
-        if (count.exec(QStringLiteral("SELECT COUNT(*) FROM ") + d.quote("Users")) && count.next())
-            total = count.value(0).toInt();
-    }
     if (!db.transaction()) {
         m_error = db.lastError().text();
         return false;
     }
     if (!lockAgainstOtherDesks(db))
         return false;
-    auto fail = [&](const QSqlQuery& q) {
-        m_error = q.lastError().text();
+    auto fail = [&](const QString& error) {
+        m_error = error;
         db.rollback();
         return false;
     };
-    for (const char* table : {"UserNumbers", "UserNumbersDue"}) {
-        QSqlQuery clear(db);
-        if (!clear.exec(QStringLiteral("DELETE FROM ") + d.quote(QString::fromLatin1(table))))
-            return fail(clear);
+    // The indexes are made again after the rows: one sort instead of a random write per row. On the
+    // server another desk's look-up waits for the build meanwhile (a first start, new rules).
+    QStringList clear{QStringLiteral("DROP INDEX IF EXISTS ") + d.quote("ix_UserNumbers_Canonical"),
+                      QStringLiteral("DROP INDEX IF EXISTS ") + d.quote("ix_UserNumbers_UserID")};
+    for (const char* table : {"UserNumbers", "UserNumbersDue"})
+        clear << QStringLiteral("DELETE FROM ") + d.quote(QString::fromLatin1(table));
+    for (const QString& statement : clear) {
+        QSqlQuery q(db);
+        if (!q.exec(statement))
+            return fail(q.lastError().text());
     }
-    QSqlQuery users(db);
-    users.setForwardOnly(true);
-    QStringList columns{d.quote("ID")};
-    for (int k = 1; k <= kTeleColumns; ++k)
-        columns << tele(k);
-    if (!users.exec(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                    d.quote("Users")))
-        return fail(users);
+    // All contacts are read before the first insert: the server driver cannot run a statement
+    // while another one's rows are still coming.
+    QList<ContactNumbers> contacts;
+    {
+        QSqlQuery users(db);
+        users.setForwardOnly(true);
+        QStringList columns{d.quote("ID")};
+        for (int k = 1; k <= kTeleColumns; ++k)
+            columns << tele(k);
+        if (!users.exec(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                        d.quote("Users")))
+            return fail(users.lastError().text());
+        while (users.next())
+            contacts.append(contactOf(users));
+    }
+    const int total = int(contacts.size());
 
-    const QString insertHead = QStringLiteral("INSERT INTO ") + d.quote("UserNumbers") + QStringLiteral(" (") +
-                               d.quote("UserID") + QStringLiteral(", ") + d.quote("Field") + QStringLiteral(", ") +
-                               d.quote("Canonical") + QStringLiteral(", ") + d.quote("Extension") +
-                               QStringLiteral(") VALUES ");
-    auto insertFor = [&](int n) {
-        QStringList tuples;
-        for (int i = 0; i < n; ++i)
-            tuples << QStringLiteral("(?, ?, ?, ?)");
-        return insertHead + tuples.join(QStringLiteral(", "));
-    };
-    auto write = [&](QSqlQuery& q, const QList<NumberRow>& rows) {
-        int i = 0;
-        for (const NumberRow& r : rows) {
-            q.bindValue(i++, r.userId);
-            q.bindValue(i++, r.field);
-            q.bindValue(i++, r.canonical);
-            q.bindValue(i++, r.extension);
-        }
-        return q.exec();
-    };
-
-    // All rows are read before the first insert: the server driver cannot run a statement while
-    // another one's rows are still coming.
-    QList<NumberRow> rows;
-    int done = 0;
-    while (users.next()) {
-        addRows(m_reader, users, rows);
-        if (++done % 1000 == 0 && progress && !progress(done, total)) {
-            db.rollback();
-            m_error = QStringLiteral("cancelled");
-            return false;
+    // Reading a number is pure and costs far more than storing it: the pool reads chunks while
+    // this thread stores the chunks already read, in order, and reports progress between them.
+    QList<QPair<int, int>> chunks;
+    for (int from = 0; from < total; from += kChunkContacts)
+        chunks.append({from, std::min(total, from + kChunkContacts)});
+    const NumberReader reader = m_reader;
+    QFuture<QList<NumberRow>> reading = QtConcurrent::mapped(chunks, [&contacts, &reader](const QPair<int, int>& chunk) {
+        QList<NumberRow> rows;
+        rows.reserve((chunk.second - chunk.first) * 2);
+        for (int i = chunk.first; i < chunk.second; ++i)
+            addRows(reader, contacts.at(i), rows);
+        return rows;
+    });
+    for (int i = 0; i < chunks.size(); ++i) {
+        const QList<NumberRow> rows = reading.resultAt(i);
+        const bool stored = insertRows(db, rows);
+        const bool goOn = stored && (!progress || progress(chunks.at(i).second, total));
+        if (!goOn) {
+            reading.cancel();
+            reading.waitForFinished();
+            return fail(stored ? QStringLiteral("cancelled") : m_error);
         }
     }
-    users.finish();
-    QSqlQuery batch(db);
-    if (!batch.prepare(insertFor(kBatchRows)))
-        return fail(batch);
-    qsizetype at = 0;
-    for (; at + kBatchRows <= rows.size(); at += kBatchRows)
-        if (!write(batch, rows.mid(at, kBatchRows)))
-            return fail(batch);
-    if (at < rows.size()) {
-        QSqlQuery rest(db);
-        if (!rest.prepare(insertFor(int(rows.size() - at))) || !write(rest, rows.mid(at)))
-            return fail(rest);
+    // The planner learns the new table's size at once, not at the server's next round.
+    QStringList afterRows = schemaStatements();
+    afterRows << QStringLiteral("ANALYZE ") + d.quote("UserNumbers");
+    for (const QString& statement : afterRows) {
+        QSqlQuery q(db);
+        if (!q.exec(statement))
+            return fail(q.lastError().text());
     }
     if (!db.commit()) {
         m_error = db.lastError().text();
@@ -233,62 +278,75 @@ bool UserNumberStore::build(const Progress& progress)
     return true;
 }
 
+QString UserNumberStore::idList(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return u'(' + marks.join(u',') + u')';
+}
+
 bool UserNumberStore::catchUp()
 {
     m_error.clear();
     const SqlDialect& d = *m_dialect;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QList<qlonglong> due;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT DISTINCT ") + d.quote("UserID") + QStringLiteral(" FROM ") +
-                    d.quote("UserNumbersDue"))) {
-            m_error = q.lastError().text();
-            return false;
-        }
-        while (q.next())
-            due << q.value(0).toLongLong();
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT DISTINCT ") + d.quote("UserID") + QStringLiteral(" FROM ") +
+                d.quote("UserNumbersDue"))) {
+        m_error = q.lastError().text();
+        return false;
     }
-    if (due.isEmpty())
-        return true;
+    QList<qlonglong> due;
+    while (q.next())
+        due << q.value(0).toLongLong();
+    return due.isEmpty() || readContacts(due);
+}
+
+bool UserNumberStore::readContacts(const QList<qlonglong>& ids)
+{
+    const SqlDialect& d = *m_dialect;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction()) {
         m_error = db.lastError().text();
         return false;
     }
-    QSqlQuery forget(db), drop(db), read(db), insert(db);
+    auto fail = [&](const QSqlQuery& q) {
+        m_error = q.lastError().text();
+        db.rollback();
+        return false;
+    };
     QStringList columns{d.quote("ID")};
     for (int k = 1; k <= kTeleColumns; ++k)
         columns << tele(k);
-    // The note goes first: a write after this reading notes the contact again.
-    forget.prepare(QStringLiteral("DELETE FROM ") + d.quote("UserNumbersDue") + QStringLiteral(" WHERE ") +
-                   d.quote("UserID") + QStringLiteral(" = ?"));
-    drop.prepare(QStringLiteral("DELETE FROM ") + d.quote("UserNumbers") + QStringLiteral(" WHERE ") +
-                 d.quote("UserID") + QStringLiteral(" = ?"));
-    read.prepare(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                 d.quote("Users") + QStringLiteral(" WHERE ") + d.quote("ID") + QStringLiteral(" = ?"));
-    insert.prepare(QStringLiteral("INSERT INTO ") + d.quote("UserNumbers") + QStringLiteral(" (") +
-                   d.quote("UserID") + QStringLiteral(", ") + d.quote("Field") + QStringLiteral(", ") +
-                   d.quote("Canonical") + QStringLiteral(", ") + d.quote("Extension") +
-                   QStringLiteral(") VALUES (?, ?, ?, ?)"));
-    for (const qlonglong id : due) {
+    // An import notes thousands of contacts: a few statements per slice of them, not per contact.
+    for (qsizetype from = 0; from < ids.size(); from += kCatchUpSlice) {
+        const QList<qlonglong> slice = ids.mid(from, kCatchUpSlice);
+        const QString in = idList(int(slice.size()));
+        auto run = [&](QSqlQuery& q, const QString& statement) {
+            if (!q.prepare(statement))
+                return false;
+            for (int i = 0; i < slice.size(); ++i)
+                q.bindValue(i, slice.at(i));
+            return q.exec();
+        };
+        // The notes go first: a write after this reading notes its contact again.
+        QSqlQuery forget(db), drop(db), read(db);
+        read.setForwardOnly(true);
+        if (!run(forget, QStringLiteral("DELETE FROM ") + d.quote("UserNumbersDue") + QStringLiteral(" WHERE ") +
+                             d.quote("UserID") + QStringLiteral(" IN ") + in))
+            return fail(forget);
+        if (!run(drop, QStringLiteral("DELETE FROM ") + d.quote("UserNumbers") + QStringLiteral(" WHERE ") +
+                           d.quote("UserID") + QStringLiteral(" IN ") + in))
+            return fail(drop);
+        if (!run(read, QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                           d.quote("Users") + QStringLiteral(" WHERE ") + d.quote("ID") + QStringLiteral(" IN ") + in))
+            return fail(read);
         QList<NumberRow> rows;
-        forget.bindValue(0, id);
-        drop.bindValue(0, id);
-        read.bindValue(0, id);
-        bool ok = forget.exec() && drop.exec() && read.exec();
-        if (ok && read.next())
-            addRows(m_reader, read, rows);
+        while (read.next())
+            addRows(m_reader, contactOf(read), rows);
         read.finish();
-        for (const NumberRow& r : rows) {
-            insert.bindValue(0, r.userId);
-            insert.bindValue(1, r.field);
-            insert.bindValue(2, r.canonical);
-            insert.bindValue(3, r.extension);
-            ok = ok && insert.exec();
-        }
-        if (!ok) {
-            m_error = db.lastError().text();
+        if (!insertRows(db, rows)) {
             db.rollback();
             return false;
         }
@@ -303,24 +361,47 @@ bool UserNumberStore::catchUp()
 
 QList<qlonglong> UserNumberStore::sameNumber(const QString& text)
 {
-    const CanonicalNumber n = m_reader.read(text);
-    QList<qlonglong> ids;
-    if (n.number.isEmpty())
-        return ids;
+    m_error.clear();
     const SqlDialect& d = *m_dialect;
+    const CanonicalNumber n = m_reader.read(text);
+    const QString fromDue = QStringLiteral("SELECT ") + d.quote("UserID") + QStringLiteral(", 1 FROM ") +
+                            d.quote("UserNumbersDue");
+    const QString fromSame = QStringLiteral("SELECT ") + d.quote("UserID") + QStringLiteral(", 0 FROM ") +
+                             d.quote("UserNumbers") + QStringLiteral(" WHERE ") + d.quote("Canonical") +
+                             QStringLiteral(" = ?");
+    // The notes of written contacts come with the answer: one round trip when there are none.
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT DISTINCT ") + d.quote("UserID") + QStringLiteral(" FROM ") +
-              d.quote("UserNumbers") + QStringLiteral(" WHERE ") + d.quote("Canonical") +
-              QStringLiteral(" = ? ORDER BY ") + d.quote("UserID"));
-    q.addBindValue(n.number);
+    q.prepare(n.number.isEmpty() ? fromDue : fromSame + QStringLiteral(" UNION ALL ") + fromDue);
+    if (!n.number.isEmpty())
+        q.addBindValue(n.number);
     if (!q.exec()) {
         m_error = q.lastError().text();
-        return ids;
+        return {};
     }
+    QList<qlonglong> same, due;
     while (q.next())
-        ids << q.value(0).toLongLong();
-    return ids;
+        (q.value(1).toInt() == 0 ? same : due) << q.value(0).toLongLong();
+    q.finish();
+    if (!due.isEmpty()) {
+        std::sort(due.begin(), due.end());
+        due.erase(std::unique(due.begin(), due.end()), due.end());
+        // A failure leaves older rows: still right for every other contact.
+        if (readContacts(due) && !n.number.isEmpty()) {
+            same.clear();
+            QSqlQuery again(QSqlDatabase::database(m_connection, false));
+            again.setForwardOnly(true);
+            again.prepare(fromSame);
+            again.addBindValue(n.number);
+            if (!again.exec())
+                m_error = again.lastError().text();
+            while (again.next())
+                same << again.value(0).toLongLong();
+        }
+    }
+    std::sort(same.begin(), same.end());
+    same.erase(std::unique(same.begin(), same.end()), same.end());
+    return same;
 }
 
 }  // namespace numbers

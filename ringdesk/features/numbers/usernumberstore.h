@@ -12,8 +12,14 @@
 // The canonical number of every telephone column of every contact, in UserNumbers(UserID, Field,
 // Canonical, Extension), indexed by Canonical. Triggers on Users note each written contact in
 // UserNumbersDue (whatever wrote it: this desk, an import, an older desk on the same server); the
-// reader cannot run there, so catchUp() reads the noted contacts before every look-up.
+// reader cannot run there, so the look-up reads the noted contacts first.
 namespace numbers {
+
+// One row of UserNumbers.
+struct NumberRow {
+    qlonglong userId;
+    QString field, canonical, extension;
+};
 
 class UserNumberStore {
 public:
@@ -24,11 +30,13 @@ public:
 
     // Creates the tables, indexes and triggers that are missing. needsBuild: the table was new.
     bool ensureSchema(bool* needsBuild);
-    // Reads every contact anew, in one transaction.
+    // Reads every contact anew, in one transaction; a cancelled or failed build leaves the table as
+    // it was.
     bool build(const Progress& progress = {});
     // Reads the contacts written since the last catch-up.
     bool catchUp();
-    // Contacts with a number reading as the same canonical number as the text; lowest ID first.
+    // Contacts with a number reading as the same canonical number as the text, lowest ID first,
+    // after reading the contacts written since the last look-up.
     QList<qlonglong> sameNumber(const QString& text);
 
     const NumberReader& reader() const { return m_reader; }
@@ -42,6 +50,12 @@ private:
     QStringList schemaStatements() const;
     QStringList triggerStatements() const;
     QString tele(int k) const;
+    QString insertStatement() const;
+    static QString idList(int count);
+    // Stores rows in a few statements.
+    bool insertRows(QSqlDatabase& db, const QList<NumberRow>& rows);
+    // Reads those contacts anew (in one transaction) and forgets their notes.
+    bool readContacts(const QList<qlonglong>& ids);
 
     QString m_connection;
     const SqlDialect* m_dialect;

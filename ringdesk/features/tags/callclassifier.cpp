@@ -1,6 +1,7 @@
 #include "ringdesk/features/tags/callclassifier.h"
 
 #include "ringdesk/core/datamodule.h"
+#include "ringdesk/features/numbers/numbermatching.h"
 #include "ringdesk/features/tags/tagstore.h"
 
 #include <QStringList>
@@ -32,7 +33,8 @@ CallTag CallClassifier::classify(const QString& number)
         return {};
     const TagStore::Stamp stamp = store.stamp();
     if (!m_loaded || stamp != m_stamp) {
-        m_matcher = TagMatcher(store.load());
+        // FIXME: number rules changed in this session reach the tags at their next change or start.
+        m_matcher = TagMatcher(store.load(), numbers::NumberReader(numbers::loadRules(m_dm)));
         m_stamp = stamp;
         m_loaded = true;
     }

@@ -2,39 +2,48 @@
 
 namespace tags {
 
-QString matchKey(const QString& number)
+namespace {
+
+QString digitsOf(const QString& text)
 {
-    // Digits only: "+86 21-5555" and "86215555" are one number until canonical numbers arrive.
     QString digits;
-    digits.reserve(number.size());
-    for (const QChar c : number)
-        if (c >= u'0' && c <= u'9')
-            digits += c;
+    for (const QChar c : text)
+        if (c.isDigit())
+            digits += QString::number(c.digitValue());
     return digits;
 }
 
-TagMatcher::TagMatcher(const QList<NumberTag>& tags)
+}  // namespace
+
+TagMatcher::TagMatcher(const QList<NumberTag>& tags, numbers::NumberReader reader) : m_reader(std::move(reader))
 {
     for (const NumberTag& tag : tags) {
         const QString pattern = tag.pattern.trimmed();
-        const bool prefix = pattern.endsWith(u'*');
-        const QString key = matchKey(prefix ? pattern.chopped(1) : pattern);
-        // A pattern without digits would tag every number (or none): it is left out.
-        if (key.isEmpty())
+        if (pattern.endsWith(u'*')) {
+            // Numbers that cannot be read keep their digits: the prefix's digits find those.
+            const QString prefix = pattern.chopped(1);
+            addPrefix(m_reader.canonicalPrefix(prefix), tag);
+            addPrefix(digitsOf(prefix), tag);
             continue;
-        if (prefix) {
-            if (!m_prefixes.contains(key))
-                m_prefixes.insert(key, tag);
-            m_longestPrefix = std::max(m_longestPrefix, int(key.size()));
-        } else if (!m_exact.contains(key)) {
-            m_exact.insert(key, tag);
         }
+        // A pattern without digits would tag every number (or none): it is left out.
+        const QString key = m_reader.read(pattern).number;
+        if (!key.isEmpty() && !m_exact.contains(key))
+            m_exact.insert(key, tag);
     }
+}
+
+void TagMatcher::addPrefix(const QString& key, const NumberTag& tag)
+{
+    if (key.isEmpty() || m_prefixes.contains(key))
+        return;
+    m_prefixes.insert(key, tag);
+    m_longestPrefix = std::max(m_longestPrefix, int(key.size()));
 }
 
 std::optional<NumberTag> TagMatcher::match(const QString& number) const
 {
-    const QString key = matchKey(number);
+    const QString key = m_reader.read(number).number;
     if (key.isEmpty())
         return std::nullopt;
     if (const auto exact = m_exact.constFind(key); exact != m_exact.cend())

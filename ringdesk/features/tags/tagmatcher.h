@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ringdesk/features/numbers/numberreader.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -19,19 +21,21 @@ struct NumberTag {
     QString kind;
 };
 
-// The form numbers and patterns are compared in; one place so that a better reader is one line away.
-QString matchKey(const QString& number);
-
 // Finds the tag of a number: an exact number beats any prefix, and the longest prefix wins.
+// Numbers and patterns compare in their canonical form under the desk's number rules, so
+// "+86 21 6666 8888" and "02166668888" are one number, and "0755*" covers "+86 755 …".
 class TagMatcher {
 public:
     TagMatcher() = default;
-    explicit TagMatcher(const QList<NumberTag>& tags);
+    explicit TagMatcher(const QList<NumberTag>& tags, numbers::NumberReader reader = numbers::NumberReader());
 
     std::optional<NumberTag> match(const QString& number) const;
     bool isEmpty() const { return m_exact.isEmpty() && m_prefixes.isEmpty(); }
 
 private:
+    void addPrefix(const QString& key, const NumberTag& tag);
+
+    numbers::NumberReader m_reader;
     QHash<QString, NumberTag> m_exact;
     QHash<QString, NumberTag> m_prefixes;
     int m_longestPrefix = 0;

@@ -50,7 +50,9 @@ protected:
         const RecordSet& users = m_records->users();
         for (int row = 0; row < users.recordCount(); ++row) {
             const qlonglong id = users.value(row, 0).toLongLong();  // ID is the first column
-            out.append({id, m_records->matchKind(id)});
+            const std::optional<ContactMatchKind> kind = m_records->matchKind(id);
+            EXPECT_TRUE(kind) << id;
+            out.append({id, kind.value_or(ContactMatchKind::Contains)});
         }
         return out;
     }
@@ -119,6 +121,57 @@ TEST_F(NumberMatchingTest, SameNumberComesFirstAndContainsStillFinds)
     EXPECT_EQ(result.at(2), qMakePair(two, ContactMatchKind::Contains));
 }
 
+TEST_F(NumberMatchingTest, AContactShownByItsIdSaysNothingOfAMatch)
+{
+    const qlonglong id = addContact(QStringLiteral("上海"), QStringLiteral("+86 21 6666 8888"));
+    install();
+    ASSERT_EQ(found(QStringLiteral("02166668888")).size(), 1);
+    ASSERT_TRUE(m_records->FindUserById(QString::number(id)));
+    EXPECT_FALSE(m_records->matchKind(id));
+}
+
+// The call log links a call to its contact by the rule the pop finds contacts with.
+TEST_F(NumberMatchingTest, LoggedCallsLinkTheContactThePopFindsFirst)
+{
+    const qlonglong shanghai = addContact(QStringLiteral("上海"), QStringLiteral("+86 21 6666 8888"));
+    addContact(QStringLiteral("北京"), QStringLiteral("010-66668888"));
+    const qlonglong police = addContact(QStringLiteral("报警"), QStringLiteral("110"));
+    addContact(QStringLiteral("含110"), QStringLiteral("021-61101234"));
+    addContact(QStringLiteral("甲"), QStringLiteral("13900001111"));
+    addContact(QStringLiteral("乙"), QStringLiteral("139 0000 1111"));
+    const qlonglong shop = addContact(QStringLiteral("店"), QStringLiteral("0571-8765 4321"));
+    install();
+    struct Case {
+        const char* delivered;
+        QVariant contact;  // null: left for the save to choose
+    };
+    const Case cases[] = {
+        {"02166668888", shanghai},      // only the same number finds it
+        {"66668888", shanghai},         // the same number beats the Beijing line containing it
+        {"110", police},                // short: only the same number
+        {"13900001111", QVariant()},    // two contacts of the same number
+        {"87654321", QVariant()},       // a local number here, the shop's in another city
+        {"057187654321", shop},         // the same number despite the blank and dash
+        {"0571876543", QVariant()},     // nothing
+    };
+    int minute = 0;
+    for (const Case& c : cases) {
+        const QDateTime time(QDate(2026, 3, 1), QTime(10, minute++, 0));
+        ASSERT_FALSE(m_dm->LogCall(QString::fromUtf8(c.delivered), time).startsWith(QStringLiteral("Error")));
+        const QVariant linked = exec("SELECT " + q("UserID") + " FROM " + q("Logs") + " WHERE " + q("Tele") + " = ?",
+                                     {QString::fromUtf8(c.delivered)});
+        EXPECT_EQ(linked.isNull() ? QVariant() : QVariant(linked.toLongLong()), c.contact) << c.delivered;
+    }
+}
+
+TEST_F(NumberMatchingTest, AContainedNumberStillLinksTheCallWithoutTheSameNumber)
+{
+    const qlonglong two = addContact(QStringLiteral("两号"), QStringLiteral("66668888/66668889"));
+    install();
+    ASSERT_FALSE(m_dm->LogCall(QStringLiteral("66668889"), QDateTime(QDate(2026, 3, 1), QTime(9, 0))).isEmpty());
+    EXPECT_EQ(exec("SELECT " + q("UserID") + " FROM " + q("Logs")).toLongLong(), two);
+}
+
 TEST_F(NumberMatchingTest, ShortNumbersMatchOnlyTheSameNumber)
 {
     const qlonglong police = addContact(QStringLiteral("报警"), QStringLiteral("110"));
@@ -177,6 +230,31 @@ TEST_F(NumberMatchingTest, CanonicalTableFollowsEveryWrite)
     EXPECT_TRUE(canonicalOf(id).isEmpty());
 }
 
+TEST_F(NumberMatchingTest, AnImportOfManyContactsIsReadAtTheNextLookUp)
+{
+    install();
+    {
+        QSqlDatabase other = m_db->openConnection(QStringLiteral("importer"));
+        ASSERT_TRUE(other.transaction());
+        QSqlQuery insert(other);
+        ASSERT_TRUE(insert.prepare("INSERT INTO " + q("Users") + " (" + q("User") + ", " + q("Tele1") + ", " +
+                                   q("Tele2") + ") VALUES (?, ?, ?)"));
+        for (int i = 0; i < 1200; ++i) {
+            insert.addBindValue(QStringLiteral("导入%1").arg(i));
+            insert.addBindValue(QStringLiteral("+86 21 5%1").arg(i, 7, 10, QChar(u'0')));
+            insert.addBindValue(i % 2 ? QStringLiteral("139 %1").arg(i, 8, 10, QChar(u'0')) : QString());
+            ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(other.commit());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("importer"));
+    for (const int i : {0, 499, 500, 1001, 1199})
+        EXPECT_EQ(found(QStringLiteral("0215%1").arg(i, 7, 10, QChar(u'0'))).size(), 1) << i;
+    EXPECT_EQ(found(QStringLiteral("13900000777")).size(), 1);
+    EXPECT_EQ(exec("SELECT COUNT(*) FROM " + q("UserNumbers")).toInt(), 1800);
+    EXPECT_EQ(exec("SELECT COUNT(*) FROM " + q("UserNumbersDue")).toInt(), 0);
+}
+
 TEST_F(NumberMatchingTest, ExistingDatabaseIsReadAtFirstStartWithProgress)
 {
     // Contacts written before the numbers table existed, as today's desks write them.
@@ -198,6 +276,22 @@ TEST_F(NumberMatchingTest, ExistingDatabaseIsReadAtFirstStartWithProgress)
     steps.clear();
     ASSERT_TRUE(numbers::installMatching(*m_dm, [&](int done, int total) { steps << done << total; return true; }));
     EXPECT_TRUE(steps.isEmpty());
+}
+
+TEST_F(NumberMatchingTest, ACancelledBuildLeavesTheTableAsItWas)
+{
+    const qlonglong id = addContact(QStringLiteral("本地"), QStringLiteral("66668888"));
+    install();
+    NumberRules beijing = numbers::loadRules(*m_dm);
+    beijing.areaCode = QStringLiteral("010");
+    numbers::saveRules(*m_dm, beijing);
+    EXPECT_FALSE(numbers::installMatching(*m_dm, [](int, int) { return false; }));
+    EXPECT_EQ(canonicalOf(id), QStringList{QStringLiteral("+862166668888")});
+    EXPECT_TRUE(m_dm->dialect().engine() == SqlEngine::Postgres
+                    ? exec("SELECT COUNT(*) FROM pg_indexes WHERE lower(indexname) = 'ix_usernumbers_canonical'").toInt() == 1
+                    : exec("SELECT COUNT(*) FROM sqlite_master WHERE name = 'ix_UserNumbers_Canonical'").toInt() == 1);
+    install();  // the next start reads the table under the new rules
+    EXPECT_EQ(canonicalOf(id), QStringList{QStringLiteral("+861066668888")});
 }
 
 TEST_F(NumberMatchingTest, NewRulesReadTheTableAgain)

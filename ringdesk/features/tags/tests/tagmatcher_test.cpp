@@ -17,6 +17,10 @@ const QList<NumberTag> kTags{
     {" 010-8888 6666 ", "前台", "office"},
     {"*", "everyone", "blocked"},  // no digits: never a tag
     {"4008*", "second 4008*", "vip"},  // the first of a pattern counts
+    {"+86 21 6666 8888", "名片", "vip"},
+    {"02155556666", "前台二", "office"},
+    {"0755*", "深圳", "area"},
+    {"+1 650*", "美国", "area"},
 };
 
 struct Case {
@@ -55,7 +59,34 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"01088886666", "前台"},      // a pattern typed with spaces and dashes
                       Case{"", nullptr},
                       Case{"unknown", nullptr},
-                      Case{"5551234", nullptr}));
+                      Case{"5551234", nullptr},
+                      // One number in any spelling: the canonical form decides.
+                      Case{"02166668888", "名片"},
+                      Case{"862166668888", "名片"},        // a "+" dropped by the exchange
+                      Case{"0086 21 66668888", "名片"},
+                      Case{"+86-21-5555 6666", "前台二"},
+                      Case{"（０２１）５５５５６６６６", "前台二"},  // full-width
+                      Case{"+86 755 8888 1234", "深圳"},   // a trunk-0 prefix covers the "+86" spelling
+                      Case{"075588881234", "深圳"},
+                      Case{"07558888123456789", "深圳"},    // unreadable: its digits start the same
+                      Case{"0016502530000", "美国"}));
+
+TEST(TagMatcher, TheDesksRulesReadDeliveredNumbers)
+{
+    numbers::NumberRules shanghai;
+    shanghai.areaCode = QStringLiteral("021");
+    shanghai.outsideLinePrefixes = {QStringLiteral("9")};
+    const TagMatcher matcher({{"021-6666 8888", "老客户", "vip"}, {"400*", "热线", "courier"}},
+                             numbers::NumberReader(shanghai));
+    for (const char* number : {"66668888", "902166668888", "1795102166668888", "+86 21 6666 8888"}) {
+        const std::optional<NumberTag> tag = matcher.match(QString::fromUtf8(number));
+        ASSERT_TRUE(tag) << number;
+        EXPECT_EQ(tag->label, QStringLiteral("老客户")) << number;
+    }
+    const std::optional<NumberTag> hotline = matcher.match(QStringLiteral("94001234567"));
+    ASSERT_TRUE(hotline);
+    EXPECT_EQ(hotline->label, QStringLiteral("热线"));
+}
 
 TEST(TagMatcher, AnEmptyListTagsNothing)
 {

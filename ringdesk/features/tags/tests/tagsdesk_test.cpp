@@ -114,6 +114,11 @@ TEST_F(TagsDeskTest, ATaggedCallerShowsItsLabelAndAnUntaggedOneNone)
 
     call("88886666", 2);
     EXPECT_FALSE(tagLabel()->isVisible());
+
+    // The same line with a trunk 0, as a call from another city delivers it.
+    call("013800138000", 3);
+    EXPECT_EQ(tagLabel()->text(), "王总");
+    EXPECT_TRUE(tagLabel()->isVisible());
 }
 
 TEST_F(TagsDeskTest, OneClickTagsTheCallerOnDisplay)
