@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <atomic>
+
 namespace numbers {
 
 namespace {
@@ -52,8 +54,18 @@ NumberRules loadRules(TdmTele& dm)
     return r;
 }
 
+namespace {
+std::atomic<int> savedRuleChanges{0};
+}  // namespace
+
+int rulesRevision()
+{
+    return savedRuleChanges.load();
+}
+
 void saveRules(TdmTele& dm, const NumberRules& rules)
 {
+    ++savedRuleChanges;
     dm.WriteStateValue(kSection, kRegion, rules.region);
     dm.WriteStateValue(kSection, kAreaCode, rules.areaCode);
     dm.WriteStateValue(kSection, kOutsideLine, rules.outsideLinePrefixes.join(u','));

@@ -13,6 +13,8 @@ inline const QString kSection = QStringLiteral("号码规则");
 NumberRules loadRules(TdmTele& dm);
 // Stores the rules; the canonical table is rebuilt on the next installMatching.
 void saveRules(TdmTele& dm, const NumberRules& rules);
+// Counts the rule changes saved by this process, so that readers built under older rules know.
+int rulesRevision();
 
 // Creates the canonical table when missing and builds it when it is new or was read under other
 // rules (progress shows that build), then installs the same-number look-up into the data module.

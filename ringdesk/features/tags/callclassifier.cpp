@@ -32,10 +32,11 @@ CallTag CallClassifier::classify(const QString& number)
     if (!m_loaded && !store.ensureTable())
         return {};
     const TagStore::Stamp stamp = store.stamp();
-    if (!m_loaded || stamp != m_stamp) {
-        // FIXME: number rules changed in this session reach the tags at their next change or start.
+    const int rulesRevision = numbers::rulesRevision();
+    if (!m_loaded || stamp != m_stamp || rulesRevision != m_rulesRevision) {
         m_matcher = TagMatcher(store.load(), numbers::NumberReader(numbers::loadRules(m_dm)));
         m_stamp = stamp;
+        m_rulesRevision = rulesRevision;
         m_loaded = true;
     }
     const std::optional<NumberTag> tag = m_matcher.match(number);

@@ -31,6 +31,7 @@ private:
     TdmTele& m_dm;
     TagMatcher m_matcher;
     TagStore::Stamp m_stamp;
+    int m_rulesRevision = 0;
     bool m_loaded = false;
 };
 

@@ -6,6 +6,7 @@
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/recordset.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
+#include "ringdesk/features/numbers/numbermatching.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
 #include "ringdesk/features/tags/callclassifier.h"
 #include "ringdesk/features/tags/tagstore.h"
@@ -119,6 +120,23 @@ TEST_F(TagsDeskTest, ATaggedCallerShowsItsLabelAndAnUntaggedOneNone)
     call("013800138000", 3);
     EXPECT_EQ(tagLabel()->text(), "王总");
     EXPECT_TRUE(tagLabel()->isVisible());
+}
+
+TEST_F(TagsDeskTest, NumberRulesSavedAfterTheFirstCallReachTheTagsAtTheNextOne)
+{
+    numbers::NumberRules rules = numbers::loadRules(*m_dm);
+    rules.areaCode = QStringLiteral("021");
+    numbers::saveRules(*m_dm, rules);
+    tags::TagStore store(m_dm->connectionName(), m_dm->dialect());
+    ASSERT_TRUE(store.put({"66668888", "老王", "vip"}));
+    tags::CallClassifier classifier(*m_dm);
+    EXPECT_EQ(classifier.classify("02166668888").label, "老王");
+
+    rules.areaCode = QStringLiteral("010");  // the local number now lies in Beijing
+    numbers::saveRules(*m_dm, rules);
+
+    EXPECT_EQ(classifier.classify("02166668888").label, "");
+    EXPECT_EQ(classifier.classify("01066668888").label, "老王");
 }
 
 TEST_F(TagsDeskTest, OneClickTagsTheCallerOnDisplay)
