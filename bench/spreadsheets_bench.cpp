@@ -13,6 +13,7 @@
 #include "ringdesk/features/spreadsheet/exportresult.h"
 #include "ringdesk/features/spreadsheet/importfile.h"
 #include "ringdesk/features/spreadsheet/sqltable.h"
+#include "ringdesk/features/spreadsheet/tableimporttarget.h"
 #include "ringdesk/features/spreadsheet/textfilelines.h"
 #include "ringdesk/features/spreadsheet/xlsxreader.h"
 #include "ringdesk/features/livedesks/changefeedstore.h"

@@ -16,6 +16,25 @@ namespace sheets {
 
 using namespace detail;
 
+bool ImportTarget::storeAll(const QVector<ImportRecord>& records, const QString& keyField, qint64* added,
+                            qint64* updated)
+{
+    *added = *updated = 0;
+    for (const ImportRecord& r : records) {
+        bool wasUpdate = false;
+        if (!store(r.values, keyField, r.key, &wasUpdate)) {
+            *added = *updated = 0;
+            return false;
+        }
+        ++(wasUpdate ? *updated : *added);
+    }
+    if (!commit()) {
+        *added = *updated = 0;
+        return false;
+    }
+    return true;
+}
+
 int headingRowOf(const SheetRow& first, int n)
 {
     for (int c = 2; c <= 2 * n; ++c)
@@ -150,7 +169,11 @@ ImportOutcome importWorkbook(RowSource& rows, ImportTarget& target, const Grid& 
             key = f.name;
         }
 
-    Batch batch(target, out);
+    Batch batch(target, out, key);
+    auto refused = [&] {
+        out.message = storeFailed(out, batch.failedRow(), target.error());
+        return out;
+    };
     int expected = dataRow;
     int index = 0;
     qint64 done = 0;
@@ -164,7 +187,8 @@ ImportOutcome importWorkbook(RowSource& rows, ImportTarget& target, const Grid& 
             current = row;
         } else {
             if (!rows.error().isEmpty()) {
-                batch.commit();
+                if (!batch.flush())
+                    return refused();
                 out.message = stoppedAt(out, expected, QString(), QString(), rows.error());
                 return out;
             }
@@ -179,38 +203,36 @@ ImportOutcome importWorkbook(RowSource& rows, ImportTarget& target, const Grid& 
         if (blank)
             break;
 
-        QVector<QPair<QString, QVariant>> values;
+        ImportRecord record;
+        record.values.reserve(used.size());
         for (const auto& [m, f] : used) {
             const Cell& cell = current.cell(m.column);
             if (cell.isBlank())
                 continue;
             QString problem;
-            const QVariant v = convertCell(cell, f, &problem);
+            QVariant v = convertCell(cell, f, &problem);
             if (!problem.isEmpty()) {
-                batch.commit();
+                if (!batch.flush())
+                    return refused();
                 out.message = stoppedAt(out, current.number, columnName(m.column), f.name, problem);
                 return out;
             }
-            values.append({f.name, v});
+            record.values.append({f.name, std::move(v)});
         }
-        const QString keyText = keyColumn ? current.cell(keyColumn).displayText().trimmed() : QString();
-        if (!batch.store(values, key, keyText)) {
-            out.message = storeFailed(out, current.number, target.error());
-            return out;
-        }
+        if (keyColumn)
+            record.key = current.cell(keyColumn).displayText().trimmed();
+        if (!batch.add(std::move(record), current.number))
+            return refused();
         ++expected;
-        if (++done % 200 == 0 && !tick(progress, done)) {
-            if (!batch.commit())
-                out.message = storeFailed(out, current.number, target.error());
-            else
-                out.cancelled = true;
+        if (++done % kRowsPerProgress == 0 && !tick(progress, done)) {
+            if (!batch.flush())
+                return refused();
+            out.cancelled = true;
             return out;
         }
     }
-    if (!batch.commit()) {
-        out.message = storeFailed(out, expected, target.error());
-        return out;
-    }
+    if (!batch.flush())
+        return refused();
     out.ok = true;
     return out;
 }

@@ -6,8 +6,10 @@
 #include "ringdesk/features/spreadsheet/exportresult.h"
 #include "ringdesk/features/spreadsheet/importfile.h"
 #include "ringdesk/features/spreadsheet/sqltable.h"
+#include "ringdesk/features/spreadsheet/tableimporttarget.h"
 #include "testdatabase.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -199,4 +201,43 @@ TEST_F(SpreadsheetRoundTrip, ABadCellStopsTheImportAndEarlierRowsAreStored)
     EXPECT_EQ(in.added, kRowsPerCommit + 5);
     EXPECT_EQ(contents().size(), kRowsPerCommit + 5);
     EXPECT_TRUE(in.message.contains(QString::number(kRowsPerCommit + 7))) << in.message.toStdString();
+}
+
+TEST_F(SpreadsheetRoundTrip, ARowTheDatabaseRefusesInTheMiddleOfABatchIsNamedAndTheRowsBeforeItStay)
+{
+    // The database itself refuses one name, as it would refuse any value it does not take.
+    const QString refused = s("拒收");
+    const QString refuse =
+        m_db->dialect().engine() == SqlEngine::Sqlite
+            ? "CREATE TRIGGER refuse_name BEFORE INSERT ON " + q("Users") + " WHEN NEW." + q("User") + " = '" + refused +
+                  "' BEGIN SELECT RAISE(ABORT, 'this name is refused'); END"
+            : "ALTER TABLE " + q("Users") + " ADD CONSTRAINT refuse_name CHECK (" + q("User") + " <> '" + refused + "')";
+    QSqlQuery ddl(m_db->db());
+    ASSERT_TRUE(ddl.exec(refuse)) << ddl.lastError().text().toStdString();
+    // One whole batch, then the refused row half-way through the next.
+    const int before = kRowsPerCommit + kRowsPerCommit / 2;
+    const qint64 refusedRow = before + 2;  // the headings are row 1
+    for (const char* name : {"refused.xlsx", "refused.txt"}) {
+        SCOPED_TRACE(name);
+        const QString path = m_dir.filePath(QLatin1String(name));
+        QVector<QVariantList> rows{{s("姓名"), s("公司名称")}};
+        for (int i = 0; i < before; ++i)
+            rows.append({QStringLiteral("c%1").arg(i, 5, 10, QLatin1Char('0')), s("公司")});
+        rows.append({refused, s("公司")});
+        rows.append({s("之后"), s("公司")});
+        if (path.endsWith(QLatin1String(".xlsx"))) {
+            ASSERT_TRUE(fixtures::writeWorkbook(path, rows));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            for (const QVariantList& r : rows)
+                file.write((r[0].toString() + QStringLiteral("    ") + r[1].toString() + u'\n').toUtf8());
+        }
+        const ImportOutcome in = importFrom(path);
+        EXPECT_FALSE(in.ok);
+        EXPECT_EQ(in.added, before);
+        EXPECT_EQ(contents().size(), before);
+        EXPECT_TRUE(in.message.contains(QString::number(refusedRow))) << in.message.toStdString();
+        exec("DELETE FROM " + q("Users"));
+    }
 }
