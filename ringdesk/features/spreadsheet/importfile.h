@@ -80,7 +80,7 @@ inline constexpr qint64 kMaxTextFileBytes = qint64(512) << 20;
 // Text files with a longer line are refused (no record needs one; it would all sit in memory).
 inline constexpr qint64 kMaxTextLineBytes = qint64(1) << 20;
 // Records per transaction.
-inline constexpr int kRowsPerCommit = 1000;
+inline constexpr int kRowsPerCommit = 10000;
 // Records read between two progress reports (each report lets the window answer a cancel).
 inline constexpr int kRowsPerProgress = 200;
 

@@ -194,23 +194,49 @@ bool TableImportTarget::insertRows(const QVector<Row>& rows, const QVector<int>&
 
 bool TableImportTarget::updateRows(const QVector<QPair<QVariant, Row>>& rows, const QVector<int>& columns)
 {
-    if (columns.isEmpty())
+    if (columns.isEmpty() || rows.isEmpty())
         return true;
+    // The server types the values of a VALUES list as text; only text and date-time columns take them.
+    bool together = rows.size() > 1;
+    for (int c : columns)
+        together = together && (m_dialect.engine() == SqlEngine::Sqlite || m_fields[c].kind != FieldKind::Other);
+    const QString table = m_dialect.quote(m_table);
+    const QString key = m_dialect.quote(m_key);
     // A value the record does not give keeps the stored one.
     QStringList sets;
-    for (int c : columns) {
-        const QString name = m_dialect.quote(m_fields[c].name);
-        sets << name + QStringLiteral(" = COALESCE(") + placeholder(c, QStringLiteral("?")) + QStringLiteral(", ") +
-                    name + u')';
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString name = m_dialect.quote(m_fields[columns[i]].name);
+        const QString value = together ? QStringLiteral("v.column%1").arg(i + 2) : placeholder(columns[i], QStringLiteral("?"));
+        sets << name + QStringLiteral(" = COALESCE(") + value + QStringLiteral(", ") + table + u'.' + name + u')';
     }
-    QSqlQuery& q = prepared(QStringLiteral("UPDATE ") + m_dialect.quote(m_table) + QStringLiteral(" SET ") +
-                            sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + m_dialect.quote(m_key) +
-                            QStringLiteral(" = ?"));
-    for (const auto& [id, row] : rows) {
+    const QString update = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+    if (!together) {
+        QSqlQuery& q = prepared(update + QStringLiteral(" WHERE ") + key + QStringLiteral(" = ?"));
+        for (const auto& [id, row] : rows) {
+            int p = 0;
+            for (int c : columns)
+                q.bindValue(p++, row[c]);
+            q.bindValue(p, id);
+            if (!q.exec())
+                return fail(q);
+        }
+        return true;
+    }
+    // Many records per statement, joined by their generated key (each appears once).
+    QStringList marks{QStringLiteral("CAST(? AS ") + m_dialect.columnType(SqlDialect::ColumnType::Integer) + u')'};
+    for (int c : columns)
+        marks << placeholder(c, QStringLiteral("?"));
+    const QString tuple = u'(' + marks.join(QStringLiteral(", ")) + u')';
+    for (qsizetype start = 0; start < rows.size(); start += kRowsPerInsert) {
+        const int n = int(std::min<qsizetype>(kRowsPerInsert, rows.size() - start));
+        QSqlQuery& q = prepared(update + QStringLiteral(" FROM (VALUES ") + repeated(tuple, n) +
+                                QStringLiteral(") AS v WHERE ") + table + u'.' + key + QStringLiteral(" = v.column1"));
         int p = 0;
-        for (int c : columns)
-            q.bindValue(p++, row[c]);
-        q.bindValue(p, id);
+        for (qsizetype r = start; r < start + n; ++r) {
+            q.bindValue(p++, rows[r].first);
+            for (int c : columns)
+                q.bindValue(p++, rows[r].second[c]);
+        }
         if (!q.exec())
             return fail(q);
     }

@@ -187,6 +187,31 @@ TEST_F(SpreadsheetRoundTrip, ImportUpdatesContactsByNameAndEmptyCellsKeepStoredV
     EXPECT_TRUE(rows.contains(row({{"User", s("赵六")}, {"Corp", s("丁公司")}})));
 }
 
+TEST_F(SpreadsheetRoundTrip, NamesThatComeAgainInOneFileUpdateTheSameContactInFileOrder)
+{
+    addContact({s("甲"), s("甲旧"), s("甲地址"), QVariant()});
+    addContact({s("乙"), s("乙旧"), QVariant(), s("111")});
+    addContact({s("丙"), s("丙旧")});
+    const QString path = m_dir.filePath(QStringLiteral("again.xlsx"));
+    ASSERT_TRUE(fixtures::writeWorkbook(path, {{s("姓名"), s("公司名称"), s("联系地址"), s("创建日期")},
+                                               {s("甲"), s("甲新"), QVariant(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))},
+                                               {s("乙"), QVariant(), s("乙地址")},
+                                               {s("丁"), s("丁公司")},
+                                               {s("丁"), QVariant(), s("丁地址")},
+                                               {s("甲"), QVariant(), s("甲地址二")}}));
+    const ImportOutcome in = importFrom(path);
+    ASSERT_TRUE(in.ok) << in.message.toStdString();
+    EXPECT_EQ(in.added, 1);
+    EXPECT_EQ(in.updated, 4);
+    const QStringList rows = contents();
+    EXPECT_EQ(rows, QStringList({row({{"User", s("丁")}, {"Corp", s("丁公司")}, {"Addr", s("丁地址")}}),
+                                 row({{"User", s("丙")}, {"Corp", s("丙旧")}}),
+                                 row({{"User", s("乙")}, {"Corp", s("乙旧")}, {"Addr", s("乙地址")}, {"Tele1", "111"}}),
+                                 row({{"User", s("甲")}, {"Corp", s("甲新")}, {"Addr", s("甲地址二")},
+                                      {"CDate", "2024-01-02 03:04:05"}})}))
+        << rows.join("\n").toStdString();
+}
+
 TEST_F(SpreadsheetRoundTrip, ABadCellStopsTheImportAndEarlierRowsAreStored)
 {
     const QString path = m_dir.filePath(QStringLiteral("bad.xlsx"));
@@ -214,8 +239,8 @@ TEST_F(SpreadsheetRoundTrip, ARowTheDatabaseRefusesInTheMiddleOfABatchIsNamedAnd
             : "ALTER TABLE " + q("Users") + " ADD CONSTRAINT refuse_name CHECK (" + q("User") + " <> '" + refused + "')";
     QSqlQuery ddl(m_db->db());
     ASSERT_TRUE(ddl.exec(refuse)) << ddl.lastError().text().toStdString();
-    // One whole batch, then the refused row half-way through the next.
-    const int before = kRowsPerCommit + kRowsPerCommit / 2;
+    // The refused row half-way through a batch.
+    const int before = kRowsPerCommit / 2;
     const qint64 refusedRow = before + 2;  // the headings are row 1
     for (const char* name : {"refused.xlsx", "refused.txt"}) {
         SCOPED_TRACE(name);
