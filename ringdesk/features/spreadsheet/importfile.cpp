@@ -72,6 +72,28 @@ QVector<MappingEntry> matchHeadings(const QStringList& headings, const Grid& gri
     return mapping;
 }
 
+namespace {
+
+// "yyyy-MM-dd hh:mm:ss", the way dates are stored and exported, read without the general parser
+// (which tries format after format); anything else is left to it.
+QDateTime storedDateTime(QStringView t)
+{
+    static constexpr char kPattern[] = "dddd-dd-dd dd:dd:dd";
+    if (t.size() != qsizetype(sizeof(kPattern) - 1))
+        return {};
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (kPattern[i] == 'd' ? (c < u'0' || c > u'9') : c != char16_t(kPattern[i]))
+            return {};
+    }
+    auto number = [t](qsizetype from, qsizetype length) { return t.mid(from, length).toInt(); };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+}
+
+}  // namespace
+
 QVariant convertCell(const Cell& cell, const Field& field, QString* problem)
 {
     if (!cell.problem.isEmpty()) {
@@ -87,8 +109,12 @@ QVariant convertCell(const Cell& cell, const Field& field, QString* problem)
             dt = cell.dateTime;
         else if (cell.type == Cell::Type::Number)
             dt = dateTimeFromSerial(cell.number);
-        else
-            dt = parseDateTime(cell.displayText());
+        else {
+            const QString shown = cell.displayText();
+            dt = storedDateTime(QStringView(shown).trimmed());
+            if (!dt.isValid())
+                dt = parseDateTime(shown);
+        }
         if (!dt.isValid())
             *problem = TranFormat(QStringLiteral("ImportNotDate"), QStringLiteral("“%s”不是日期时间"),
                                   {cell.displayText()});

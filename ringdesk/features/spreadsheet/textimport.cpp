@@ -50,19 +50,35 @@ int leadingSpaces(const QString& line)
     return i;
 }
 
-// Pieces of a line between display columns: piece i runs from starts[i] to starts[i + 1].
+// Pieces of a line between display columns: piece i runs from starts[i] to starts[i + 1]. A wide
+// character that starts inside a piece belongs to it whole.
 QStringList cutAt(const QString& line, const QVector<int>& starts)
 {
     QStringList pieces(starts.size());
     int position = 0;
     int piece = -1;
-    for (char32_t c : line.toUcs4()) {
-        while (piece + 1 < starts.size() && position >= starts[piece + 1])
-            ++piece;
-        if (piece >= 0)
-            pieces[piece] += QString::fromUcs4(&c, 1);
+    qsizetype pieceStart = 0;
+    for (qsizetype i = 0; i < line.size();) {
+        char32_t c = line[i].unicode();
+        qsizetype length = 1;
+        if (line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(line[i], line[i + 1]);
+            length = 2;
+        }
+        int next = piece;
+        while (next + 1 < starts.size() && position >= starts[next + 1])
+            ++next;
+        if (next != piece) {
+            if (piece >= 0)
+                pieces[piece] = line.mid(pieceStart, i - pieceStart);
+            piece = next;
+            pieceStart = i;
+        }
         position += isWideCharacter(c) ? 2 : 1;
+        i += length;
     }
+    if (piece >= 0)
+        pieces[piece] = line.mid(pieceStart);
     return pieces;
 }
 
