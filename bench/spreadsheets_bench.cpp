@@ -22,6 +22,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -36,6 +38,16 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point t0)
 {
     return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Processor time of this process over all its threads (the database server's is not in it): on a
+// loaded machine it says more than the time on the clock.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 const char* const kFields[] = {"User", "Corp", "Addr", "Tele1", "Tele2", "Depa", "Rank", "Rema", "Mail", "Grp", "CDate"};
@@ -144,6 +156,7 @@ void measure(const QString& engine, QSqlDatabase db, int contacts)
         return;
     }
     QTemporaryDir dir;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
     for (const char* name : {"contacts.xlsx", "contacts.txt"}) {
         const QString path = dir.filePath(QLatin1String(name));
         const QString suffix = QFileInfo(path).suffix();
@@ -168,11 +181,12 @@ void measure(const QString& engine, QSqlDatabase db, int contacts)
         sheets::importFile(path, discard, contactGrid(), QString());
         const double convertS = secondsSince(t0) - readS;
         t0 = Clock::now();
+        const double cpu0 = cpuSeconds();
         const sheets::ImportOutcome in = sheets::importFile(path, target, contactGrid(), QString());
         const double importS = secondsSince(t0);
-        std::printf("%-9s %-6s %8lld rows  import %6.2f s  (read %.2f  convert %.2f  write %.2f)%s\n",
+        std::printf("%-9s %-6s %8lld rows  import %6.2f s  (read %.2f  convert %.2f  write %.2f; processor %.2f s)%s\n",
                     qPrintable(engine), qPrintable(suffix), in.added, importS, readS, convertS,
-                    importS - readS - convertS, in.ok ? "" : " FAILED");
+                    importS - readS - convertS, cpuSeconds() - cpu0, in.ok ? "" : " FAILED");
         if (!in.ok)
             std::fprintf(stderr, "  %s\n", qPrintable(in.message));
         if (suffix == QLatin1String("xlsx")) {
@@ -180,9 +194,11 @@ void measure(const QString& engine, QSqlDatabase db, int contacts)
             sheets::TableImportTarget again(db.connectionName(), d, QStringLiteral("Users"));
             again.open();
             t0 = Clock::now();
+            const double keyedCpu0 = cpuSeconds();
             const sheets::ImportOutcome keyed = sheets::importFile(path, again, contactGrid(), QStringLiteral("User"));
-            std::printf("%-9s %-6s %8lld rows  keyed re-import %6.2f s%s\n", qPrintable(engine), qPrintable(suffix),
-                        keyed.updated, secondsSince(t0), keyed.ok ? "" : " FAILED");
+            std::printf("%-9s %-6s %8lld rows  keyed re-import %6.2f s  (processor %.2f s)%s\n", qPrintable(engine),
+                        qPrintable(suffix), keyed.updated, secondsSince(t0), cpuSeconds() - keyedCpu0,
+                        keyed.ok ? "" : " FAILED");
             if (!keyed.ok)
                 std::fprintf(stderr, "  %s\n", qPrintable(keyed.message));
         }

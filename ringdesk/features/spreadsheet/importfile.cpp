@@ -3,6 +3,7 @@
 #include "common/tranlang.h"
 #include "ringdesk/features/spreadsheet/exportresult.h"
 #include "ringdesk/features/spreadsheet/importbatch.h"
+#include "ringdesk/features/spreadsheet/prefetchrows.h"
 #include "ringdesk/features/spreadsheet/textfilelines.h"
 #include "ringdesk/features/spreadsheet/xlsreader.h"
 #include "ringdesk/features/spreadsheet/xlsxreader.h"
@@ -283,7 +284,8 @@ ImportOutcome importFile(const QString& path, ImportTarget& target, const Grid& 
             out.message = unreadable(path, reader.error());
             return out;
         }
-        result = importWorkbook(reader, target, grid, keyField, progress);
+        PrefetchRows ahead(reader);
+        result = importWorkbook(ahead, target, grid, keyField, progress);
     } else if (compound) {
         file.close();
         XlsReader reader;
@@ -291,7 +293,8 @@ ImportOutcome importFile(const QString& path, ImportTarget& target, const Grid& 
             out.message = unreadable(path, reader.error());
             return out;
         }
-        result = importWorkbook(reader, target, grid, keyField, progress);
+        PrefetchRows ahead(reader);
+        result = importWorkbook(ahead, target, grid, keyField, progress);
     } else if (formatOfPath(path) == FileFormat::Workbook) {
         out.message = unreadable(path, QStringLiteral("it is not a workbook (neither .xlsx nor .xls), or it is incomplete"));
         return out;
