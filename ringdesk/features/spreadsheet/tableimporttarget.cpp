@@ -7,14 +7,22 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace sheets {
 
 namespace {
 
-// Rows per INSERT and keys per look-up: few statements and round trips, far below either engine's
-// limit of bound values.
+// Rows per INSERT or UPDATE and keys per look-up: few statements and round trips, below either
+// engine's limit of bound values (SQLite's is 32,766) even for a wide table.
 constexpr int kRowsPerInsert = 250;
 constexpr int kKeysPerLookUp = 500;
+constexpr int kValuesPerStatement = 30000;
+
+int rowsPerStatement(qsizetype valuesPerRow)
+{
+    return int(std::clamp<qsizetype>(kValuesPerStatement / std::max<qsizetype>(valuesPerRow, 1), 1, kRowsPerInsert));
+}
 
 QString repeated(const QString& item, int n)
 {
@@ -179,8 +187,9 @@ bool TableImportTarget::insertRows(const QVector<Row>& rows, const QVector<int>&
     const QString head = QStringLiteral("INSERT INTO ") + m_dialect.quote(m_table) + QStringLiteral(" (") +
                          names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
     const QString tuple = u'(' + marks.join(QStringLiteral(", ")) + u')';
-    for (qsizetype start = 0; start < rows.size(); start += kRowsPerInsert) {
-        const int n = int(std::min<qsizetype>(kRowsPerInsert, rows.size() - start));
+    const int perStatement = rowsPerStatement(columns.size());
+    for (qsizetype start = 0; start < rows.size(); start += perStatement) {
+        const int n = int(std::min<qsizetype>(perStatement, rows.size() - start));
         QSqlQuery& q = prepared(head + repeated(tuple, n));
         int p = 0;
         for (qsizetype r = start; r < start + n; ++r)
@@ -227,8 +236,9 @@ bool TableImportTarget::updateRows(const QVector<QPair<QVariant, Row>>& rows, co
     for (int c : columns)
         marks << placeholder(c, QStringLiteral("?"));
     const QString tuple = u'(' + marks.join(QStringLiteral(", ")) + u')';
-    for (qsizetype start = 0; start < rows.size(); start += kRowsPerInsert) {
-        const int n = int(std::min<qsizetype>(kRowsPerInsert, rows.size() - start));
+    const int perStatement = rowsPerStatement(columns.size() + 1);
+    for (qsizetype start = 0; start < rows.size(); start += perStatement) {
+        const int n = int(std::min<qsizetype>(perStatement, rows.size() - start));
         QSqlQuery& q = prepared(update + QStringLiteral(" FROM (VALUES ") + repeated(tuple, n) +
                                 QStringLiteral(") AS v WHERE ") + table + u'.' + key + QStringLiteral(" = v.column1"));
         int p = 0;
