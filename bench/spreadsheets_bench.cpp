@@ -1,7 +1,9 @@
 // Times export and import of the contact table to and from a workbook (.xlsx) and a fixed-width
 // text file at full size (100,000 contacts by default), through the same code as the windows.
 //
-//   bench_spreadsheets [--contacts N] [--engines sqlite,postgres] [--only export|import]
+//   bench_spreadsheets [--contacts N] [--engines sqlite,postgres] [--exports-only]
+// Each export row also shows the time to read the records alone (the rest of the export is the
+// conversion and the writing of the file).
 // Imports are split into reading the file, converting its cells and writing to the database (the
 // import less a run into a target that keeps nothing); the contact table carries the desk's own
 // triggers (the number table's, and the change feed's on PostgreSQL) as a desk leaves them.
@@ -110,8 +112,25 @@ private:
     QVector<sheets::Field> m_fields;
 };
 
+bool exportsOnly = false;
+
+// The records read once through the export's reader, nothing done with them.
+double recordsReadSeconds(const QSqlDatabase& db, const SqlDialect& d)
+{
+    PagedQuery rows(db.connectionName(), d);
+    rows.setSource(QStringLiteral("Users"));
+    rows.open();
+    sheets::QueryTableReader reader(rows);
+    const auto t0 = Clock::now();
+    QVector<QVariant> values;
+    if (reader.rewind())
+        while (reader.next(values)) {
+        }
+    return secondsSince(t0);
+}
+
 // Every row or line of the file, read and thrown away.
-double readSeconds(const QString& path)
+double fileReadSeconds(const QString& path)
 {
     const auto t0 = Clock::now();
     if (QFileInfo(path).suffix() == QLatin1String("xlsx")) {
@@ -160,6 +179,7 @@ void measure(const QString& engine, QSqlDatabase db, int contacts)
     for (const char* name : {"contacts.xlsx", "contacts.txt"}) {
         const QString path = dir.filePath(QLatin1String(name));
         const QString suffix = QFileInfo(path).suffix();
+        const double recordsReadS = recordsReadSeconds(db, d);
         PagedQuery rows(db.connectionName(), d);
         rows.setSource(QStringLiteral("Users"));
         rows.open();
@@ -167,15 +187,18 @@ void measure(const QString& engine, QSqlDatabase db, int contacts)
         auto t0 = Clock::now();
         const sheets::ExportOutcome out = sheets::exportFile(reader, contactGrid(), path);
         const double exportS = secondsSince(t0);
-        std::printf("%-9s %-6s %8d rows  export %6.2f s  file %6.1f MB%s\n", qPrintable(engine), qPrintable(suffix),
-                    int(out.rows), exportS, QFileInfo(out.path).size() / 1048576.0, out.ok ? "" : " FAILED");
+        std::printf("%-9s %-6s %8d rows  export %6.2f s (read alone %5.2f s)  file %6.1f MB%s\n", qPrintable(engine),
+                    qPrintable(suffix), int(out.rows), exportS, recordsReadS, QFileInfo(out.path).size() / 1048576.0,
+                    out.ok ? "" : " FAILED");
         if (!out.ok)
             std::fprintf(stderr, "  %s\n", qPrintable(out.message));
+        if (exportsOnly)
+            continue;
         clearContacts(db, d);
 
         sheets::TableImportTarget target(db.connectionName(), d, QStringLiteral("Users"));
         target.open();
-        const double readS = readSeconds(path);
+        const double readS = fileReadSeconds(path);
         DiscardingTarget discard(target.fields());
         t0 = Clock::now();
         sheets::importFile(path, discard, contactGrid(), QString());
@@ -221,6 +244,7 @@ int main(int argc, char** argv)
         else if (args[i] == QLatin1String("--engines"))
             engines = args[i + 1].split(u',');
     }
+    exportsOnly = args.contains(QLatin1String("--exports-only"));
     if (engines.contains(QLatin1String("sqlite"))) {
         QTemporaryDir dir;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-sqlite"));

@@ -1,13 +1,15 @@
 // The call statistics window on a database of 100,000 contacts and 1,000,000 calls (a call every 20 s
 // from 2023-01-01, a third of them with an operator), on SQLite and PostgreSQL: opening the window on
 // a month with all its charts, then changing the range to another month. Each time runs until the
-// window has been painted; medians of 10.
+// window has been painted; medians of 10. The calls are written before the statistics' hourly counts
+// exist, so their one-time set-up over the stored calls is timed on its own first.
 //
 //   bench_statistics [--contacts N] [--calls N] [--rounds N] [--engines sqlite,postgres]
 #include "screenpopdata.h"
 
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/features/statistics/callstatisticsstore.h"
+#include "ringdesk/features/statistics/hourlycallcounts.h"
 #include "ringdesk/features/statistics/ui/frmcallstatistics.h"
 
 #include <QApplication>
@@ -48,6 +50,13 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls, int rounds
                  .arg(d.quote(QStringLiteral("Logs")), d.quote(QStringLiteral("Operater")), d.quote(QStringLiteral("ID"))));
     exec(db, QStringLiteral("ANALYZE"));
     std::printf("%s: filled %d contacts and %d calls in %.1f s\n", qPrintable(name), contacts, calls, msSince(t0) / 1000);
+    std::fflush(stdout);
+    // A database written before the hourly counts existed: the first count sets them up, once.
+    QString error;
+    const auto t1 = Clock::now();
+    if (!HourlyCallCounts(db, d).ensure(&error))
+        die(error);
+    std::printf("%s: hourly counts set up over the stored calls in %.1f s\n", qPrintable(name), msSince(t1) / 1000);
     std::fflush(stdout);
 
     const DayRange june{QDate(2023, 6, 1), QDate(2023, 6, 30)};

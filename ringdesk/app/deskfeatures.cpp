@@ -26,6 +26,7 @@ std::vector<std::unique_ptr<DeskFeature>> deskFeatures()
     features.push_back(std::make_unique<ReportsFeature>());
     features.push_back(std::make_unique<MaintenanceFeature>());
     features.push_back(std::make_unique<ToolsFeature>());
+    features.push_back(std::make_unique<LiveDesksFeature>());  // fills the two windows' hooks too
     features.push_back(std::make_unique<CallLogFeature>());
     features.push_back(std::make_unique<ContactsFeature>());
     features.push_back(std::make_unique<PhrasesFeature>());
@@ -33,7 +34,6 @@ std::vector<std::unique_ptr<DeskFeature>> deskFeatures()
     features.push_back(std::make_unique<StatisticsFeature>());
     features.push_back(std::make_unique<NotificationsFeature>());
     features.push_back(std::make_unique<TagsFeature>());
-    features.push_back(std::make_unique<LiveDesksFeature>());
     features.push_back(std::make_unique<NumbersFeature>());
     return features;
 }
@@ -66,6 +66,14 @@ DeskWindowAccess mainWindowAccess()
     access.callRecords = [](QWidget* owner) -> CallRecords* {
         auto* window = qobject_cast<TfrmVeskMain*>(owner);
         return window ? &window->records() : nullptr;
+    };
+    access.dialBack = [](QWidget* owner, const QString& number) {
+        if (auto* window = qobject_cast<TfrmVeskMain*>(owner))
+            window->DialBack(number);
+    };
+    access.showCallWorkers = [](QWidget* owner, const QHash<QString, QString>& workers) {
+        if (auto* window = qobject_cast<TfrmVeskMain*>(owner))
+            window->showCallWorkers(workers);
     };
     return access;
 }

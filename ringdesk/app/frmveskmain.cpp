@@ -195,6 +195,7 @@ void TfrmVeskMain::FormCreate()
         m_hooks.addSetupCommands(ui->MSetup, ui->AOpenPort);
     ui->AOpenPort->setEnabled(false);
     installTagCommands();
+    installWorkerMarks();
     if (m_hooks.windowOpened)
         m_hooks.windowOpened(this);
 }

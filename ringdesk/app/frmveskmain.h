@@ -4,6 +4,7 @@
 #include "ringdesk/features/deskfeature/veskmainhooks.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QPointer>
@@ -83,6 +84,7 @@ public:
     void LogCallOnly(const QString& number, const QDateTime& callTime);
     void ShowCall(const QString& number, const QDateTime& callTime);
     bool ShowLogRecord(const QString& id = QString());
+    void DialBack(const QString& number) { dialNumber(number); }
     void SaveCurrent();
     // "退出系统", and the end of the session (SIGTERM, SIGINT): typed feedback is kept without a
     // question, then the program ends.
@@ -91,6 +93,9 @@ public:
     // The window forward on the customer tab listing the day's calls not handled (frmveskmaintray.cpp).
     void ShowUnhandledCalls(const QDate& day);
     bool changed() const { return m_changed; }
+    // Calls other desks work on (call ID -> what to show beside it).
+    void showCallWorkers(const QHash<QString, QString>& workers);
+    QString workingCall() const { return m_workingCall; }
     int countdown() const { return m_countdown; }
     int alphaValue() const { return m_alpha; }
     int listCount() const;
@@ -153,6 +158,11 @@ private:
     void showCallTag(const QString& number);
     void pinVipCalls();  // unhandled VIP calls head the call list
 
+    // Other desks' work on calls, and this desk's (frmveskmainworkers.cpp)
+    void installWorkerMarks();
+    void showCallWorker();  // the mark of the call on display
+    void setWorkingCall(const QString& id);  // empty: no call is being worked on
+
     // Calls and records (frmveskmaincalls.cpp)
     void bindControls();
     void afterListScroll();
@@ -208,4 +218,7 @@ private:
     QPointer<QWidget> m_popupControl;
     QLabel* LabelTag = nullptr;  // the caller's tag, beside the number
     QPoint m_dragStart;
+    QLabel* LabelWorker = nullptr;  // "<name> 正在处理" for the call on display
+    QHash<QString, QString> m_workers;
+    QString m_workingCall;
 };

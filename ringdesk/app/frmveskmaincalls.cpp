@@ -38,8 +38,10 @@ void TfrmVeskMain::bindControls()
     connect(m_userFields, &FieldBinder::userEdited, this, [this] { m_changed = true; });
     for (QPlainTextEdit* memo : {ui->Memo2, ui->Memo3})
         connect(memo, &QPlainTextEdit::textChanged, this, [this] {
-            if (!m_loadingDisplay)
-                m_changed = true;
+            if (m_loadingDisplay)
+                return;
+            m_changed = true;
+            setWorkingCall(m_records->currentCallId);
         });
     ui->DBText1->setStyleSheet(QStringLiteral("color: grey"));
 
@@ -189,6 +191,7 @@ void TfrmVeskMain::HandleIncomingCall(const QString& number, const QDateTime& ca
 
 void TfrmVeskMain::ShowCall(const QString& number, const QDateTime& callTime)
 {
+    setWorkingCall(QString());
     m_loadingDisplay = true;
     setCallerNumber(number);
     ui->LabelCTime->setText(timeText(callTime));
@@ -200,6 +203,7 @@ void TfrmVeskMain::ShowCall(const QString& number, const QDateTime& callTime)
     m_loadingDisplay = false;
     showContactFor(number);
     StatusBar1->setText(4, m_records->currentCallId);
+    showCallWorker();
     FormActivate();
 }
 
@@ -222,6 +226,8 @@ bool TfrmVeskMain::ShowLogRecord(const QString& requested)
         return false;
     bool found = false;
     if (const std::optional<StoredCall> call = m_records->readCall(id)) {
+        if (call->id != m_workingCall)
+            setWorkingCall(QString());
         m_records->currentCallId = call->id;
         m_loadingDisplay = true;
         setCallerNumber(call->tele);
@@ -244,6 +250,7 @@ bool TfrmVeskMain::ShowLogRecord(const QString& requested)
         found = true;
     }
     m_changed = false;
+    showCallWorker();
     FormActivate();
     return found;
 }
@@ -277,6 +284,7 @@ void TfrmVeskMain::saveFeedback()
     m_changed = false;
     m_records->saveFeedback({ui->Memo2->toPlainText(), ui->Memo3->toPlainText(), ui->edRecorder->text(),
                              ui->edOperater->text(), ui->DBText1->text()});
+    setWorkingCall(QString());
 }
 
 void TfrmVeskMain::ExitProgram()
@@ -331,6 +339,8 @@ void TfrmVeskMain::AFirstExecute(QAction* action)
             TranMsgBox(QString(), error, MB_OK | MB_ICONERROR);
             return;
         }
+        if (current == m_workingCall)
+            setWorkingCall(QString());
         const QString following = m_records->callAfter(current);
         if (!following.isEmpty()) {
             current = following;
@@ -398,8 +408,12 @@ void TfrmVeskMain::AFirstExecute(QAction* action)
 
 void TfrmVeskMain::dialNumber(const QString& number)
 {
-    if (m_link)
-        m_link->dial(number);
+    if (!m_link)
+        return;
+    // Calling the customer back on the call on display is work on that call.
+    if (!m_records->currentCallId.isEmpty())
+        setWorkingCall(m_records->currentCallId);
+    m_link->dial(number);
 }
 
 // Call lists -------------------------------------------------------------------------------------

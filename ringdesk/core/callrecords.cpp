@@ -151,6 +151,8 @@ CallRecords::saveContact(const std::function<bool(const QString& name)>& askAddS
         return ContactSave::NotNeeded;
     switch (m_users->state()) {
     case RecordSet::State::Edit:
+        // FIXME: unlike the contact book, this save does not ask when another desk changed the
+        // contact since it was shown; the last desk to save wins here.
         return m_users->post() ? ContactSave::Saved : ContactSave::Failed;
     case RecordSet::State::Insert: {
         const QString existing = scalar(

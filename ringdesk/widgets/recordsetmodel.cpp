@@ -43,6 +43,11 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const Column& c = m_columns[index.column()];
+    if (overlay && role != Qt::EditRole) {
+        const QVariant extra = overlay(index.row(), c.field, role);
+        if (extra.isValid())
+            return extra;
+    }
     const QVariant v = valueAt(index.row(), c.field);
     if (c.boolean) {
         if (role == Qt::CheckStateRole)
@@ -52,6 +57,12 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return RecordSet::textOf(v);
     return {};
+}
+
+void RecordSetModel::refreshAll()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class QTableView;
 class RecordSet;
 
@@ -36,6 +38,11 @@ public:
 
     // Keeps the view's current row and the record set's cursor together, and sets column widths.
     void attach(QTableView* view);
+
+    // What the window adds to a cell beyond the stored value (a mark, a colour, a tip): an invalid
+    // answer leaves the cell as stored. Call refreshAll() when its answers change.
+    std::function<QVariant(int row, const QString& field, int role)> overlay;
+    void refreshAll();
 
 private:
     QVariant valueAt(int row, const QString& field) const;

@@ -60,7 +60,7 @@ TEST(DeskFeatures, TheProgramsListInstallsEveryFeatureInItsOrder)
         feature->install(context);
     }
     EXPECT_EQ(names.join(u' ').toStdString(),
-              "tickets spreadsheet reports maintenance tools calllog contacts phrases statewords statistics notifications tags livedesks numbers");
+              "tickets spreadsheet reports maintenance tools livedesks calllog contacts phrases statewords statistics notifications tags numbers");
 
     const struct {
         const char* feature;

@@ -3,6 +3,7 @@
 #include "common/inifile.h"
 #include "fakeservice.h"
 #include "networkfixture.h"
+#include "ringdesk/app/deskfeatures.h"
 #include "ringdesk/features/network/frmteleclientstate.h"
 #include "ui_frmteleclientstate.h"
 
@@ -246,6 +247,10 @@ TEST_F(NetworkClientTest, MenuCommandsGoToTheServiceAndTheirAnswersToTheLog)
     ui().Panel1->setText(QStringLiteral("88886666"));
     m_window->runAction(ui().ADial);
     EXPECT_TRUE(service.waitForReceived(QStringLiteral("dial 88886666")));
+    // The features' dial-back (a notification's "回拨") goes the same way.
+    service.clear();
+    mainWindowAccess().dialBack(m_window.get(), QStringLiteral("13900001111"));
+    EXPECT_TRUE(service.waitForReceived(QStringLiteral("dial 13900001111")));
 }
 
 TEST_F(NetworkClientTest, TimeSyncSetsTheInjectedClock)

@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QStringConverter>
 
+#include <algorithm>
+
 namespace contacts {
 
 const QStringList& contactFields()
@@ -15,6 +17,23 @@ const QStringList& contactFields()
 bool isTelephoneField(const QString& field)
 {
     return contactcolumns::isTelephone(field);
+}
+
+ContactFields mergeContact(const ContactFields& read, const ContactFields& mine, const ContactFields& theirs)
+{
+    ContactFields merged;
+    for (const QString& f : contactFields()) {
+        const QString was = read.value(f).toString();
+        const QString my = mine.value(f).toString();
+        const QString their = theirs.value(f).toString();
+        QVariant value = mine.value(f);
+        if (my == was)
+            value = theirs.value(f);
+        else if (their != was && f == QLatin1String("Rema") && !my.contains(their))
+            value = their.contains(my) ? their : their + u'\n' + my;
+        merged.insert(f, value);
+    }
+    return merged;
 }
 
 QString surnameOf(const QString& name)
@@ -131,6 +150,7 @@ bool ContactBook::edit()
         m_buffer.insert(f, m_rows.value(m_current, f));
     m_buffer.insert(QStringLiteral("CDate"), m_rows.value(m_current, QStringLiteral("CDate")));
     m_buffer.insert(QStringLiteral("ID"), m_rows.value(m_current, QStringLiteral("ID")));
+    m_read = m_buffer;
     m_state = State::Edit;
     return true;
 }
@@ -168,6 +188,8 @@ bool ContactBook::post()
         params << QStringLiteral(":f%1").arg(i);
     }
     QVariant key = m_buffer.value(QStringLiteral("ID"));
+    if (m_state == State::Edit && !settleConflict(key))
+        return true;
     QString text;
     if (m_state == State::Edit) {
         QStringList sets;
@@ -224,10 +246,89 @@ bool ContactBook::post()
     return true;
 }
 
+std::optional<ContactFields> ContactBook::storedRow(const QVariant& key)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QStringList names;
+    for (const QString& f : contactFields())
+        names << m_dialect->quote(f);
+    q.prepare(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+              m_dialect->quote(QStringLiteral("Users")) + QStringLiteral(" WHERE ") +
+              m_dialect->quote(QStringLiteral("ID")) + QStringLiteral(" = :id"));
+    q.bindValue(QStringLiteral(":id"), key.toLongLong());
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    ContactFields row;
+    for (int i = 0; i < contactFields().size(); ++i)
+        row.insert(contactFields()[i], q.value(i));
+    return row;
+}
+
+namespace {
+
+bool sameText(const QVariant& a, const QVariant& b)
+{
+    return a.toString() == b.toString();
+}
+
+}  // namespace
+
+bool ContactBook::settleConflict(const QVariant& key)
+{
+    if (!onConflict)
+        return true;
+    const std::optional<ContactFields> stored = storedRow(key);
+    if (!stored)
+        return true;  // deleted meanwhile: the update finds no row and says so
+    const bool changedElsewhere = std::any_of(contactFields().cbegin(), contactFields().cend(), [&](const QString& f) {
+        return !sameText(stored->value(f), m_read.value(f));
+    });
+    if (!changedElsewhere)
+        return true;
+    ContactFields mine;
+    for (const QString& f : contactFields())
+        mine.insert(f, m_buffer.value(f));
+    const bool sameAsTheirs = std::all_of(contactFields().cbegin(), contactFields().cend(),
+                                          [&](const QString& f) { return sameText(stored->value(f), mine.value(f)); });
+    if (sameAsTheirs)
+        return true;
+    switch (onConflict(mine, *stored)) {
+    case EditConflictChoice::KeepMine:
+        return true;
+    case EditConflictChoice::Merge: {
+        const ContactFields merged = mergeContact(m_read, mine, *stored);
+        for (auto f = merged.cbegin(); f != merged.cend(); ++f)
+            m_buffer.insert(f.key(), f.value());
+        return true;
+    }
+    case EditConflictChoice::TakeTheirs:
+        break;
+    }
+    // Theirs is stored already: drop the edit and show it.
+    cancel();
+    refreshRows();
+    return false;
+}
+
+bool ContactBook::refreshRows()
+{
+    if (m_state != State::Browse)
+        return false;
+    const int hint = m_current;
+    const QVariant key = m_current >= 0 ? m_rows.value(m_current, QStringLiteral("ID")) : QVariant();
+    const bool ok = m_rows.refresh();
+    m_current = key.isValid() ? m_rows.locate(key, hint) : -1;
+    if (m_current < 0 && m_rows.count() > 0)
+        m_current = qBound(0, hint, m_rows.count() - 1);
+    m_error = ok ? QString() : m_rows.lastError();
+    return ok;
+}
+
 void ContactBook::cancel()
 {
     m_state = State::Browse;
     m_buffer.clear();
+    m_read.clear();
 }
 
 bool ContactBook::deleteCurrent()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ringdesk/core/contactcolumns.h"
+#include "ringdesk/core/editconflict.h"
 #include "ringdesk/core/pagedquery.h"
 #include "ringdesk/core/sortcycle.h"
 
@@ -8,6 +9,9 @@
 #include <QHash>
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
+#include <optional>
 
 // The contact book's data: Users read page by page with the surname filter, single-field queries and
 // the sort cycle, and one row at a time edited, inserted (stamped with CDate) or deleted by its key.
@@ -22,6 +26,11 @@ bool isTelephoneField(const QString& field);
 QString surnameOf(const QString& name);
 // The surname list of names in order: each surname once when it differs from the one before.
 QStringList surnames(const QStringList& names);
+
+// Both desks' edits of one contact: a field only one desk changed takes that desk's value; one both
+// changed keeps mine, except the remark, which keeps both texts (each once).
+using ContactFields = QHash<QString, QVariant>;
+ContactFields mergeContact(const ContactFields& read, const ContactFields& mine, const ContactFields& theirs);
 
 // A telephone number may have at most this many characters.
 inline constexpr int kMaxTelephoneLength = contactcolumns::kTelephoneLength;
@@ -50,8 +59,13 @@ public:
     bool edit();
     void append(const QDateTime& now);
     bool setField(const QString& field, const QVariant& value);
-    // Stores the row; false with lastError() (also when another desk deleted it meanwhile).
+    // Stores the row; false with lastError() (also when another desk deleted it meanwhile). When
+    // another desk changed the row since edit() read it, onConflict (mine, theirs) decides; without
+    // it, mine is stored.
     bool post();
+    std::function<EditConflictChoice(const ContactFields& mine, const ContactFields& theirs)> onConflict;
+    // Reads the rows again, the current one kept by its key; not while a row is being edited.
+    bool refreshRows();
     void cancel();
     bool deleteCurrent();
     QString lastError() const { return m_error; }
@@ -67,7 +81,12 @@ private:
     int m_current = -1;
     State m_state = State::Browse;
     QHash<QString, QVariant> m_buffer;
+    ContactFields m_read;  // the row as edit() found it
     QString m_error;
+
+    std::optional<ContactFields> storedRow(const QVariant& key);
+    // Settles a change by another desk before the update; false: nothing is left to store.
+    bool settleConflict(const QVariant& key);
 };
 
 }  // namespace contacts

@@ -2,6 +2,7 @@
 
 #include "ringdesk/features/deskfeature/veskmainhooks.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -22,6 +23,11 @@ struct DeskWindowAccess {
     std::function<void(QWidget* owner, const QString& callId)> showCall;  // the window forward on it
     std::function<void(QWidget* owner)> showUnhandledToday;  // the window forward, those calls listed
     std::function<CallRecords*(QWidget* owner)> callRecords;  // the calls behind the window
+    // Dials a number back as the window's own dial-back command does (the box's dial window, or
+    // "dial" to the service).
+    std::function<void(QWidget* owner, const QString& number)> dialBack;
+    // Calls other desks work on, by call ID, with the text to show beside them (none: all free).
+    std::function<void(QWidget* owner, const QHash<QString, QString>& workers)> showCallWorkers;
 };
 
 // Everything a feature installs itself into: the hooks of the main window, of the call-log query

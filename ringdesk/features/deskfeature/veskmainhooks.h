@@ -49,6 +49,9 @@ struct VeskMainHooks {
 
     // The window is built: features that follow other desks' writes start here.
     std::function<void(QWidget* owner)> windowOpened;
+    // Work on a call began (its feedback is being typed, it is being called back: true) or ended
+    // (saved, or another call shown: false).
+    std::function<void(QWidget* owner, const QString& callId, bool working)> callWork;
 
     // Receipt tickets: the four ticket settings at the window's first show (print way 0).
     std::function<void(QWidget* owner)> loadTicketSettings;

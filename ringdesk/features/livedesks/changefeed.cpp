@@ -95,7 +95,8 @@ bool ChangeFeed::start(QString* error)
 
     QSqlDatabase db = QSqlDatabase::addDatabase(m_dm.dialect().driverName(), m_connectionName);
     m_dm.connectionSettings().applyTo(db);
-    if (!db.open() || !db.driver()->subscribeToNotification(QString::fromLatin1(livedesks::kChannel))) {
+    if (!db.open() || !db.driver()->subscribeToNotification(QString::fromLatin1(livedesks::kChannel)) ||
+        !db.driver()->subscribeToNotification(QString::fromLatin1(livedesks::kClaimsChannel))) {
         if (error)
             *error = db.lastError().text();
         stop();
@@ -187,6 +188,10 @@ void ChangeFeed::onNotification(const QString& name, QSqlDriver::NotificationSou
 {
     // The driver's own source test compares with the listening connection, never the writer: the
     // payload's process id tells the desk's own writes.
+    if (name == QLatin1String(livedesks::kClaimsChannel)) {
+        emit claimMessage(payload.toString());
+        return;
+    }
     if (name != QLatin1String(livedesks::kChannel))
         return;
     const auto change = livedesks::parseChange(payload.toString());

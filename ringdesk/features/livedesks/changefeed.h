@@ -30,6 +30,8 @@ std::optional<Change> parseChange(const QString& payload);
 
 // The notification channel the desks listen on.
 inline constexpr const char* kChannel = "ringdesk_changes";
+// The channel of the desks' "正在处理" messages (see CallClaims).
+inline constexpr const char* kClaimsChannel = "ringdesk_claims";
 
 }  // namespace livedesks
 
@@ -48,6 +50,8 @@ public:
     bool start(QString* error = nullptr);
     void stop();
     bool listening() const;
+    // The server process of the desk's own connection (the one it writes on); 0 when not started.
+    qint64 ownPid() const { return m_ownPid; }
 
 signals:
     // The server went away under the desk (its listening connection broke): the feed tries again,
@@ -58,6 +62,8 @@ signals:
     // Rows written by another desk, gathered over one turn of the event loop.
     void callsChanged(const QList<int>& ids);
     void contactsChanged(const QList<int>& ids);
+    // A message on the claims channel, the desk's own included.
+    void claimMessage(const QString& payload);
 
 private:
     void onNotification(const QString& name, QSqlDriver::NotificationSource source, const QVariant& payload);

@@ -122,7 +122,7 @@ void CallNotifier::actionInvoked(uint id, const QString& action)
             continue;
         if (action == QLatin1String(kCallBackAction)) {
             if (callBack)
-                callBack(pending.call.number);
+                callBack(pending.call.callId, pending.call.number);
         } else if (openCall) {
             openCall(pending.call.callId);
         }

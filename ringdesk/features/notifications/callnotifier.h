@@ -51,7 +51,7 @@ public:
     // Asked when the show time ends; a call handled elsewhere (the call list, another desk) counts.
     std::function<bool(const QString& callId)> isHandled;
     std::function<void(const QString& callId)> openCall;  // "打开"
-    std::function<void(const QString& number)> callBack;  // "回拨"
+    std::function<void(const QString& callId, const QString& number)> callBack;  // "回拨"
 
 private:
     struct Pending {

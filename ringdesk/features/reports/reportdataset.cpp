@@ -1,6 +1,11 @@
 #include "ringdesk/features/reports/reportdataset.h"
 
 #include "ringdesk/core/pagedquery.h"
+#include "ringdesk/core/sqldialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace report {
 
@@ -32,10 +37,80 @@ QStringList PagedQueryDataSet::fieldNames()
 
 bool PagedQueryDataSet::text(int row, const QString& field, QString& value)
 {
-    if (m_query.fieldIndex(field) < 0)
+    // Every row asks for the same few fields: find each column once (again when the query's
+    // fields were read anew).
+    const QStringList names = m_query.fieldNames();
+    if (names.constData() != m_columnsOf.constData()) {
+        m_columns.clear();
+        m_columnsOf = names;
+    }
+    auto column = m_columns.constFind(field);
+    if (column == m_columns.cend())
+        column = m_columns.insert(field, m_query.fieldIndex(field));
+    if (*column < 0)
         return false;
-    value = row >= 0 && row < rowCount() ? m_query.text(row, field) : QString();
+    value.clear();
+    if (row >= 0 && row < rowCount()) {
+        const QVariant v = this->value(row, *column);
+        if (!v.isNull() && v.isValid())
+            value = v.typeId() == QMetaType::QDateTime ? SqlDialect::dateText(v.toDateTime()) : v.toString();
+    }
     return true;
+}
+
+PagedQueryDataSet::PagedQueryDataSet(PagedQuery& query) : m_query(query) {}
+
+PagedQueryDataSet::~PagedQueryDataSet() = default;
+
+void PagedQueryDataSet::readInOrder(bool on)
+{
+    m_inOrder = on;
+    m_cursor.reset();
+    m_cursorRow = -1;
+    m_cursorValues.clear();
+}
+
+bool PagedQueryDataSet::advanceTo(int row)
+{
+    if (!m_cursor) {
+        if (row != 0 || !m_query.isOpen())
+            return false;
+        // The query's own statement (condition bound, same order), read forward only.
+        m_cursor = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_query.connectionName(), false));
+        m_cursor->setForwardOnly(true);
+        bool ok = m_cursor->prepare(m_query.selectText());
+        for (const auto& [name, bound] : m_query.condition().values)
+            m_cursor->bindValue(name, bound);
+        if (!ok || !m_cursor->exec()) {
+            m_inOrder = false;  // the pages will do
+            m_cursor.reset();
+            return false;
+        }
+    }
+    // A row a little ahead is reached by reading on; anything else goes to the pages.
+    if (row < m_cursorRow || row - m_cursorRow > PagedQuery::kPageSize)
+        return false;
+    while (m_cursorRow < row) {
+        if (!m_cursor->next()) {
+            m_cursor.reset();
+            m_cursorRow = -1;
+            return false;
+        }
+        ++m_cursorRow;
+    }
+    const int columns = m_cursor->record().count();
+    if (m_cursorValues.size() != columns)
+        m_cursorValues.resize(columns);
+    for (int c = 0; c < columns; ++c)
+        m_cursorValues[c] = m_cursor->value(c);
+    return true;
+}
+
+QVariant PagedQueryDataSet::value(int row, int column)
+{
+    if (m_inOrder && (row == m_cursorRow || advanceTo(row)) && column < m_cursorValues.size())
+        return m_cursorValues[column];
+    return m_query.value(row, column);
 }
 
 }  // namespace report

@@ -89,6 +89,12 @@ ReportDataSet* Report::dataSet(const QString& name) const
     return m_dataSets.value(name.toLower());
 }
 
+void Report::readDataInOrder(bool on) const
+{
+    for (ReportDataSet* set : m_dataSets)
+        set->readInOrder(on);
+}
+
 bool Report::prepare(const QDateTime& now)
 {
     m_prepared = PreparedReport();
@@ -172,9 +178,16 @@ QList<PlacedItem> Report::composePage(int pageIndex) const
     context.page = pageIndex + 1;
     context.totalPages = p.pageCount();
     int currentRow = slice.firstRow;
-    context.field = [this, &currentRow](const QString& set, const QString& field, QString& text) {
-        ReportDataSet* data = dataSet(set);
-        return data && data->text(currentRow, field, text);
+    // Rows name the same data set again and again: the last one found is kept.
+    QString lastSet;
+    ReportDataSet* lastData = nullptr;
+    context.field = [this, &currentRow, &lastSet, &lastData](const QString& set, const QString& field,
+                                                           QString& text) {
+        if (!lastData || set != lastSet) {
+            lastSet = set;
+            lastData = dataSet(set);
+        }
+        return lastData && lastData->text(currentRow, field, text);
     };
     // By hash: a template may hold many variables. The first of a name wins, as in the template.
     QHash<QString, QString> variables;

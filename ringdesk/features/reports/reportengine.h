@@ -39,6 +39,9 @@ public:
     // The data set a master data band names; not owned, it must outlive the prepared pages.
     void setDataSet(const QString& name, ReportDataSet* dataSet);
     ReportDataSet* dataSet(const QString& name) const;
+    // Tells the data sets that pages are about to be drawn from the first to the last (on) or that
+    // this is over (off); see ReportDataSet::readInOrder.
+    void readDataInOrder(bool on) const;
 
     // Lays the rows out on pages, dropping the last prepared report. False with error() when the
     // bands cannot fit on a page or the report would pass 100,000 pages. Rows of data are at least

@@ -165,8 +165,8 @@ private:
         if (++m_nesting <= kMaxNesting)
             return true;
         if (m_error.isEmpty())
-            m_error = TranFormat(QStringLiteral("ReportExprTooDeep"),
-                                 QStringLiteral("表达式嵌套超过 %s 层"), {QString::number(kMaxNesting)});
+            m_error = TranFormat(QStringLiteral("ReportExprTooDeep"), QStringLiteral("表达式嵌套超过 %s 层"),
+                                 {QString::number(kMaxNesting)});
         return false;
     }
 
@@ -310,10 +310,60 @@ ExpressionResult evaluateExpression(const QString& expression, const ExpressionC
     return Evaluator(expression, context, 0, 0, work).run();
 }
 
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'#';
+}
+
+// The data set and field of a text that is one field reference and nothing else ("[set.field]" or
+// "[set."field"]", no spaces), as the text of a row's cell mostly is; false for anything else.
+bool singleFieldReference(const QString& text, QStringView& dataSet, QStringView& field)
+{
+    const qsizetype n = text.size();
+    if (n < 5 || text[0] != u'[' || text[n - 1] != u']')
+        return false;
+    qsizetype i = 1;
+    while (i < n - 1 && isNameChar(text[i]))
+        ++i;
+    if (i == 1 || text[i] != u'.')
+        return false;
+    dataSet = QStringView(text).mid(1, i - 1);
+    const qsizetype start = ++i;
+    if (text[i] == u'"') {
+        const qsizetype close = text.indexOf(u'"', i + 1);
+        if (close != n - 2 || close == i + 1)
+            return false;
+        field = QStringView(text).mid(i + 1, close - i - 1);
+        return true;
+    }
+    while (i < n - 1 && isNameChar(text[i]))
+        ++i;
+    if (i != n - 1 || i == start)
+        return false;
+    field = QStringView(text).mid(start, i - start);
+    return true;
+}
+
+}  // namespace
+
 QString expandText(const QString& text, const ExpressionContext& context, qsizetype* workLeft)
 {
     if (!text.contains(u'['))
         return text;
+    QStringView set, name;
+    if (context.field && singleFieldReference(text, set, name)) {
+        // Read straight away; errors and texts past the work limit take the general way below,
+        // which says why. The work charged is the evaluator's: the value and one.
+        QString value;
+        const qsizetype left = workLeft ? std::min(kMaxTextWork, *workLeft) : kMaxTextWork;
+        if (context.field(set.toString(), name.toString(), value) && left - (value.size() + 1) >= 0) {
+            if (workLeft)
+                *workLeft -= value.size() + 1;
+            return value;
+        }
+    }
     Work work;
     if (workLeft) {
         work.left = std::min(work.left, *workLeft);

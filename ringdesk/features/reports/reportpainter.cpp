@@ -1,6 +1,7 @@
 #include "ringdesk/features/reports/reportpainter.h"
 
 #include "common/tranlang.h"
+#include "ringdesk/features/reports/glyphtexts.h"
 #include "ringdesk/features/reports/reportengine.h"
 #include "ringdesk/features/reports/templatexml.h"
 
@@ -8,13 +9,16 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
+#include <QVector>
+
+#include <algorithm>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 namespace report {
 
@@ -52,14 +56,20 @@ int alignmentFlags(const PlacedItem& item)
 
 }  // namespace
 
-void paintItems(QPainter& painter, const QList<PlacedItem>& items, double pxPerMm)
+void paintItems(QPainter& painter, const QList<PlacedItem>& items, double pxPerMm, GlyphTexts* glyphs)
 {
     const auto px = [pxPerMm](const QRectF& mm) {
         return QRectF(mm.left() * pxPerMm, mm.top() * pxPerMm, mm.width() * pxPerMm, mm.height() * pxPerMm);
     };
     const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
-    // A page uses a handful of fonts: build each once.
-    QHash<QString, QFont> fonts;
+    // A page uses a handful of fonts: build each once, with its line height on this device.
+    struct PageFont {
+        FontSpec spec;
+        QString key;
+        QFont font;
+        qreal lineHeight;
+    };
+    QVector<PageFont> fonts;
     for (const PlacedItem& item : items) {
         const QRectF r = px(item.rect);
         QPen pen(Qt::black, std::max(item.lineWidth * pxPerMm, 1.0));
@@ -70,13 +80,8 @@ void paintItems(QPainter& painter, const QList<PlacedItem>& items, double pxPerM
             continue;
         }
         if (!item.text.isEmpty()) {
-            const QString key = QStringLiteral("%1|%2|%3%4%5")
-                                    .arg(item.font.family)
-                                    .arg(item.font.size)
-                                    .arg(int(item.font.bold))
-                                    .arg(int(item.font.italic))
-                                    .arg(int(item.font.underline));
-            auto it = fonts.find(key);
+            auto it = std::find_if(fonts.begin(), fonts.end(),
+                                   [&item](const PageFont& f) { return f.spec == item.font; });
             if (it == fonts.end()) {
                 QFont font(item.font.family);
                 // Points are 1/72 inch whatever the device: scale through the device's own resolution.
@@ -84,24 +89,36 @@ void paintItems(QPainter& painter, const QList<PlacedItem>& items, double pxPerM
                 font.setBold(item.font.bold);
                 font.setItalic(item.font.italic);
                 font.setUnderline(item.font.underline);
-                it = fonts.insert(key, font);
+                const QString key = QStringLiteral("%1|%2|%3%4%5")
+                                        .arg(item.font.family)
+                                        .arg(item.font.size, 0, 'g', 17)
+                                        .arg(int(item.font.bold))
+                                        .arg(int(item.font.italic))
+                                        .arg(int(item.font.underline));
+                fonts.append({item.font, key, font, QFontMetricsF(font, painter.device()).height()});
+                it = fonts.end() - 1;
             }
-            painter.setFont(*it);
-            painter.setPen(Qt::black);
             const QRectF inner = r.adjusted(kTextGapX * pxPerMm, kTextGapY * pxPerMm, -kTextGapX * pxPerMm,
                                             -kTextGapY * pxPerMm);
-            // Most texts fit their box on one line: those need no clipping (which costs in a PDF).
-            const QFontMetricsF metrics(*it, painter.device());
-            const bool fits = !item.text.contains(u'\n') &&
-                              metrics.horizontalAdvance(item.text) <= inner.width() &&
-                              metrics.height() <= r.height();
-            if (fits) {
-                painter.drawText(inner, alignmentFlags(item), item.text);
-            } else {
-                painter.save();
-                painter.setClipRect(r, Qt::IntersectClip);
-                painter.drawText(inner, alignmentFlags(item), item.text);
-                painter.restore();
+            // Underlines are drawn by the layout; everything else on one line can come from glyphs.
+            const bool drawn = glyphs && !item.font.underline && it->lineHeight <= r.height() &&
+                               glyphs->add(it->key, it->font, inner, alignmentFlags(item), item.text, r);
+            if (!drawn) {
+                painter.setFont(it->font);
+                painter.setPen(Qt::black);
+                // Most texts fit their box on one line: those need no clipping (which costs in a PDF).
+                const QFontMetricsF metrics(it->font, painter.device());
+                const bool fits = !item.text.contains(u'\n') &&
+                                  metrics.horizontalAdvance(item.text) <= inner.width() &&
+                                  it->lineHeight <= r.height();
+                if (fits) {
+                    painter.drawText(inner, alignmentFlags(item), item.text);
+                } else {
+                    painter.save();
+                    painter.setClipRect(r, Qt::IntersectClip);
+                    painter.drawText(inner, alignmentFlags(item), item.text);
+                    painter.restore();
+                }
             }
         }
         if (item.frame) {
@@ -115,6 +132,10 @@ void paintItems(QPainter& painter, const QList<PlacedItem>& items, double pxPerM
             if (item.frame & FrameBottom)
                 painter.drawLine(r.bottomLeft(), r.bottomRight());
         }
+    }
+    if (glyphs) {
+        painter.setPen(Qt::black);
+        glyphs->flush();
     }
 }
 
@@ -147,11 +168,15 @@ bool writePdf(const Report& report, const QString& path, QString* error,
         if (!painter.begin(&writer))
             return fail(cannotWrite(path, QString()));
         const double pxPerMm = kPdfResolution / 25.4;
+        GlyphTexts glyphs(painter);
+        // The pages go out in order: the rows can be read in one pass.
+        report.readDataInOrder(true);
+        const auto inOrder = qScopeGuard([&report] { report.readDataInOrder(false); });
         const int total = prepared.pageCount();
         for (int i = 0; i < total; ++i) {
             if (i > 0)
                 writer.newPage();
-            paintItems(painter, report.composePage(i), pxPerMm);
+            paintItems(painter, report.composePage(i), pxPerMm, &glyphs);
             if (progress && !progress(i + 1, total)) {
                 painter.end();
                 file.cancelWriting();

@@ -1,6 +1,7 @@
 #include "ringdesk/features/spreadsheet/exportresult.h"
 
 #include "common/tranlang.h"
+#include "ringdesk/features/spreadsheet/exportcells.h"
 #include "ringdesk/features/spreadsheet/sheetcell.h"
 
 #include <QDir>
@@ -27,33 +28,12 @@ QString failure(const QString& key, const QString& format, const QStringList& ar
     return TranFormat(key, format, args);
 }
 
-// Characters the workbook's XML cannot hold are dropped; the rest stays as it was.
-QByteArray workbookText(const QString& text)
-{
-    QString clean;
-    clean.reserve(text.size());
-    for (QChar c : text)
-        if (c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r')
-            clean += c;
-    return clean.toUtf8();
-}
-
-bool isNumber(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
+// Where one cell's UTF-8 lies in the text export's buffer, and how many columns it shows in.
+struct CellSpan {
+    qsizetype start;
+    qsizetype bytes;
+    int width;
+};
 
 bool tick(const Progress& progress, qint64 done, qint64 total)
 {
@@ -108,23 +88,6 @@ private:
     QString m_name;
     QString m_error;
 };
-
-// Fixed-width texts stay on one line.
-QString lineSafe(QString text)
-{
-    for (QChar& c : text)
-        if (c == u'\r' || c == u'\n' || c == u'\t')
-            c = u' ';
-    return text;
-}
-
-void pad(QString& line, const QString& text, int width)
-{
-    line += text;
-    const int fill = width - displayWidth(text);
-    if (fill > 0)
-        line += QString(fill, u' ');
-}
 
 }  // namespace
 
@@ -211,7 +174,7 @@ ExportOutcome exportWorkbook(TableReader& table, const Grid& grid, const QString
             width = std::max(width, kDateTimeColumnWidth);
         }
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), width > 0 ? width : LXW_DEF_COL_WIDTH, format);
-        worksheet_write_string(sheet, 0, lxw_col_t(c), workbookText(titleOf(f.name, grid)).constData(), nullptr);
+        worksheet_write_string(sheet, 0, lxw_col_t(c), workbookUtf8(titleOf(f.name, grid)).constData(), nullptr);
     }
 
     auto abandon = [&](const QString& message) {
@@ -222,33 +185,37 @@ ExportOutcome exportWorkbook(TableReader& table, const Grid& grid, const QString
     };
     if (!table.rewind())
         return abandon(table.error());
+    // How each column is written is settled here, once, not per cell.
+    QVector<CellAs> as(fields.size());
+    for (int c = 0; c < fields.size(); ++c)
+        as[c] = cellAsFor(fields[c]);
+    const int columns = int(fields.size());
     QVector<QVariant> values;
     lxw_row_t row = 1;
+    DateTimeParts when;
     while (table.next(values)) {
-        for (int c = 0; c < fields.size() && c < values.size(); ++c) {
+        const int filled = std::min(columns, int(values.size()));
+        for (int c = 0; c < filled; ++c) {
             const QVariant& v = values[c];
             if (v.isNull())
                 continue;
-            const Field& f = fields[c];
             lxw_error rc = LXW_NO_ERROR;
-            const QDateTime dt = f.kind == FieldKind::DateTime ? valueDateTime(v) : QDateTime();
-            if (dt.isValid()) {
-                lxw_datetime when{dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(),
-                                  dt.time().minute(), double(dt.time().second())};
-                rc = worksheet_write_datetime(sheet, row, lxw_col_t(c), &when, dateFormat);
-            } else if (f.kind == FieldKind::Other && isNumber(v)) {
+            if (as[c] == CellAs::DateTime && dateTimeParts(v, when)) {
+                lxw_datetime cell{when.year, when.month, when.day, when.hour, when.minute, double(when.second)};
+                rc = worksheet_write_datetime(sheet, row, lxw_col_t(c), &cell, dateFormat);
+            } else if (as[c] == CellAs::Number && isNumberValue(v)) {
                 rc = worksheet_write_number(sheet, row, lxw_col_t(c), v.toDouble(), nullptr);
             } else {
-                const QString text = valueText(v, f.kind);
+                const QString text = cellText(v, fields[c].kind);
                 if (text.isEmpty())
                     continue;
-                rc = worksheet_write_string(sheet, row, lxw_col_t(c), workbookText(text).constData(),
-                                            f.kind == FieldKind::Text ? textFormat : nullptr);
+                rc = worksheet_write_string(sheet, row, lxw_col_t(c), workbookUtf8(text).constData(),
+                                            as[c] == CellAs::Text ? textFormat : nullptr);
             }
             if (rc != LXW_NO_ERROR)
                 return abandon(failure(QStringLiteral("ExportCellFailed"),
                                        QStringLiteral("导出失败：第 %s 条记录的字段 %s 不能写入工作簿（%s）。"),
-                                       {QString::number(row), f.name, QString::fromUtf8(lxw_strerror(rc))}));
+                                       {QString::number(row), fields[c].name, QString::fromUtf8(lxw_strerror(rc))}));
         }
         ++row;
         ++out.rows;
@@ -281,30 +248,44 @@ ExportOutcome exportText(TableReader& table, const Grid& grid, const QString& pa
     ExportOutcome out;
     out.path = path;
     const QVector<Field> fields = table.fields();
+    const int columns = int(fields.size());
     const qint64 total = table.count();
 
-    // First pass: the widths that keep every line aligned.
-    QVector<int> widths(fields.size());
+    QVector<int> widths(columns);
     QStringList titles;
-    for (int c = 0; c < fields.size(); ++c) {
-        titles << lineSafe(titleOf(fields[c].name, grid));
-        widths[c] = std::max(fields[c].size > 0 ? fields[c].size : kDefaultTextWidth, displayWidth(titles[c]) + 1);
+    for (int c = 0; c < columns; ++c) {
+        titles << oneLine(titleOf(fields[c].name, grid));
+        widths[c] = std::max(fields[c].size > 0 ? fields[c].size : kDefaultTextWidth, textColumns(titles[c]) + 1);
     }
     if (!table.rewind()) {
         out.message = table.error();
         return out;
     }
+    // The records are read once: their cells are kept as UTF-8 with their widths while the columns
+    // learn how wide they must be, then padded on the way out.
+    QByteArray cells;
+    QVector<CellSpan> spans;
+    if (total > 0) {
+        spans.reserve(qsizetype(std::min<qint64>(total, kMaxSheetRows)) * columns);
+        cells.reserve(qsizetype(std::min<qint64>(total, kMaxSheetRows)) * columns * 12);
+    }
     QVector<QVariant> values;
     qint64 seen = 0;
     while (table.next(values)) {
-        for (int c = 0; c < fields.size() && c < values.size(); ++c)
-            widths[c] = std::max(widths[c], displayWidth(lineSafe(valueText(values[c], fields[c].kind))) + 1);
+        for (int c = 0; c < columns; ++c) {
+            const QString text = c < values.size() ? oneLine(cellText(values[c], fields[c].kind)) : QString();
+            const int width = textColumns(text);
+            widths[c] = std::max(widths[c], width + 1);
+            const qsizetype start = cells.size();
+            cells += text.toUtf8();
+            spans.append({start, qsizetype(cells.size() - start), width});
+        }
         if (++seen % 1000 == 0 && !tick(progress, seen / 2, total)) {
             out.cancelled = true;
             return out;
         }
     }
-    if (!table.error().isEmpty() || !table.rewind()) {
+    if (!table.error().isEmpty()) {
         out.message = table.error();
         return out;
     }
@@ -315,29 +296,39 @@ ExportOutcome exportText(TableReader& table, const Grid& grid, const QString& pa
                               {path, file.errorString()});
         return out;
     }
-    file.write("\xEF\xBB\xBF");
-    QString line;
-    for (int c = 0; c < fields.size(); ++c)
-        pad(line, titles[c], widths[c]);
-    file.write(line.toUtf8() + "\r\n");
-    while (table.next(values)) {
-        line.clear();
-        for (int c = 0; c < fields.size(); ++c)
-            pad(line, c < values.size() ? lineSafe(valueText(values[c], fields[c].kind)) : QString(), widths[c]);
-        file.write(line.toUtf8() + "\r\n");
+    // One buffer handed to the file in large blocks.
+    QByteArray buffer("\xEF\xBB\xBF");
+    constexpr qsizetype kBlock = 1 << 16;
+    buffer.reserve(kBlock + 4096);
+    const auto padTo = [&buffer](int fill) {
+        if (fill > 0)
+            buffer.append(qsizetype(fill), ' ');
+    };
+    for (int c = 0; c < columns; ++c) {
+        buffer += titles[c].toUtf8();
+        padTo(widths[c] - textColumns(titles[c]));
+    }
+    buffer += "\r\n";
+    for (qint64 r = 0; r < seen; ++r) {
+        const CellSpan* span = spans.constData() + r * columns;
+        for (int c = 0; c < columns; ++c) {
+            buffer.append(cells.constData() + span[c].start, span[c].bytes);
+            padTo(widths[c] - span[c].width);
+        }
+        buffer += "\r\n";
         ++out.rows;
+        if (buffer.size() >= kBlock) {
+            if (file.write(buffer) != buffer.size())
+                break;
+            buffer.clear();
+        }
         if (out.rows % 1000 == 0 && !tick(progress, (seen + out.rows) / 2, total)) {
             file.cancelWriting();
             out.cancelled = true;
             return out;
         }
     }
-    if (!table.error().isEmpty()) {
-        file.cancelWriting();
-        out.message = table.error();
-        return out;
-    }
-    if (!file.commit()) {
+    if (file.write(buffer) != buffer.size() || !file.commit()) {
         out.message = failure(QStringLiteral("ExportCannotWrite"), QStringLiteral("无法写入文件 %s：%s"),
                               {path, file.errorString()});
         return out;

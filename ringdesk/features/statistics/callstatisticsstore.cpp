@@ -1,6 +1,7 @@
 #include "ringdesk/features/statistics/callstatisticsstore.h"
 
 #include "ringdesk/core/sqldialect.h"
+#include "ringdesk/features/statistics/hourlycallcounts.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,8 +36,9 @@ bool CallStatisticsStore::compute(const QDate& from, const QDate& to, CallStatis
     out->from = from;
     out->to = to;
     const Bounds range{SqlDialect::dateText(from.startOfDay()), SqlDialect::dateText(to.addDays(1).startOfDay())};
-    return countByDayAndHour(range, out, error) && countKnown(range, out, error) &&
-           countTopCallers(range, out, error) &&
+    // The totals, hours and days come from the counts kept per hour; the rest is grouped here.
+    HourlyCallCounts hourly(m_db, m_d);
+    return hourly.ensure(error) && hourly.read(from, to, out, error) && countTopCallers(range, out, error) &&
            countByPerson(range, QStringLiteral("Operater"), &out->operators, error) &&
            countByPerson(range, QStringLiteral("Recorder"), &out->recorders, error);
 }
@@ -48,75 +50,75 @@ QString CallStatisticsStore::inRange(const QString& alias) const
            time + QStringLiteral(" < ") + m_d.dateParam(QStringLiteral(":to"));
 }
 
-// One pass over the range: calls and handled calls per (day, hour); the totals, the hours of day and
-// the days are sums of these few rows.
-bool CallStatisticsStore::countByDayAndHour(const Bounds& range, CallStatistics* out, QString* error) const
-{
-    const QString time = QStringLiteral("l.") + m_d.quote(QStringLiteral("CTime"));
-    const QString sql = QStringLiteral("SELECT ") + m_d.dayOf(time) + QStringLiteral(", ") + m_d.hourOf(time) +
-                        QStringLiteral(", COUNT(*), SUM(CASE WHEN ") + m_d.notHandled() +
-                        QStringLiteral(" THEN 0 ELSE 1 END) FROM ") + m_d.quote(QStringLiteral("Logs")) +
-                        QStringLiteral(" l WHERE ") + inRange(QStringLiteral("l")) + QStringLiteral(" GROUP BY 1, 2");
-    QSqlQuery q(m_db);
-    if (!run(q, sql, range, error))
-        return false;
-    while (q.next()) {
-        const QDate day = QDate::fromString(q.value(0).toString(), Qt::ISODate);
-        const int hour = q.value(1).toInt();
-        const int calls = q.value(2).toInt();
-        out->total += calls;
-        out->handled += q.value(3).toInt();
-        if (hour >= 0 && hour < 24)
-            out->perHour[size_t(hour)] += calls;
-        if (day.isValid())
-            out->perDay[day] += calls;
-    }
-    return true;
-}
-
-// Calls whose linked contact still exists. Grouped by the link first, so that each contact is
-// looked up once and in key order rather than once per call.
-bool CallStatisticsStore::countKnown(const Bounds& range, CallStatistics* out, QString* error) const
-{
-    const QString link = QStringLiteral("l.") + m_d.quote(QStringLiteral("UserID"));
-    const QString sql = QStringLiteral("SELECT COALESCE(SUM(g.calls), 0) FROM (SELECT ") + link +
-                        QStringLiteral(" AS uid, COUNT(*) AS calls FROM ") + m_d.quote(QStringLiteral("Logs")) +
-                        QStringLiteral(" l WHERE ") + inRange(QStringLiteral("l")) + QStringLiteral(" AND ") + link +
-                        QStringLiteral(" IS NOT NULL GROUP BY ") + link + QStringLiteral(") g JOIN ") +
-                        m_d.quote(QStringLiteral("Users")) + QStringLiteral(" u ON u.") + m_d.quote(QStringLiteral("ID")) +
-                        QStringLiteral(" = g.uid");
-    QSqlQuery q(m_db);
-    if (!run(q, sql, range, error))
-        return false;
-    out->known = q.next() ? q.value(0).toInt() : 0;
-    return true;
-}
-
+// Two steps: the grouping over the range carries only the number and its count (the bulk of the
+// work: a group per caller); the newest call and the contact are then looked up for the twenty.
 bool CallStatisticsStore::countTopCallers(const Bounds& range, CallStatistics* out, QString* error) const
 {
     const auto q_ = [this](const char* name) { return m_d.quote(QString::fromLatin1(name)); };
-    const QString grouped = m_d.firstRows(
-        QStringLiteral("SELECT l.") + q_("Tele") + QStringLiteral(" AS tele, COUNT(*) AS calls, MAX(l.") +
-            q_("ID") + QStringLiteral(") AS lastid, MAX(l.") + q_("UserID") + QStringLiteral(") AS uid FROM ") +
-            q_("Logs") + QStringLiteral(" l WHERE ") + inRange(QStringLiteral("l")) + QStringLiteral(" GROUP BY l.") +
-            q_("Tele") + QStringLiteral(" ORDER BY calls DESC, tele"),
-        kTopCallers);
-    const QString sql = QStringLiteral("SELECT t.tele, t.calls, t.lastid, u.") + q_("ID") + QStringLiteral(", u.") +
-                        q_("User") + QStringLiteral(", u.") + q_("Corp") + QStringLiteral(" FROM (") + grouped +
-                        QStringLiteral(") t LEFT JOIN ") + q_("Users") + QStringLiteral(" u ON u.") + q_("ID") +
-                        QStringLiteral(" = t.uid ORDER BY t.calls DESC, t.tele");
+    const QString top = m_d.firstRows(QStringLiteral("SELECT l.") + q_("Tele") + QStringLiteral(" AS tele, COUNT(*) AS calls FROM ") +
+                                          q_("Logs") + QStringLiteral(" l WHERE ") + inRange(QStringLiteral("l")) +
+                                          QStringLiteral(" GROUP BY l.") + q_("Tele") +
+                                          QStringLiteral(" ORDER BY calls DESC, tele"),
+                                      kTopCallers);
     QSqlQuery q(m_db);
-    if (!run(q, sql, range, error))
+    if (!run(q, top, range, error))
         return false;
+    QStringList numbers;
+    QVector<bool> withoutNumber;  // calls without a number form a group of their own
     while (q.next()) {
         TopCaller c;
         c.number = q.value(0).toString();
         c.calls = q.value(1).toInt();
-        c.lastCallId = q.value(2).toString();
-        c.contactId = q.value(3).isNull() ? QString() : q.value(3).toString();
-        c.name = q.value(4).toString();
-        c.company = q.value(5).toString();
+        withoutNumber << q.value(0).isNull();
+        if (!withoutNumber.back())
+            numbers << c.number;
         out->topCallers << c;
+    }
+    const bool noNumber = withoutNumber.contains(true);
+    if (out->topCallers.isEmpty())
+        return true;
+
+    QStringList places;
+    for (int i = 0; i < numbers.size(); ++i)
+        places << QStringLiteral(":t%1").arg(i);
+    const QString tele = QStringLiteral("l.") + q_("Tele");
+    QString which = numbers.isEmpty() ? QStringLiteral("1 = 0") : tele + QStringLiteral(" IN (") + places.join(u',') + u')';
+    if (noNumber)
+        which = u'(' + which + QStringLiteral(" OR ") + tele + QStringLiteral(" IS NULL)");
+    const QString sql = QStringLiteral("SELECT g.tele, g.lastid, u.") + q_("ID") + QStringLiteral(", u.") + q_("User") +
+                        QStringLiteral(", u.") + q_("Corp") + QStringLiteral(" FROM (SELECT ") + tele +
+                        QStringLiteral(" AS tele, MAX(l.") + q_("ID") + QStringLiteral(") AS lastid, MAX(l.") + q_("UserID") +
+                        QStringLiteral(") AS uid FROM ") + q_("Logs") + QStringLiteral(" l WHERE ") +
+                        inRange(QStringLiteral("l")) + QStringLiteral(" AND ") + which + QStringLiteral(" GROUP BY ") + tele +
+                        QStringLiteral(") g LEFT JOIN ") + q_("Users") + QStringLiteral(" u ON u.") + q_("ID") +
+                        QStringLiteral(" = g.uid");
+    QSqlQuery details(m_db);
+    details.setForwardOnly(true);
+    bool ok = details.prepare(sql);
+    if (ok) {
+        details.bindValue(QStringLiteral(":from"), range.from);
+        details.bindValue(QStringLiteral(":to"), range.to);
+        for (int i = 0; i < numbers.size(); ++i)
+            details.bindValue(places[i], numbers[i]);
+        ok = details.exec();
+    }
+    if (!ok) {
+        if (error)
+            *error = details.lastError().text();
+        return false;
+    }
+    while (details.next()) {
+        const bool isNull = details.value(0).isNull();
+        const QString number = details.value(0).toString();
+        for (int i = 0; i < out->topCallers.size(); ++i) {
+            TopCaller& c = out->topCallers[i];
+            if (withoutNumber[i] != isNull || (!isNull && c.number != number))
+                continue;
+            c.lastCallId = details.value(1).toString();
+            c.contactId = details.value(2).isNull() ? QString() : details.value(2).toString();
+            c.name = details.value(3).toString();
+            c.company = details.value(4).toString();
+        }
     }
     return true;
 }

@@ -6,7 +6,8 @@
 
 class SqlDialect;
 
-// Counts the calls of a range of days in the database (grouped there, never read row by row).
+// Counts the calls of a range of days in the database (grouped there, never read row by row). The
+// first count on a database sets up the hourly counts (HourlyCallCounts) and so takes longer.
 class CallStatisticsStore {
 public:
     CallStatisticsStore(QSqlDatabase db, const SqlDialect& dialect);
@@ -22,8 +23,6 @@ public:
     };
 
 private:
-    bool countByDayAndHour(const Bounds& range, CallStatistics* out, QString* error) const;
-    bool countKnown(const Bounds& range, CallStatistics* out, QString* error) const;
     bool countTopCallers(const Bounds& range, CallStatistics* out, QString* error) const;
     bool countByPerson(const Bounds& range, const QString& column, QVector<PersonCount>* out,
                        QString* error) const;

@@ -6,6 +6,9 @@
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 
 #include <QAction>
+
+#include <functional>
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -355,6 +358,31 @@ TEST_F(QueryTeleTest, EnterMovesToTheNextBoxAndCtrlEnterRunsTheQuery)
     press(tele, Qt::ControlModifier);
     ASSERT_EQ(w.result().count(), 1);
     EXPECT_EQ(shown(0, "Tele"), "2");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QueryTeleTest, OtherDesksWritesAreReadAgainOnTheSameCallWithTheBoxesAsTyped)
+{
+    std::function<void()> refresh;
+    CallQueryHooks hooks;
+    hooks.opened = [&](QWidget*, const std::function<void()>& r) { refresh = r; };
+    addCall("555", "2006-12-11 08:00:00");
+    const qint64 picked = addCall("777", "2006-12-12 00:00:00");
+    TfrmQueryTele& w = window({}, hooks);
+    ASSERT_TRUE(refresh);
+    w.setCurrentRow(0);  // newest first
+    ASSERT_EQ(shown(w.currentRow(), "ID"), QString::number(picked));
+    w.box("User")->setText(QStringLiteral("typed"));
+
+    addCall("999", "2006-12-12 10:00:00");  // another desk's call, newest: above the picked one
+    refresh();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("共有来电: 3"));
+    EXPECT_EQ(shown(w.currentRow(), "ID"), QString::number(picked));
+    EXPECT_EQ(w.currentRow(), 1);
+    EXPECT_EQ(w.box("User")->text(), QStringLiteral("typed"));
 }
 
 }  // namespace

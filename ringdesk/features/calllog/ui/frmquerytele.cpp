@@ -73,6 +73,31 @@ TfrmQueryTele::TfrmQueryTele(TdmTele& dm, CallQueryHooks hooks, QWidget* parent)
     action(QStringLiteral("miDesign"))->setVisible(way != 0);
     action(QStringLiteral("miPrintCurrent"))->setVisible(way != 1);
     action(QStringLiteral("miPrintAll"))->setVisible(way != 1);
+    if (m_hooks.opened)
+        m_hooks.opened(this, [this] { refreshFromOthers(); });
+}
+
+void TfrmQueryTele::refreshFromOthers()
+{
+    if (m_query.source().isEmpty())
+        return;  // not run yet
+    const int row = currentRow();
+    const int column = qMax(0, DBGrid1->currentIndex().column());
+    const QVariant key = row >= 0 ? m_query.value(row, QStringLiteral("ID")) : QVariant();
+    m_refreshing = true;
+    const bool ok = m_query.refresh();
+    m_model->reset();
+    m_refreshing = false;
+    if (!ok)
+        return;  // the next query says what failed
+    setWindowTitle(text(QStringLiteral("RecordCount_Tele"), QStringLiteral("共有来电: ")) +
+                   QString::number(m_query.count()));
+    const int at = key.isValid() ? m_query.locate(key, row) : -1;
+    const int shown = at >= 0 ? at : qMin(row, m_query.count() - 1);
+    m_refreshing = true;
+    if (shown >= 0)
+        DBGrid1->setCurrentIndex(m_model->index(shown, column));
+    m_refreshing = false;
 }
 
 TfrmQueryTele::~TfrmQueryTele() = default;
@@ -106,7 +131,10 @@ void TfrmQueryTele::buildWindow()
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmQueryTele::TitleClick);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { recordToBoxes(); });
+            [this] {
+                if (!m_refreshing)
+                    recordToBoxes();
+            });
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* panel = new QWidget(splitter);

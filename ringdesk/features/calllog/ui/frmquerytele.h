@@ -34,6 +34,8 @@ struct CallQueryHooks {
     std::function<void(QWidget* owner, const QString& queryCondition, bool design)> printReport;
     // The result and its grid to a file.
     std::function<void(QWidget* owner, QAbstractItemModel* model, QTableView* grid)> exportData;
+    // The window is built; `refresh` reads the page again after other desks wrote calls or contacts.
+    std::function<void(QWidget* query, const std::function<void()>& refresh)> opened;
 };
 
 // 来电查询: the call log joined with the contacts, searched, sorted and cleaned up; a caller's details
@@ -54,6 +56,8 @@ public:
 
     // Re-reads the result; false (with a message) when the statement failed.
     bool RunQuery();
+    // Other desks wrote: the rows are read again, the current call kept, the boxes left as they are.
+    void refreshFromOthers();
     void btnClearClick();
     void btnQueryClick();
     void btnSaveClick();
@@ -88,6 +92,7 @@ private:
     CallQueryHooks m_hooks;
     PagedQuery m_query;
     PagedQueryModel* m_model = nullptr;
+    bool m_refreshing = false;  // other desks' writes re-read: the boxes keep what they show
     ColumnFit* m_columnFit = nullptr;
     QString m_conditionText;  // the condition for people (reports)
     QVariant m_newestShown;   // the newest call the result holds, null when none

@@ -67,7 +67,20 @@ TfrmUserSetup::TfrmUserSetup(TdmTele& dm, ContactBookHooks hooks, QWidget* paren
     m_autoEdit =
         m_dm.ReadStateBool(QString::fromUtf8(kAutoEditSection), QString::fromUtf8(kAutoEditIdent), true);
     action(QStringLiteral("miAutoEdit"))->setChecked(m_autoEdit);
+    if (m_hooks.askConflict)
+        m_book.onConflict = [this](const contacts::ContactFields& mine, const contacts::ContactFields& theirs) {
+            return m_hooks.askConflict(this, mine, theirs);
+        };
     RunQuery();
+    if (m_hooks.opened)
+        m_hooks.opened(this, [this] { refreshFromOthers(); });
+}
+
+void TfrmUserSetup::refreshFromOthers()
+{
+    m_othersWrote = true;
+    if (m_book.state() == contacts::ContactBook::State::Browse)
+        afterChange();
 }
 
 TfrmUserSetup::~TfrmUserSetup() = default;
@@ -396,6 +409,10 @@ int TfrmUserSetup::gridRow() const
 
 void TfrmUserSetup::afterChange()
 {
+    if (m_othersWrote && m_book.state() == contacts::ContactBook::State::Browse) {
+        m_othersWrote = false;
+        m_book.refreshRows();
+    }
     m_loading = true;
     m_model->setInsertRow(m_book.state() == contacts::ContactBook::State::Insert);
     m_model->reset();

@@ -34,6 +34,13 @@ struct ContactBookHooks {
         spreadsheetLink;
     // The number on the main window's display, empty when the main window is not showing.
     std::function<QString()> callerNumber;
+    // The window is built; `refresh` reads the rows again after other desks wrote contacts (a row
+    // being edited stays as typed until it is saved or dropped).
+    std::function<void(QWidget* book, const std::function<void()>& refresh)> opened;
+    // The contact being saved was changed by another desk since it was read: (mine, theirs).
+    std::function<EditConflictChoice(QWidget* book, const contacts::ContactFields& mine,
+                                     const contacts::ContactFields& theirs)>
+        askConflict;
 };
 
 // 通讯录: the contacts in a grid and in a panel of boxes over the same row. Several may be open.
@@ -69,6 +76,8 @@ public:
     // "全部显示": drops the surname filter and the single-field query.
     void ShowAll();
     void ReadCallerNumber(QLineEdit* box);
+    // Other desks wrote contacts: the rows are read again, now or once the edit is done.
+    void refreshFromOthers();
     // The spreadsheet commands (启动电子表格 … 关闭电子表格).
     void SheetCommand(ContactBookHooks::SheetCommand command);
     void OverwriteFromSheet();
@@ -84,6 +93,7 @@ private:
     void buildWindow();
     void buildMenus();
     void showRecord();
+    bool m_othersWrote = false;  // rows to read again once the edit is done
     void afterChange();
     // The grid row that shows the current record (a new record's own row while inserting).
     int gridRow() const;

@@ -6,3 +6,7 @@ LiveDesks_Conflict=此來電的回饋已被其他坐席修改。其他坐席儲�
 LiveDesks_KeepMine=保留我的
 LiveDesks_TakeTheirs=採用對方的
 LiveDesks_Merge=合併
+LiveDesks_Working=%1 正在處理
+LiveDesks_NameSeparator=、
+LiveDesks_ContactConflictCaption=儲存聯絡人
+LiveDesks_ContactConflict=此聯絡人已被其他坐席修改。我的內容 → 其他坐席儲存的內容：

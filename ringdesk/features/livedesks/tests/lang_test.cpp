@@ -1,4 +1,5 @@
 // The language fragments shipped for the feature's log lines: complete for English and Traditional Chinese.
+#include "ringdesk/features/livedesks/ui/contactconflict.h"
 #include "ringdesk/features/livedesks/ui/feedbackconflict.h"
 #include "ringdesk/features/livedesks/ui/livedesksfeature.h"
 #include "testing/langfilecheck.h"
@@ -16,6 +17,8 @@ TEST(LiveDesksLanguage, ShippedFilesHoldEveryLogLine)
         connectionLostText();
         reconnectedText();
         askFeedbackConflict(nullptr, {}, {}, [](QMessageBox&) {});
+        askContactConflict(nullptr, {}, {}, [](QMessageBox&) {});
+        callWorkerTexts({{1, {QStringLiteral("A"), QStringLiteral("B")}}});
     });
 }
 
@@ -25,6 +28,7 @@ TEST_P(FeedbackConflictScript, ShowsNoTextOfTheOtherLanguage)
 {
     scriptcheck::startLanguage(GetParam(), {QStringLiteral("ringdesk_livedesks_lang_test")});
     askFeedbackConflict(nullptr, {}, {}, [&](QMessageBox& box) { scriptcheck::expectNoForeignText(&box, GetParam()); });
+    askContactConflict(nullptr, {}, {}, [&](QMessageBox& box) { scriptcheck::expectNoForeignText(&box, GetParam()); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FeedbackConflictScript, ::testing::Values(2052, 1033));

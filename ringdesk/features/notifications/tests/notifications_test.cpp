@@ -49,6 +49,11 @@ protected:
         access.addLogLine = [this](QWidget*, const QString& line) { m_log << line; };
         access.showCall = [this](QWidget*, const QString& id) { m_shown << id; };
         access.showUnhandledToday = [this](QWidget*) { ++m_unhandledListed; };
+        access.dialBack = [this](QWidget* owner, const QString& number) {
+            m_dialled << number;
+            m_dialledShown = m_shown;
+            EXPECT_EQ(owner, &m_owner);
+        };
         DeskFeatureContext context{m_hooks, m_queryHooks, m_bookHooks, *m_dm, access};
         NotificationsFeature().install(context);
     }
@@ -84,6 +89,8 @@ protected:
     QSystemTrayIcon* m_tray = nullptr;
     QStringList m_log;
     QStringList m_shown;
+    QStringList m_dialled;
+    QStringList m_dialledShown;  // the calls shown before the dial
     int m_unhandledListed = 0;
     std::unique_ptr<NotificationServerRunner> m_server;
 };
@@ -164,6 +171,24 @@ TEST_F(NotificationsTest, ActionsOpenTheCallInTheMainWindow)
     QThread::msleep(100);
     ASSERT_TRUE(waitForPostedEvents());
     EXPECT_EQ(m_shown.size(), 1);
+}
+
+// "回拨" dials the notified caller through the window's dial-back, the window forward on the call first.
+TEST_F(NotificationsTest, CallBackDialsTheCallerOnTheCallShown)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    logCall(QStringLiteral("13900001111"));
+    const QString first = lastCallId();
+    logCall(QStringLiteral("02088886666"), kCallTime.addSecs(5));
+    const auto got = received();
+    ASSERT_EQ(got.size(), 2u);
+    m_server->invoke(got.at(0).id, QStringLiteral("call-back"));
+    ASSERT_TRUE(waitFor([this] { return !m_dialled.isEmpty(); }, 5000));
+    EXPECT_EQ(m_dialled, QStringList{QStringLiteral("13900001111")});
+    EXPECT_EQ(m_dialledShown, QStringList{first});
+    m_server->invoke(got.at(1).id, QStringLiteral("call-back"));
+    ASSERT_TRUE(waitFor([this] { return m_dialled.size() == 2; }, 5000));
+    EXPECT_EQ(m_dialled.last(), QStringLiteral("02088886666"));
 }
 
 TEST_F(NotificationsTest, WithoutServerCallsAreKeptAndOneErrorIsLogged)

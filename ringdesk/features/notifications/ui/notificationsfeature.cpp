@@ -77,10 +77,15 @@ private:
             if (m_owner && m_window.showCall)
                 m_window.showCall(m_owner, callId);
         };
-        // FIXME: "回拨" brings the call forward; dialling from here needs a dial hook of the window.
-        m_notifier->callBack = [this](const QString&) {
-            if (m_owner && m_window.showCall)
-                m_window.showCall(m_owner, QString());
+        // The window comes forward on the call first, so that the dial window (or the log line of
+        // the service's answer) is seen beside the caller being called.
+        m_notifier->callBack = [this](const QString& callId, const QString& number) {
+            if (!m_owner)
+                return;
+            if (m_window.showCall)
+                m_window.showCall(m_owner, callId);
+            if (m_window.dialBack)
+                m_window.dialBack(m_owner, number);
         };
         return *m_notifier;
     }

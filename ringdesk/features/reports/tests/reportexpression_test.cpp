@@ -188,6 +188,26 @@ TEST(ReportExpression, VariablesThatMultiplyEachOtherStopAtTheWorkLimit)
     EXPECT_LT(left, 0);
 }
 
+TEST(ReportExpression, AFieldAloneReadsAsTheGeneralEvaluationGivesIt)
+{
+    // Each text beside the same expression written with spaces, which takes the general way.
+    const ExpressionContext c = makeContext({});
+    const char* const texts[] = {"frxDBDataset1.Tele", "frxDBDataset1.\"Tele\"", "frxDBDataset1.User",
+                                 "frxDBDataset1.Nope", "Nope.Tele", "frxDBDataset1.\"Odd\"\"Name\""};
+    for (const char* t : texts) {
+        const QString alone = u'[' + QString::fromUtf8(t) + u']';
+        const QString spaced = QStringLiteral("[ ") + QString::fromUtf8(t) + QStringLiteral(" ]");
+        for (qsizetype budget : {qsizetype(100000), qsizetype(12), qsizetype(11), qsizetype(3), qsizetype(0)}) {
+            SCOPED_TRACE(alone.toStdString() + " with " + std::to_string(budget));
+            qsizetype leftAlone = budget;
+            qsizetype leftSpaced = budget;
+            EXPECT_EQ(expandText(alone, c, &leftAlone), expandText(spaced, c, &leftSpaced));
+            EXPECT_EQ(leftAlone, leftSpaced);
+        }
+        EXPECT_EQ(expandText(alone, c), expandText(spaced, c));
+    }
+}
+
 TEST(ReportExpression, ExpressionsAreListedInOrder)
 {
     EXPECT_EQ(expressionsIn(QStringLiteral("[Date] x ['a]'] [frxDBDataset1.\"Tele\"] [open")),

@@ -7,6 +7,8 @@
 #include "ringdesk/features/reports/reportpainter.h"
 #include "testing/testenvironment.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -184,6 +186,28 @@ TEST_F(ReportPdf, ACancelledOrImpossibleExportLeavesNoFile)
     EXPECT_FALSE(QFileInfo::exists(pdf));
     EXPECT_FALSE(writePdf(r, tempPath(QStringLiteral("no/such/folder/x.pdf")), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("x.pdf"))) << error.toStdString();
+}
+
+TEST_F(ReportPdf, ACancelledExportLeavesTheEarlierFileUntouched)
+{
+    Report r;
+    r.setLayout(callListLayout());
+    r.setDataSet(kDataSetName, m_data.get());
+    ASSERT_TRUE(r.prepare());
+    const QString pdf = tempPath(QStringLiteral("earlier.pdf"));
+    {
+        QFile earlier(pdf);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the earlier export");
+    }
+    QString error;
+    EXPECT_FALSE(writePdf(r, pdf, &error, [](int done, int) { return done < 2; }));
+    QFile earlier(pdf);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("the earlier export"));
+    const QStringList left = QDir(QString::fromStdString(testenv::root()))
+                                 .entryList({QStringLiteral("*earlier*")}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList{QStringLiteral("earlier.pdf")});
 }
 
 }  // namespace

@@ -124,6 +124,35 @@ TEST_F(CallStatisticsStoreTest, TopCallersCarryTheirContactAndNewestCall)
     EXPECT_TRUE(s.topCallers[2].contactId.isEmpty());
 }
 
+// Calls without a number, or with an empty one, are callers of their own with their newest call.
+TEST_F(CallStatisticsStoreTest, CallsWithoutANumberAreListedWithTheirNewestCall)
+{
+    contact(5, QStringLiteral("王五"), QStringLiteral("丙公司"), QString());
+    exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4, NULL)").arg(d().quote("Logs"), d().quote("CTime"),
+                                                                       d().quote("Tele"), d().dateParam("?")),
+         {QStringLiteral("2024-04-01 09:00:00")});
+    call("2024-04-01 10:00:00", "", 0, 5);
+    call("2024-04-01 11:00:00", "", 0, 0);
+    call("2024-04-01 12:00:00", "555", 0, 0);
+    const CallStatistics s = compute(QDate(2024, 4, 1), QDate(2024, 4, 1));
+    QSqlQuery ids(m_db->db());
+    ASSERT_TRUE(ids.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(d().quote("ID"), d().quote("Logs"))));
+    QStringList id;
+    while (ids.next())
+        id << ids.value(0).toString();
+    ASSERT_EQ(id.size(), 4);
+    ASSERT_EQ(s.topCallers.size(), 3);
+    QMap<QString, TopCaller> byNumber;
+    for (const TopCaller& c : s.topCallers)
+        byNumber[c.number.isNull() ? QStringLiteral("<null>") : c.number] = c;
+    EXPECT_EQ(byNumber[""].calls, 2);
+    EXPECT_EQ(byNumber[""].lastCallId, id[2]);
+    EXPECT_EQ(byNumber[""].name, QStringLiteral("王五"));  // the highest link of the group
+    EXPECT_EQ(byNumber["<null>"].calls, 1);
+    EXPECT_EQ(byNumber["<null>"].lastCallId, id[0]);
+    EXPECT_EQ(byNumber["555"].lastCallId, id[3]);
+}
+
 TEST_F(CallStatisticsStoreTest, OperatorsAndRecordersCountTheirCallsAndHandledOnes)
 {
     fillTwoDays();

@@ -8,10 +8,12 @@
 #include <QDateTimeAxis>
 #include <QFileInfo>
 #include <QHorizontalBarSeries>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPieSeries>
+#include <QPieSlice>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -43,13 +45,25 @@ QChart* pie(const QString& title, const QList<QPair<QString, int>>& slices)
 {
     QChart* chart = newChart(title);
     auto* series = new QPieSeries;
+    double total = 0;
+    for (const auto& slice : slices)
+        total += std::max(slice.second, 0);
+    QStringList legendTexts;
     for (const auto& [label, value] : slices) {
-        if (value > 0)
-            series->append(QStringLiteral("%1 %2").arg(label).arg(value), value)->setLabelVisible(true);
+        if (value <= 0)
+            continue;
+        // The slice shows its share, the legend its label and count: long counts beside a slice
+        // were cut off at the chart's edge.
+        QPieSlice* slice = series->append(QStringLiteral("%1%").arg(qRound(100.0 * value / total)), value);
+        slice->setLabelVisible(true);
+        legendTexts << QStringLiteral("%1 %2").arg(label).arg(value);
     }
     chart->addSeries(series);
     chart->legend()->setVisible(true);
     chart->legend()->setAlignment(Qt::AlignBottom);
+    const QList<QLegendMarker*> markers = chart->legend()->markers(series);
+    for (qsizetype i = 0; i < markers.size() && i < legendTexts.size(); ++i)
+        markers[i]->setLabel(legendTexts[i]);
     return chart;
 }
 
@@ -59,21 +73,22 @@ QChart* hourChart(const CallStatistics& s, const Text& text)
 {
     QChart* chart = newChart(text(QStringLiteral("StatCallsPerHour"), QStringLiteral("每小时来电")));
     auto* set = new QBarSet(text(QStringLiteral("StatCalls"), QStringLiteral("来电")));
-    QStringList hours;
     int most = 0;
     for (int h = 0; h < 24; ++h) {
         *set << s.perHour[size_t(h)];
         most = std::max(most, s.perHour[size_t(h)]);
-        hours << QString::number(h);
     }
     auto* series = new QBarSeries;
     series->append(set);
     chart->addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    x->append(hours);
-    QFont small = x->labelsFont();  // 24 labels of two digits fit under narrow bars
-    small.setPointSizeF(small.pointSizeF() * 0.75);
-    x->setLabelsFont(small);
+    // Bar i stands at x = i; a label every third hour fits any width (24 labels were elided).
+    auto* x = new QValueAxis;
+    x->setRange(-0.5, 23.5);
+    x->setTickType(QValueAxis::TicksDynamic);
+    x->setTickAnchor(0);
+    x->setTickInterval(3);
+    x->setLabelFormat(QStringLiteral("%d"));
+    x->setGridLineVisible(false);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     QValueAxis* y = countAxis(most);
@@ -96,8 +111,13 @@ QChart* dayChart(const CallStatistics& s, const Text& text)
     chart->addSeries(series);
     auto* x = new QDateTimeAxis;
     x->setFormat(QStringLiteral("MM-dd"));
-    x->setRange(s.from.startOfDay(), s.to > s.from ? s.to.startOfDay() : s.from.addDays(1).startOfDay());
-    x->setTickCount(std::clamp(int(s.from.daysTo(s.to)) + 1, 2, 8));
+    // Ticks on whole days only (a tick between days printed the day before it, so dates seemed
+    // skipped): a step of whole days, the range widened to a whole number of steps.
+    const int days = std::max(1, int(s.from.daysTo(s.to)));
+    const int step = (days + 6) / 7;
+    const int ticks = (days + step - 1) / step;
+    x->setRange(s.from.startOfDay(), s.from.addDays(qint64(ticks) * step).startOfDay());
+    x->setTickCount(ticks + 1);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     QValueAxis* y = countAxis(most);

@@ -1,0 +1,54 @@
+#include "ringdesk/features/livedesks/callclaimsstore.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace livedesks::claimstore {
+
+namespace {
+
+bool run(QSqlDatabase& db, const QString& statement, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(statement))
+        return false;
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+}  // namespace
+
+// Shared locks: two desks may work on one call, and neither waits for the other.
+bool lock(QSqlDatabase& db, int callId)
+{
+    return run(db, QStringLiteral("SELECT pg_advisory_lock_shared(?, ?)"), {kLockSpace, callId});
+}
+
+bool unlock(QSqlDatabase& db, int callId)
+{
+    return run(db, QStringLiteral("SELECT pg_advisory_unlock_shared(?, ?)"), {kLockSpace, callId});
+}
+
+bool notify(QSqlDatabase& db, const QString& channel, const QString& payload)
+{
+    return run(db, QStringLiteral("SELECT pg_notify(?, ?)"), {channel, payload});
+}
+
+std::optional<QSet<QPair<int, qint64>>> heldClaims(QSqlDatabase& db)
+{
+    // The two-key form of an advisory lock shows its keys as classid and objid, objsubid 2.
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("SELECT objid::bigint, pid FROM pg_locks WHERE locktype = 'advisory' "
+                                  "AND objsubid = 2 AND classid::bigint = ? AND granted")))
+        return std::nullopt;
+    q.addBindValue(kLockSpace);
+    if (!q.exec())
+        return std::nullopt;
+    QSet<QPair<int, qint64>> held;
+    while (q.next())
+        held.insert({q.value(0).toInt(), q.value(1).toLongLong()});
+    return held;
+}
+
+}  // namespace livedesks::claimstore

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace livedesks {
+
+// The name the other desks see beside a call this desk works on: "OperatorName" in the System
+// section of the desk's settings file, else the login name.
+QString operatorName();
+
+}  // namespace livedesks

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ringdesk/core/editconflict.h"
+#include "ringdesk/features/contacts/contactbook.h"
+
+#include <functional>
+
+class QMessageBox;
+class QWidget;
+
+// "已被其他坐席修改" for a contact: each field the two desks differ in, as this desk has it and as
+// the other desk stored it; keep mine, take theirs, or merge. `present` runs the box (exec by
+// default; tests answer it). A box closed without a choice merges: nothing is lost.
+EditConflictChoice askContactConflict(QWidget* owner, const contacts::ContactFields& mine,
+                                      const contacts::ContactFields& theirs,
+                                      const std::function<void(QMessageBox&)>& present = {});
