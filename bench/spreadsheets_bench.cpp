@@ -4,6 +4,9 @@
 //   bench_spreadsheets [--contacts N] [--engines sqlite,postgres] [--exports-only]
 // Each export row also shows the time to read the records alone (the rest of the export is the
 // conversion and the writing of the file).
+// Imports are split into reading the file, converting its cells and writing to the database (the
+// import less a run into a target that keeps nothing); the contact table carries the desk's own
+// triggers (the number table's, and the change feed's on PostgreSQL) as a desk leaves them.
 // PostgreSQL is measured when RINGSUITE_PG_HOST / RINGSUITE_PG_PORT (and RINGSUITE_PG_USER) name a
 // server on which a scratch database may be created (scripts/test.d/postgres.sh starts one).
 #include "ringdesk/core/pagedquery.h"
@@ -12,9 +15,16 @@
 #include "ringdesk/features/spreadsheet/exportresult.h"
 #include "ringdesk/features/spreadsheet/importfile.h"
 #include "ringdesk/features/spreadsheet/sqltable.h"
+#include "ringdesk/features/spreadsheet/tableimporttarget.h"
+#include "ringdesk/features/spreadsheet/textfilelines.h"
+#include "ringdesk/features/spreadsheet/xlsxreader.h"
+#include "ringdesk/features/livedesks/changefeedstore.h"
+#include "ringdesk/features/numbers/usernumberstore.h"
 
 #include <chrono>
 #include <cstdio>
+
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -30,6 +40,16 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point t0)
 {
     return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Processor time of this process over all its threads (the database server's is not in it): on a
+// loaded machine it says more than the time on the clock.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 const char* const kFields[] = {"User", "Corp", "Addr", "Tele1", "Tele2", "Depa", "Rank", "Rema", "Mail", "Grp", "CDate"};
@@ -75,10 +95,27 @@ bool fill(QSqlDatabase& db, const SqlDialect& d, int contacts)
     return db.commit();
 }
 
+// Keeps nothing: an import into it costs reading and converting alone.
+class DiscardingTarget : public sheets::ImportTarget {
+public:
+    explicit DiscardingTarget(QVector<sheets::Field> fields) : m_fields(std::move(fields)) {}
+    QVector<sheets::Field> fields() const override { return m_fields; }
+    bool store(const QVector<QPair<QString, QVariant>>&, const QString&, const QString&, bool* updated) override
+    {
+        *updated = false;
+        return true;
+    }
+    bool commit() override { return true; }
+    QString error() const override { return {}; }
+
+private:
+    QVector<sheets::Field> m_fields;
+};
+
 bool exportsOnly = false;
 
 // The records read once through the export's reader, nothing done with them.
-double readSeconds(const QSqlDatabase& db, const SqlDialect& d)
+double recordsReadSeconds(const QSqlDatabase& db, const SqlDialect& d)
 {
     PagedQuery rows(db.connectionName(), d);
     rows.setSource(QStringLiteral("Users"));
@@ -92,18 +129,57 @@ double readSeconds(const QSqlDatabase& db, const SqlDialect& d)
     return secondsSince(t0);
 }
 
+// Every row or line of the file, read and thrown away.
+double fileReadSeconds(const QString& path)
+{
+    const auto t0 = Clock::now();
+    if (QFileInfo(path).suffix() == QLatin1String("xlsx")) {
+        sheets::XlsxReader reader;
+        sheets::SheetRow row;
+        if (reader.open(path))
+            while (reader.next(row)) {
+            }
+    } else {
+        sheets::TextFileLines lines;
+        QString line, problem;
+        if (lines.open(path, &problem))
+            while (lines.next(line)) {
+            }
+    }
+    return secondsSince(t0);
+}
+
+// The triggers a desk puts on the contact table.
+bool installDeskTriggers(QSqlDatabase& db, const SqlDialect& d, QString* error)
+{
+    numbers::UserNumberStore numbers(db.connectionName(), d, numbers::NumberReader());
+    if (!numbers.ensureSchema(nullptr)) {
+        *error = numbers.lastError();
+        return false;
+    }
+    return d.engine() != SqlEngine::Postgres || livedesks::store::installAnnouncer(db, error);
+}
+
+void clearContacts(QSqlDatabase& db, const SqlDialect& d)
+{
+    QSqlQuery(db).exec("DELETE FROM " + d.quote("Users"));
+    QSqlQuery(db).exec("DELETE FROM " + d.quote("UserNumbersDue"));
+}
+
 void measure(const QString& engine, QSqlDatabase db, int contacts)
 {
     const SqlDialect& d = dialectFor(engine == QLatin1String("postgres") ? SqlEngine::Postgres : SqlEngine::Sqlite);
     QString error;
-    if (!schema::ensure(db, d, &error) || !fill(db, d, contacts)) {
+    if (!schema::ensure(db, d, &error) || !installDeskTriggers(db, d, &error) || !fill(db, d, contacts)) {
         std::fprintf(stderr, "%s: cannot prepare: %s\n", qPrintable(engine), qPrintable(error));
         return;
     }
     QTemporaryDir dir;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
     for (const char* name : {"contacts.xlsx", "contacts.txt"}) {
         const QString path = dir.filePath(QLatin1String(name));
-        const double readS = readSeconds(db, d);
+        const QString suffix = QFileInfo(path).suffix();
+        const double recordsReadS = recordsReadSeconds(db, d);
         PagedQuery rows(db.connectionName(), d);
         rows.setSource(QStringLiteral("Users"));
         rows.open();
@@ -111,37 +187,45 @@ void measure(const QString& engine, QSqlDatabase db, int contacts)
         auto t0 = Clock::now();
         const sheets::ExportOutcome out = sheets::exportFile(reader, contactGrid(), path);
         const double exportS = secondsSince(t0);
-        if (exportsOnly) {
-            std::printf("%-9s %-6s %8d rows  export %6.2f s (read alone %5.2f s)  file %6.1f MB%s\n",
-                        qPrintable(engine), qPrintable(QFileInfo(path).suffix()), int(out.rows), exportS, readS,
-                        QFileInfo(out.path).size() / 1048576.0, out.ok ? "" : " FAILED");
-            std::fflush(stdout);
+        std::printf("%-9s %-6s %8d rows  export %6.2f s (read alone %5.2f s)  file %6.1f MB%s\n", qPrintable(engine),
+                    qPrintable(suffix), int(out.rows), exportS, recordsReadS, QFileInfo(out.path).size() / 1048576.0,
+                    out.ok ? "" : " FAILED");
+        if (!out.ok)
+            std::fprintf(stderr, "  %s\n", qPrintable(out.message));
+        if (exportsOnly)
             continue;
-        }
-        QSqlQuery(db).exec("DELETE FROM " + d.quote("Users"));
+        clearContacts(db, d);
+
         sheets::TableImportTarget target(db.connectionName(), d, QStringLiteral("Users"));
         target.open();
+        const double readS = fileReadSeconds(path);
+        DiscardingTarget discard(target.fields());
         t0 = Clock::now();
+        sheets::importFile(path, discard, contactGrid(), QString());
+        const double convertS = secondsSince(t0) - readS;
+        t0 = Clock::now();
+        const double cpu0 = cpuSeconds();
         const sheets::ImportOutcome in = sheets::importFile(path, target, contactGrid(), QString());
         const double importS = secondsSince(t0);
-        // Again with the name as key: every row updates a stored contact.
-        sheets::TableImportTarget again(db.connectionName(), d, QStringLiteral("Users"));
-        again.open();
-        t0 = Clock::now();
-        const sheets::ImportOutcome keyed =
-            QFileInfo(path).suffix() == QLatin1String("xlsx")
-                ? sheets::importFile(path, again, contactGrid(), QStringLiteral("User"))
-                : sheets::ImportOutcome{};
-        const double keyedS = secondsSince(t0);
-        std::printf("%-9s %-6s %8d rows  export %6.2f s (read alone %5.2f s)  file %6.1f MB  import %6.2f s (%lld added)%s",
-                    qPrintable(engine), qPrintable(QFileInfo(path).suffix()), int(out.rows), exportS, readS,
-                    QFileInfo(out.path).size() / 1048576.0, importS, in.added, in.ok ? "" : " FAILED");
-        if (keyed.ok)
-            std::printf("  keyed re-import %6.2f s (%lld updated)", keyedS, keyed.updated);
-        std::printf("\n");
-        if (!out.ok || !in.ok)
-            std::fprintf(stderr, "  %s%s\n", qPrintable(out.message), qPrintable(in.message));
-        QSqlQuery(db).exec("DELETE FROM " + d.quote("Users"));
+        std::printf("%-9s %-6s %8lld rows  import %6.2f s  (read %.2f  convert %.2f  write %.2f; processor %.2f s)%s\n",
+                    qPrintable(engine), qPrintable(suffix), in.added, importS, readS, convertS,
+                    importS - readS - convertS, cpuSeconds() - cpu0, in.ok ? "" : " FAILED");
+        if (!in.ok)
+            std::fprintf(stderr, "  %s\n", qPrintable(in.message));
+        if (suffix == QLatin1String("xlsx")) {
+            // Again with the name as key: every row updates a stored contact.
+            sheets::TableImportTarget again(db.connectionName(), d, QStringLiteral("Users"));
+            again.open();
+            t0 = Clock::now();
+            const double keyedCpu0 = cpuSeconds();
+            const sheets::ImportOutcome keyed = sheets::importFile(path, again, contactGrid(), QStringLiteral("User"));
+            std::printf("%-9s %-6s %8lld rows  keyed re-import %6.2f s  (processor %.2f s)%s\n", qPrintable(engine),
+                        qPrintable(suffix), keyed.updated, secondsSince(t0), cpuSeconds() - keyedCpu0,
+                        keyed.ok ? "" : " FAILED");
+            if (!keyed.ok)
+                std::fprintf(stderr, "  %s\n", qPrintable(keyed.message));
+        }
+        clearContacts(db, d);
         fill(db, d, contacts);
     }
 }

@@ -25,29 +25,39 @@ QStringList defaultFields(const Grid& grid, const QVector<Field>& fields)
     return names;
 }
 
-bool Batch::store(const QVector<QPair<QString, QVariant>>& values, const QString& keyField, const QString& key)
+bool Batch::add(ImportRecord record, qint64 fileRow)
 {
-    bool updated = false;
-    if (!m_target.store(values, keyField, key, &updated)) {
-        m_added = m_updated = 0;
-        return false;
-    }
-    ++(updated ? m_updated : m_added);
-    if (m_added + m_updated >= kRowsPerCommit)
-        return commit();
-    return true;
+    m_records.append(std::move(record));
+    m_fileRows.append(fileRow);
+    return m_records.size() < kRowsPerCommit || flush();
 }
 
-bool Batch::commit()
+bool Batch::flush()
 {
-    if (!m_target.commit()) {
-        m_added = m_updated = 0;
+    const bool ok = write(0, m_records.size());
+    m_records.clear();
+    m_fileRows.clear();
+    return ok;
+}
+
+bool Batch::write(qsizetype from, qsizetype to)
+{
+    if (from >= to)
+        return true;
+    qint64 added = 0, updated = 0;
+    const bool whole = from == 0 && to == m_records.size();
+    if (m_target.storeAll(whole ? m_records : m_records.mid(from, to - from), m_keyField, &added, &updated)) {
+        m_out.added += added;
+        m_out.updated += updated;
+        return true;
+    }
+    if (to - from == 1) {
+        m_failedRow = m_fileRows[from];
         return false;
     }
-    m_out.added += m_added;
-    m_out.updated += m_updated;
-    m_added = m_updated = 0;
-    return true;
+    // Halves in order: the refused record is in the first half that fails, and all before it is in.
+    const qsizetype middle = from + (to - from) / 2;
+    return write(from, middle) && write(middle, to);
 }
 
 QString stoppedAt(const ImportOutcome& out, qint64 row, const QString& column, const QString& field,

@@ -2,26 +2,39 @@
 
 #include "ringdesk/features/spreadsheet/importfile.h"
 
-// What the workbook and text imports share: field look-up, counting and committing in batches, and
-// the messages that say where an import stopped.
+// What the workbook and text imports share: field look-up, writing records in batches, and the
+// messages that say where an import stopped.
 namespace sheets::detail {
 
 const Field* fieldNamed(const QVector<Field>& fields, const QString& name);
 // The fields a file without matching headings fills, in order.
 QStringList defaultFields(const Grid& grid, const QVector<Field>& fields);
 
-// Counts stored records and commits them in batches; the outcome counts only durable ones.
+// Gathers records and writes kRowsPerCommit of them at a time, each batch in or out as a whole; the
+// outcome counts only durable records. When the database refuses a batch, its halves are written
+// again until the refused record is found: the records before it stay, and the file row it came from
+// is known.
 class Batch {
 public:
-    Batch(ImportTarget& target, ImportOutcome& out) : m_target(target), m_out(out) {}
-    bool store(const QVector<QPair<QString, QVariant>>& values, const QString& keyField, const QString& key);
-    bool commit();
+    Batch(ImportTarget& target, ImportOutcome& out, QString keyField)
+        : m_target(target), m_out(out), m_keyField(std::move(keyField))
+    {
+    }
+    // Adds the record of a file row; false when writing failed (failedRow() names the row).
+    bool add(ImportRecord record, qint64 fileRow);
+    // Writes what is gathered.
+    bool flush();
+    qint64 failedRow() const { return m_failedRow; }
 
 private:
+    bool write(qsizetype from, qsizetype to);
+
     ImportTarget& m_target;
     ImportOutcome& m_out;
-    qint64 m_added = 0;
-    qint64 m_updated = 0;
+    QString m_keyField;
+    QVector<ImportRecord> m_records;
+    QVector<qint64> m_fileRows;
+    qint64 m_failedRow = 0;
 };
 
 QString stoppedAt(const ImportOutcome& out, qint64 row, const QString& column, const QString& field,

@@ -3,6 +3,7 @@
 #include "common/tranlang.h"
 #include "ringdesk/features/spreadsheet/exportresult.h"
 #include "ringdesk/features/spreadsheet/importbatch.h"
+#include "ringdesk/features/spreadsheet/prefetchrows.h"
 #include "ringdesk/features/spreadsheet/textfilelines.h"
 #include "ringdesk/features/spreadsheet/xlsreader.h"
 #include "ringdesk/features/spreadsheet/xlsxreader.h"
@@ -15,6 +16,25 @@
 namespace sheets {
 
 using namespace detail;
+
+bool ImportTarget::storeAll(const QVector<ImportRecord>& records, const QString& keyField, qint64* added,
+                            qint64* updated)
+{
+    *added = *updated = 0;
+    for (const ImportRecord& r : records) {
+        bool wasUpdate = false;
+        if (!store(r.values, keyField, r.key, &wasUpdate)) {
+            *added = *updated = 0;
+            return false;
+        }
+        ++(wasUpdate ? *updated : *added);
+    }
+    if (!commit()) {
+        *added = *updated = 0;
+        return false;
+    }
+    return true;
+}
 
 int headingRowOf(const SheetRow& first, int n)
 {
@@ -53,6 +73,28 @@ QVector<MappingEntry> matchHeadings(const QStringList& headings, const Grid& gri
     return mapping;
 }
 
+namespace {
+
+// "yyyy-MM-dd hh:mm:ss", the way dates are stored and exported, read without the general parser
+// (which tries format after format); anything else is left to it.
+QDateTime storedDateTime(QStringView t)
+{
+    static constexpr char kPattern[] = "dddd-dd-dd dd:dd:dd";
+    if (t.size() != qsizetype(sizeof(kPattern) - 1))
+        return {};
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (kPattern[i] == 'd' ? (c < u'0' || c > u'9') : c != char16_t(kPattern[i]))
+            return {};
+    }
+    auto number = [t](qsizetype from, qsizetype length) { return t.mid(from, length).toInt(); };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+}
+
+}  // namespace
+
 QVariant convertCell(const Cell& cell, const Field& field, QString* problem)
 {
     if (!cell.problem.isEmpty()) {
@@ -68,8 +110,12 @@ QVariant convertCell(const Cell& cell, const Field& field, QString* problem)
             dt = cell.dateTime;
         else if (cell.type == Cell::Type::Number)
             dt = dateTimeFromSerial(cell.number);
-        else
-            dt = parseDateTime(cell.displayText());
+        else {
+            const QString shown = cell.displayText();
+            dt = storedDateTime(QStringView(shown).trimmed());
+            if (!dt.isValid())
+                dt = parseDateTime(shown);
+        }
         if (!dt.isValid())
             *problem = TranFormat(QStringLiteral("ImportNotDate"), QStringLiteral("“%s”不是日期时间"),
                                   {cell.displayText()});
@@ -150,7 +196,11 @@ ImportOutcome importWorkbook(RowSource& rows, ImportTarget& target, const Grid& 
             key = f.name;
         }
 
-    Batch batch(target, out);
+    Batch batch(target, out, key);
+    auto refused = [&] {
+        out.message = storeFailed(out, batch.failedRow(), target.error());
+        return out;
+    };
     int expected = dataRow;
     int index = 0;
     qint64 done = 0;
@@ -164,7 +214,8 @@ ImportOutcome importWorkbook(RowSource& rows, ImportTarget& target, const Grid& 
             current = row;
         } else {
             if (!rows.error().isEmpty()) {
-                batch.commit();
+                if (!batch.flush())
+                    return refused();
                 out.message = stoppedAt(out, expected, QString(), QString(), rows.error());
                 return out;
             }
@@ -179,38 +230,36 @@ ImportOutcome importWorkbook(RowSource& rows, ImportTarget& target, const Grid& 
         if (blank)
             break;
 
-        QVector<QPair<QString, QVariant>> values;
+        ImportRecord record;
+        record.values.reserve(used.size());
         for (const auto& [m, f] : used) {
             const Cell& cell = current.cell(m.column);
             if (cell.isBlank())
                 continue;
             QString problem;
-            const QVariant v = convertCell(cell, f, &problem);
+            QVariant v = convertCell(cell, f, &problem);
             if (!problem.isEmpty()) {
-                batch.commit();
+                if (!batch.flush())
+                    return refused();
                 out.message = stoppedAt(out, current.number, columnName(m.column), f.name, problem);
                 return out;
             }
-            values.append({f.name, v});
+            record.values.append({f.name, std::move(v)});
         }
-        const QString keyText = keyColumn ? current.cell(keyColumn).displayText().trimmed() : QString();
-        if (!batch.store(values, key, keyText)) {
-            out.message = storeFailed(out, current.number, target.error());
-            return out;
-        }
+        if (keyColumn)
+            record.key = current.cell(keyColumn).displayText().trimmed();
+        if (!batch.add(std::move(record), current.number))
+            return refused();
         ++expected;
-        if (++done % 200 == 0 && !tick(progress, done)) {
-            if (!batch.commit())
-                out.message = storeFailed(out, current.number, target.error());
-            else
-                out.cancelled = true;
+        if (++done % kRowsPerProgress == 0 && !tick(progress, done)) {
+            if (!batch.flush())
+                return refused();
+            out.cancelled = true;
             return out;
         }
     }
-    if (!batch.commit()) {
-        out.message = storeFailed(out, expected, target.error());
-        return out;
-    }
+    if (!batch.flush())
+        return refused();
     out.ok = true;
     return out;
 }
@@ -235,7 +284,8 @@ ImportOutcome importFile(const QString& path, ImportTarget& target, const Grid& 
             out.message = unreadable(path, reader.error());
             return out;
         }
-        result = importWorkbook(reader, target, grid, keyField, progress);
+        PrefetchRows ahead(reader);
+        result = importWorkbook(ahead, target, grid, keyField, progress);
     } else if (compound) {
         file.close();
         XlsReader reader;
@@ -243,7 +293,8 @@ ImportOutcome importFile(const QString& path, ImportTarget& target, const Grid& 
             out.message = unreadable(path, reader.error());
             return out;
         }
-        result = importWorkbook(reader, target, grid, keyField, progress);
+        PrefetchRows ahead(reader);
+        result = importWorkbook(ahead, target, grid, keyField, progress);
     } else if (formatOfPath(path) == FileFormat::Workbook) {
         out.message = unreadable(path, QStringLiteral("it is not a workbook (neither .xlsx nor .xls), or it is incomplete"));
         return out;

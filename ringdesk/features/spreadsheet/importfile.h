@@ -10,6 +10,12 @@
 // with a message naming the file row and column. Rows stored before it stay.
 namespace sheets {
 
+// One record of a file: its values by field (blank cells left out) and, for a keyed import, its key.
+struct ImportRecord {
+    QVector<QPair<QString, QVariant>> values;
+    QString key;
+};
+
 // Where imported records go.
 class ImportTarget {
 public:
@@ -23,6 +29,10 @@ public:
     // Makes what was stored so far durable; a failing store undoes what came after the last commit.
     virtual bool commit() = 0;
     virtual QString error() const = 0;
+    // Stores the records in order as store() would and commits them: all of them, or none when one is
+    // refused (false with error()). Targets that can write many records at once do it here.
+    virtual bool storeAll(const QVector<ImportRecord>& records, const QString& keyField, qint64* added,
+                          qint64* updated);
 };
 
 struct ImportOutcome {
@@ -70,6 +80,8 @@ inline constexpr qint64 kMaxTextFileBytes = qint64(512) << 20;
 // Text files with a longer line are refused (no record needs one; it would all sit in memory).
 inline constexpr qint64 kMaxTextLineBytes = qint64(1) << 20;
 // Records per transaction.
-inline constexpr int kRowsPerCommit = 1000;
+inline constexpr int kRowsPerCommit = 10000;
+// Records read between two progress reports (each report lets the window answer a cancel).
+inline constexpr int kRowsPerProgress = 200;
 
 }  // namespace sheets

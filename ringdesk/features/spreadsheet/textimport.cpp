@@ -50,19 +50,35 @@ int leadingSpaces(const QString& line)
     return i;
 }
 
-// Pieces of a line between display columns: piece i runs from starts[i] to starts[i + 1].
+// Pieces of a line between display columns: piece i runs from starts[i] to starts[i + 1]. A wide
+// character that starts inside a piece belongs to it whole.
 QStringList cutAt(const QString& line, const QVector<int>& starts)
 {
     QStringList pieces(starts.size());
     int position = 0;
     int piece = -1;
-    for (char32_t c : line.toUcs4()) {
-        while (piece + 1 < starts.size() && position >= starts[piece + 1])
-            ++piece;
-        if (piece >= 0)
-            pieces[piece] += QString::fromUcs4(&c, 1);
+    qsizetype pieceStart = 0;
+    for (qsizetype i = 0; i < line.size();) {
+        char32_t c = line[i].unicode();
+        qsizetype length = 1;
+        if (line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(line[i], line[i + 1]);
+            length = 2;
+        }
+        int next = piece;
+        while (next + 1 < starts.size() && position >= starts[next + 1])
+            ++next;
+        if (next != piece) {
+            if (piece >= 0)
+                pieces[piece] = line.mid(pieceStart, i - pieceStart);
+            piece = next;
+            pieceStart = i;
+        }
         position += isWideCharacter(c) ? 2 : 1;
+        i += length;
     }
+    if (piece >= 0)
+        pieces[piece] = line.mid(pieceStart);
     return pieces;
 }
 
@@ -117,7 +133,11 @@ ImportOutcome detail::importLines(const NextLine& nextLine, ImportTarget& target
             if (const Field* f = fieldNamed(fields, name))
                 byOrder << *f;
 
-    Batch batch(target, out);
+    Batch batch(target, out, QString());
+    auto refused = [&] {
+        out.message = storeFailed(out, batch.failedRow(), target.error());
+        return out;
+    };
     qint64 done = 0;
     qint64 number = 1;  // of the line in the file
     QString line = first;
@@ -132,51 +152,53 @@ ImportOutcome detail::importLines(const NextLine& nextLine, ImportTarget& target
         haveLine = false;
         if (line.trimmed().isEmpty())
             continue;
-        QVector<QPair<QString, QVariant>> values;
+        ImportRecord record;
+        QString problem, problemColumn, problemField;
         auto convert = [&](const QString& piece, const Field& f, int column) -> bool {
             if (piece.isEmpty()) {
-                values.append({f.name, f.kind == FieldKind::Text ? QVariant(QString()) : QVariant()});
+                record.values.append({f.name, f.kind == FieldKind::Text ? QVariant(QString()) : QVariant()});
                 return true;
             }
-            QString problem;
-            const QVariant v = convertCell(Cell::fromText(piece), f, &problem);
+            QVariant v = convertCell(Cell::fromText(piece), f, &problem);
             if (!problem.isEmpty()) {
-                batch.commit();
-                out.message = stoppedAt(out, number, QString::number(column), f.name, problem);
+                problemColumn = QString::number(column);
+                problemField = f.name;
                 return false;
             }
-            values.append({f.name, v});
+            record.values.append({f.name, std::move(v)});
             return true;
         };
+        bool converted = true;
         if (!matched.isEmpty()) {
             // Lines keep their own leading spaces beyond the headings' indent: an empty first field stays empty.
             const QString body = line.mid(std::min(indent, leadingSpaces(line)));
             const QStringList pieces = cutAt(body, starts);
             for (const auto& [h, f] : used)
-                if (!convert(pieces[h].trimmed(), f, starts[h] + indent + 1))
-                    return out;
+                if (!(converted = convert(pieces[h].trimmed(), f, starts[h] + indent + 1)))
+                    break;
         } else {
             const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
             for (int w = 0; w < byOrder.size(); ++w)
-                if (!convert(w < words.size() ? words[w] : QString(), byOrder[w], w + 1))
-                    return out;
+                if (!(converted = convert(w < words.size() ? words[w] : QString(), byOrder[w], w + 1)))
+                    break;
         }
-        if (!batch.store(values, QString(), QString())) {
-            out.message = storeFailed(out, number, target.error());
+        if (!converted) {
+            if (!batch.flush())
+                return refused();
+            out.message = stoppedAt(out, number, problemColumn, problemField, problem);
             return out;
         }
-        if (++done % 200 == 0 && !tick(progress, done)) {
-            if (!batch.commit())
-                out.message = storeFailed(out, number, target.error());
-            else
-                out.cancelled = true;
+        if (!batch.add(std::move(record), number))
+            return refused();
+        if (++done % kRowsPerProgress == 0 && !tick(progress, done)) {
+            if (!batch.flush())
+                return refused();
+            out.cancelled = true;
             return out;
         }
     }
-    if (!batch.commit()) {
-        out.message = storeFailed(out, number, target.error());
-        return out;
-    }
+    if (!batch.flush())
+        return refused();
     out.ok = true;
     return out;
 }

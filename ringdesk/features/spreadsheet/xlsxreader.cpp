@@ -295,8 +295,9 @@ bool XlsxReader::next(SheetRow& row)
         }
         const QStringView name = m_xml.name();
         if (token == QXmlStreamReader::StartElement) {
-            const auto a = m_xml.attributes();
+            // Attributes are copied out of the parser: only rows and cells need theirs.
             if (name == QLatin1String("row")) {
+                const auto a = m_xml.attributes();
                 const QStringView r = a.value(QLatin1String("r"));
                 const int number = r.isEmpty() ? m_lastRow + 1 : r.toInt();
                 if (number < 1 || number > kMaxSheetRows)
@@ -309,6 +310,7 @@ bool XlsxReader::next(SheetRow& row)
                 m_column = 0;
                 m_rowText = 0;
             } else if (name == QLatin1String("c") && m_inRow) {
+                const auto a = m_xml.attributes();
                 const QStringView r = a.value(QLatin1String("r"));
                 const int column = r.isEmpty() ? m_column + 1 : columnOfReference(r);
                 if (column < 1 || column > kMaxSheetColumns)

@@ -133,13 +133,16 @@ TEST_F(ImportRulesTest, ARowThatCannotBeConvertedStopsTheImportAndEarlierRowsSta
     EXPECT_TRUE(out.message.contains(s("下周一")));
 }
 
-TEST_F(ImportRulesTest, ARowTheDatabaseRefusesStopsWithWhatWasDurable)
+TEST_F(ImportRulesTest, ARowTheDatabaseRefusesStopsTheImportAtItsRowAndTheRowsBeforeItStay)
 {
-    m_target.failOn = 1;
-    const ImportOutcome out = importRows({{s("姓名")}, {s("张三")}, {s("李四")}});
+    m_target.refuse = s("李四");
+    const ImportOutcome out = importRows({{s("姓名")}, {s("张三")}, {s("李四")}, {s("王五")}});
     EXPECT_FALSE(out.ok);
-    EXPECT_TRUE(m_target.records.isEmpty());  // nothing was committed before the refusal
+    EXPECT_EQ(out.added, 1);
+    ASSERT_EQ(m_target.records.size(), 1);
+    EXPECT_EQ(m_target.records[0].value(QStringLiteral("User")).toString(), s("张三"));
     EXPECT_TRUE(out.message.contains(QLatin1String("refused")));
+    EXPECT_TRUE(out.message.contains(QLatin1String("3"))) << out.message.toStdString();  // file row
 }
 
 TEST_F(ImportRulesTest, TextHeadingsCutTheLinesAtTheirPositions)

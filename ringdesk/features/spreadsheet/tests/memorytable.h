@@ -36,7 +36,8 @@ private:
     int m_next = 0;
 };
 
-// Records as field -> value maps; committed ones survive a failed store.
+// Records as field -> value maps; committed ones survive a failed store. A record holding the text
+// `refuse` is refused, as a database refuses a value it does not take.
 class MemoryTarget : public sheets::ImportTarget {
 public:
     explicit MemoryTarget(QVector<sheets::Field> fields) : m_fields(std::move(fields)) {}
@@ -44,10 +45,11 @@ public:
     bool store(const QVector<QPair<QString, QVariant>>& values, const QString& keyField, const QString& key,
                bool* updated) override
     {
-        if (failOn >= 0 && stores++ == failOn) {
-            pending = records;
-            return false;
-        }
+        for (const auto& [field, value] : values)
+            if (!refuse.isEmpty() && value.toString() == refuse) {
+                pending = records;
+                return false;
+            }
         *updated = false;
         int index = -1;
         if (!keyField.isEmpty() && !key.isEmpty())
@@ -73,8 +75,7 @@ public:
 
     QVector<QHash<QString, QVariant>> records;  // durable
     QVector<QHash<QString, QVariant>> pending;  // including what is not committed yet
-    int failOn = -1;
-    int stores = 0;
+    QString refuse;
 
 private:
     QVector<sheets::Field> m_fields;

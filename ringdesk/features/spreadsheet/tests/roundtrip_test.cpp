@@ -6,8 +6,10 @@
 #include "ringdesk/features/spreadsheet/exportresult.h"
 #include "ringdesk/features/spreadsheet/importfile.h"
 #include "ringdesk/features/spreadsheet/sqltable.h"
+#include "ringdesk/features/spreadsheet/tableimporttarget.h"
 #include "testdatabase.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -185,6 +187,31 @@ TEST_F(SpreadsheetRoundTrip, ImportUpdatesContactsByNameAndEmptyCellsKeepStoredV
     EXPECT_TRUE(rows.contains(row({{"User", s("赵六")}, {"Corp", s("丁公司")}})));
 }
 
+TEST_F(SpreadsheetRoundTrip, NamesThatComeAgainInOneFileUpdateTheSameContactInFileOrder)
+{
+    addContact({s("甲"), s("甲旧"), s("甲地址"), QVariant()});
+    addContact({s("乙"), s("乙旧"), QVariant(), s("111")});
+    addContact({s("丙"), s("丙旧")});
+    const QString path = m_dir.filePath(QStringLiteral("again.xlsx"));
+    ASSERT_TRUE(fixtures::writeWorkbook(path, {{s("姓名"), s("公司名称"), s("联系地址"), s("创建日期")},
+                                               {s("甲"), s("甲新"), QVariant(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))},
+                                               {s("乙"), QVariant(), s("乙地址")},
+                                               {s("丁"), s("丁公司")},
+                                               {s("丁"), QVariant(), s("丁地址")},
+                                               {s("甲"), QVariant(), s("甲地址二")}}));
+    const ImportOutcome in = importFrom(path);
+    ASSERT_TRUE(in.ok) << in.message.toStdString();
+    EXPECT_EQ(in.added, 1);
+    EXPECT_EQ(in.updated, 4);
+    const QStringList rows = contents();
+    EXPECT_EQ(rows, QStringList({row({{"User", s("丁")}, {"Corp", s("丁公司")}, {"Addr", s("丁地址")}}),
+                                 row({{"User", s("丙")}, {"Corp", s("丙旧")}}),
+                                 row({{"User", s("乙")}, {"Corp", s("乙旧")}, {"Addr", s("乙地址")}, {"Tele1", "111"}}),
+                                 row({{"User", s("甲")}, {"Corp", s("甲新")}, {"Addr", s("甲地址二")},
+                                      {"CDate", "2024-01-02 03:04:05"}})}))
+        << rows.join("\n").toStdString();
+}
+
 TEST_F(SpreadsheetRoundTrip, ABadCellStopsTheImportAndEarlierRowsAreStored)
 {
     const QString path = m_dir.filePath(QStringLiteral("bad.xlsx"));
@@ -199,4 +226,43 @@ TEST_F(SpreadsheetRoundTrip, ABadCellStopsTheImportAndEarlierRowsAreStored)
     EXPECT_EQ(in.added, kRowsPerCommit + 5);
     EXPECT_EQ(contents().size(), kRowsPerCommit + 5);
     EXPECT_TRUE(in.message.contains(QString::number(kRowsPerCommit + 7))) << in.message.toStdString();
+}
+
+TEST_F(SpreadsheetRoundTrip, ARowTheDatabaseRefusesInTheMiddleOfABatchIsNamedAndTheRowsBeforeItStay)
+{
+    // The database itself refuses one name, as it would refuse any value it does not take.
+    const QString refused = s("拒收");
+    const QString refuse =
+        m_db->dialect().engine() == SqlEngine::Sqlite
+            ? "CREATE TRIGGER refuse_name BEFORE INSERT ON " + q("Users") + " WHEN NEW." + q("User") + " = '" + refused +
+                  "' BEGIN SELECT RAISE(ABORT, 'this name is refused'); END"
+            : "ALTER TABLE " + q("Users") + " ADD CONSTRAINT refuse_name CHECK (" + q("User") + " <> '" + refused + "')";
+    QSqlQuery ddl(m_db->db());
+    ASSERT_TRUE(ddl.exec(refuse)) << ddl.lastError().text().toStdString();
+    // The refused row half-way through a batch.
+    const int before = kRowsPerCommit / 2;
+    const qint64 refusedRow = before + 2;  // the headings are row 1
+    for (const char* name : {"refused.xlsx", "refused.txt"}) {
+        SCOPED_TRACE(name);
+        const QString path = m_dir.filePath(QLatin1String(name));
+        QVector<QVariantList> rows{{s("姓名"), s("公司名称")}};
+        for (int i = 0; i < before; ++i)
+            rows.append({QStringLiteral("c%1").arg(i, 5, 10, QLatin1Char('0')), s("公司")});
+        rows.append({refused, s("公司")});
+        rows.append({s("之后"), s("公司")});
+        if (path.endsWith(QLatin1String(".xlsx"))) {
+            ASSERT_TRUE(fixtures::writeWorkbook(path, rows));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            for (const QVariantList& r : rows)
+                file.write((r[0].toString() + QStringLiteral("    ") + r[1].toString() + u'\n').toUtf8());
+        }
+        const ImportOutcome in = importFrom(path);
+        EXPECT_FALSE(in.ok);
+        EXPECT_EQ(in.added, before);
+        EXPECT_EQ(contents().size(), before);
+        EXPECT_TRUE(in.message.contains(QString::number(refusedRow))) << in.message.toStdString();
+        exec("DELETE FROM " + q("Users"));
+    }
 }

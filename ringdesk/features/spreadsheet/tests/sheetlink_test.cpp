@@ -10,6 +10,7 @@
 #include "ringdesk/features/spreadsheet/importfile.h"
 #include "ringdesk/features/spreadsheet/spreadsheetlink.h"
 #include "ringdesk/features/spreadsheet/sqltable.h"
+#include "ringdesk/features/spreadsheet/tableimporttarget.h"
 #include "ringdesk/features/spreadsheet/ui/sheetlinkcommands.h"
 #include "testdatabase.h"
 

@@ -4,6 +4,7 @@
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/pagedquerymodel.h"
 #include "ringdesk/features/spreadsheet/sqltable.h"
+#include "ringdesk/features/spreadsheet/tableimporttarget.h"
 #include "ringdesk/features/spreadsheet/ui/spreadsheetfiles.h"
 
 #include <QApplication>

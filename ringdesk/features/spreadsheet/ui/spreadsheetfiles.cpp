@@ -7,6 +7,7 @@
 #include "ringdesk/features/spreadsheet/exportresult.h"
 #include "ringdesk/features/spreadsheet/importfile.h"
 #include "ringdesk/features/spreadsheet/sqltable.h"
+#include "ringdesk/features/spreadsheet/tableimporttarget.h"
 
 #include <QApplication>
 #include <QFileDialog>
