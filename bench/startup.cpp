@@ -4,6 +4,7 @@
 // for the X server's MapNotify of a window of that process (_NET_WM_PID), then ends it.
 //
 //   bench_startup [--contacts N] [--calls N] [--rounds N] [--engines sqlite,postgres]
+// RINGDESK_BENCH_PROGRAM names another ringdesk to start (a build before a change).
 #include "common/tranlang.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/stateportsettingsstore.h"
@@ -132,7 +133,10 @@ private:
 
 pid_t spawnDesk(const QString& appDir)
 {
-    const QByteArray program = QByteArrayLiteral(RINGDESK_PROGRAM);
+    // RINGDESK_BENCH_PROGRAM: another build of the program, for a before/after pair.
+    const QByteArray program = qEnvironmentVariableIsSet("RINGDESK_BENCH_PROGRAM")
+                                   ? qgetenv("RINGDESK_BENCH_PROGRAM")
+                                   : QByteArrayLiteral(RINGDESK_PROGRAM);
     const QByteArray dirArg = appDir.toLocal8Bit();
     char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>("--appdir"),
                     const_cast<char*>(dirArg.constData()), nullptr};
