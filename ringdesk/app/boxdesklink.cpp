@@ -58,7 +58,12 @@ void BoxDeskLink::start(QWidget* owner, DeskLinkListener& listener, Translate tr
     parts.owner = this;
     m_box = std::make_unique<boxlink::TTeleComport>(std::move(parts));
     m_box->Open();
-    m_box->CheckStoredCalls();
+}
+
+void BoxDeskLink::fetchStoredCalls()
+{
+    if (m_box)
+        m_box->CheckStoredCalls();
 }
 
 DeskLink::Status BoxDeskLink::status() const

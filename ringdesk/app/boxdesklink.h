@@ -29,9 +29,11 @@ public:
     using Translate = std::function<QString(const QString& key, const QString& def)>;
 
     // The session starts on the window's behalf: its dialogs belong to owner and speak its words,
-    // its calls and lines go to listener. The port is opened and calls the box stored meanwhile
-    // are fetched.
+    // its calls and lines go to listener. The port is opened.
     void start(QWidget* owner, DeskLinkListener& listener, Translate translate);
+    // Fetches the calls the box stored while nobody listened. The box may take its time to answer
+    // (or not answer at all), so the program asks once its window is on screen.
+    void fetchStoredCalls();
     boxlink::TTeleComport* session() { return m_box.get(); }
 
     Status status() const override;

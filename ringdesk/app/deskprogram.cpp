@@ -10,6 +10,7 @@
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/networkdesklink.h"
 #include "ringdesk/app/deskfeatures.h"
+#include "ringdesk/app/firstframe.h"
 #include "ringdesk/features/calllog/ui/frmquerytele.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
 #include "ringdesk/app/layouthooks.h"
@@ -111,5 +112,7 @@ void DeskProgram::start(VeskMainHooks hooks)
         m_link = std::move(box);
         m_box->start(window, *window,
                      [window](const QString& key, const QString& def) { return window->TL->GetText(key, def); });
+        // A call the box kept arrives as any call does, once the window is there to show it.
+        runAfterFirstFrame(*window, [box = m_box] { box->fetchStoredCalls(); });
     }
 }

@@ -128,6 +128,20 @@ TEST_F(DeskE2E, ARingIsStoredWhileTheMainWindowIsOnScreen)
     EXPECT_EQ(desk.state(), QProcess::Running);
 }
 
+TEST_F(DeskE2E, CallsTheBoxKeptAreFetchedOnceTheWindowIsOnScreen)
+{
+    const QString number = QStringLiteral("13900139000");
+    prepareDatabase(QStringLiteral("李四"), number);
+    ASSERT_TRUE(sim.command(QStringLiteral("store %1 06150930").arg(number)));
+    startDesk();
+    ASSERT_TRUE(waitFor([&] { return !storedCalls(number).isEmpty(); }, 30000)) << desk.readAll().toStdString();
+    const auto calls = storedCalls(number);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].endsWith(QLatin1String("-06-15 09:30:00"))) << calls[0].toStdString();
+    EXPECT_EQ(display->viewableWindows(kTitle).size(), 1);
+    EXPECT_EQ(desk.state(), QProcess::Running);
+}
+
 TEST_F(DeskE2E, TheEndOfTheSessionEndsTheDeskWithItsClosingSteps)
 {
     prepareDatabase(QStringLiteral("张三"), QStringLiteral("13800138000"));

@@ -7,6 +7,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+// testengine.cpp turns its engine number into the enumeration without seeing its definition.
+static_assert(static_cast<int>(SqlEngine::Sqlite) == 0 && static_cast<int>(SqlEngine::Postgres) == 1);
+
 namespace {
 
 QAtomicInt g_counter;

@@ -6,12 +6,17 @@
 #include "ringdesk/core/connectionsettings.h"
 #include "ringdesk/core/sqldialect.h"
 
-// The engine this test program was built for (one program per engine, same sources).
+// The engine this test program tests (one program per engine, same sources).
+#if RINGDESK_TEST_ENGINE_AT_LINK
+// Sources compiled once for both programs: the program's engine file (testengine.cpp) defines it.
+extern const SqlEngine kTestEngine;
+#else
 #ifndef RINGDESK_TEST_ENGINE_POSTGRES
 #define RINGDESK_TEST_ENGINE_POSTGRES 0
 #endif
 inline constexpr SqlEngine kTestEngine =
     RINGDESK_TEST_ENGINE_POSTGRES ? SqlEngine::Postgres : SqlEngine::Sqlite;
+#endif
 
 std::string engineName(SqlEngine engine);
 
