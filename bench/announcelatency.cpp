@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Announcement latency of the listening service: `ringwatch --headless` runs as a child with a pty
 // as its box; this program writes box records to the pty master and measures, from the moment the
 // last byte of a record was written until every connected TCP client (on loopback, in this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The embedded database's online backup at several sizes: how long the copy takes, and how long a
 // call logged by another connection meanwhile has to wait (its slowest insert during the backup).
 //

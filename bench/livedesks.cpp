@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From the commit of a handled mark at one desk until every other desk on the same PostgreSQL
 // database has re-read its call list, with 8 desks (data modules with their change feeds) in one
 // process; the same for a claim of a call ("正在处理") until every other desk knows it; then whether

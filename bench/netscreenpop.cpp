@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Network screen pop: boxsim's record bytes on a pty read by a real `ringwatch --headless`, which
 // announces each call over TCP to ringdesk desks in network mode (offscreen, in this process).
 // Measured from the moment the last byte of a record was written to the pty master until the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notification latency of ringdesk: a call is logged as the main window logs it, the notifications
 // feature's hook runs, and the test notification server on a private session bus records when its
 // Notify arrives. Measured from the end of the log write (and from before it) to that arrival, on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The caller look-up with number rules on a full-size database (100,000 contacts with six numbers
 // each, 1,000,000 calls): the time to read every contact's numbers into the canonical table at first
 // start, and CallRecords::FindUserByTele for known callers (as delivered, and spelled otherwise) and

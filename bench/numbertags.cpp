@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number tags at office scale: building the matcher from 10,000 tags, matching caller numbers, and
 // the per-call path (read the tag table from SQLite, then match).
 #include "ringdesk/core/sqldialect.h"

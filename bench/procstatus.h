@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A figure of this process from /proc/self/status, such as "VmRSS:" or "VmHWM:", in MiB (0 if absent).

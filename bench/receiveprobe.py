@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Calls lost and late on the box side of the listening service, per 1,000 calls.
 
 Runs boxsim (a box on a pty) and `ringwatch --headless` in private folders, with one TCP client on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time and peak memory to prepare the built-in call list and write its PDF over 10,000 and 100,000
 // calls read page by page from a SQLite file (and from PostgreSQL when RINGSUITE_PG_HOST / _PORT /
 // _USER name a server where a scratch database may be made), as the call-log query hands them to

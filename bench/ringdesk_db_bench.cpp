@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the client's database work on a full-size database: 100,000 contacts and 1,000,000 calls.
 // Operations: logging a call, the caller look-up over the six telephone columns (a number present and
 // a number absent), and the latest-calls list. Prints median and 99th percentile per engine.

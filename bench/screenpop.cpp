@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screen-pop latency of ringdesk: a real box session (TTeleComport) reads box records from a pty and
 // hands each call to the main window (offscreen), whose HandleIncomingCall logs it, finds the caller
 // among the contacts, fills the contact fields and refreshes the call list. Measured from the moment

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the screen-pop benchmarks share: the database they fill, the pty they ring on, the figures.

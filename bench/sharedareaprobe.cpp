@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared call area between processes: one process appends N calls through libringshare while
 // another takes them (GetShareNo(0)) as fast as it can. The appender never lets the queue fill up,
 // so every call that does not come out exactly once was lost or doubled by the two processes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times export and import of the contact table to and from a workbook (.xlsx) and a fixed-width
 // text file at full size (100,000 contacts by default), through the same code as the windows.
 //

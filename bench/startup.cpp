@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up time of ringdesk: from exec of the program until its main window is mapped on a private
 // Xvfb display, on a database of 100,000 contacts and 1,000,000 calls, SQLite and PostgreSQL. The
 // database is filled once per engine; each round starts the real program in box mode on a pty, waits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The call statistics window on a database of 100,000 contacts and 1,000,000 calls (a call every 20 s
 // from 2023-01-01, a third of them with an operator), on SQLite and PostgreSQL: opening the window on
 // a month with all its charts, then changing the range to another month. Each time runs until the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long a 20-line ticket takes from the print command until its last byte has reached the sink:
 // a file as the parallel device, a pty as the serial printer, and a private cupsd with a raw queue to
 // a loopback listener (port 6: one job per ticket; port 7: one job per line).

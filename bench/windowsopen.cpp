@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open and first-page times of the call-log query window and the contact book on a database of
 // 100,000 contacts and 1,000,000 calls, on SQLite and PostgreSQL, and the resident memory with both
 // windows open. Each time runs from creating the window until it has been shown and painted.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Port layer and box session: stored port settings, serial link, USB link, TTeleComport.
 add_library(boxlink STATIC
   portname.h portname.cpp

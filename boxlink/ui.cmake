@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Dialogs of the port layer and the box session (QtWidgets).
 add_library(boxlink_ui STATIC)
 target_include_directories(boxlink_ui PUBLIC ${PROJECT_SOURCE_DIR})

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compiler flags shared by every target of the suite.
 add_library(ringsuite_flags INTERFACE)
 target_compile_options(ringsuite_flags INTERFACE

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A libFuzzer target of a standalone fuzz project (scripts/fuzz configures each with clang):
 #   ringsuite_fuzz_target(<name> <fuzzer source> SOURCES <the suite's sources under test> LIBS <libraries>)
 # The sources under test are compiled here with the fuzzer's instrumentation, AddressSanitizer and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # _ringsuite_widgets_path(target out)
 # Sets out to the chain of libraries through which target links Qt Widgets (directly or through any
 # library below it), or to nothing when it does not.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian packages by CPack: one package per component. `scripts/package` builds them.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ringsuite)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # ringsuite_add_test(NAME name SOURCES ... LIBS ... [MAIN plain|core|widgets] [LABELS ...] [TIMEOUT s])
 # Builds one GoogleTest program and registers its tests with ctest. Every test runs with its own
 # temporary system, runtime and program folders (see testing/testenvironment.cpp) and the offscreen

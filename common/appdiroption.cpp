@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/appdiroption.h"
 
 bool takeAppDirOption(const QStringList& arguments, qsizetype& i, QString& appDir, QString& error)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Font strings and colour names of the settings files.
 #include "common/inifile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Translating a window from its section of a language file, and completing that section in
 // editing mode.
 #include "common/inistore.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the Debian changelog of the packages from NEWS.md.
 
     news2changelog.py NEWS.md PACKAGE "MAINTAINER <ADDRESS>" > changelog

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Setting the machine's clock (platform_clock): the interface and the systemd-timedated backend.
 add_library(platform_clock STATIC clocksetter.h clocksetter_timedated.cpp)
 target_include_directories(platform_clock PUBLIC ${PROJECT_SOURCE_DIR})

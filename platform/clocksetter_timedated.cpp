@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clock through systemd-timedated (org.freedesktop.timedate1.SetTime) on the system bus.
 #include "platform/clocksetter.h"
 

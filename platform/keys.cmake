@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Simulated key strokes (platform_keys) over XTest on X11.
 pkg_check_modules(XTST REQUIRED IMPORTED_TARGET x11 xtst)
 

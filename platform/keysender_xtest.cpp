@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key sending over the XTest extension of X11: the events enter the server's input stream and reach
 // the focused window of whichever program has it.
 #include "platform/keysender.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The system default language identifier, as Windows numbers languages: zh_CN -> 2052,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Event sounds: one interface, one file per backend, the backend chosen here.
 set(RINGSUITE_SOUND_BACKEND canberra CACHE STRING "Sound backend: canberra (libcanberra) or fake (silent)")
 set_property(CACHE RINGSUITE_SOUND_BACKEND PROPERTY STRINGS canberra fake)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound backend over libcanberra, which plays on a thread of its own.
 #include "platform/sound.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound backend of builds without a sound library: nothing is heard.
 #include "platform/soundfake.h"
 

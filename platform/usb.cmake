@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The CH375 USB box binding and the USB device watcher, over libusb (Qt Core for the hand-over to
 # the main thread).
 pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The C interface of libringshare. Every function catches everything: nothing may unwind into a
 // caller that is not C++.
 #include "ringshare/ringshare.h"

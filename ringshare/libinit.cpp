@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Load-time set-up of the library: the settings module uses the service's settings file. No area
 // is opened here.
 #include "common/inifile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /*
  * ringshare.h - the shared call area of the caller-ID suite and its C interface.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ringwatch: the listening service. Runs without windows itself; with a display it hands over to the
 // window program (execWindowProgram).
 #include "boxlink/logboxsessionui.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ringwatch's windows: the tray program and the settings dialog. The ringwatch program starts this
 // one in its own place (exec) when there is a display, so that the service without one never loads
 // the window libraries.

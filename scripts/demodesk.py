@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """For the desk demo: waits until ringdesk has logged a given number of calls in its SQLite file,
 then prints the newest call and the contact it was shown with."""
 import sqlite3

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A plain ringwatch TCP client for the demo: prints every text the service sends."""
 import os
 import signal

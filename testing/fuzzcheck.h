@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A fuzz target's own checks: a failed one names itself and aborts, which the fuzzer reports as a

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks a program's shipped language files against each other: every key of the English file (.eng)
 has its Traditional Chinese text (.chs) and the other way round, and no key stands twice in a section
 (only the first would ever be read).

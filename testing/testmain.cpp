@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One main for all test programs: private folders first, then the Qt application object the
 // program needs (none, QCoreApplication or an offscreen QApplication), then GoogleTest.
 #include "testing/testenvironment.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the record extractor, the receive and acknowledgement buffers and the reply
 // search, in arrivals of arbitrary size, and checks that nothing reads out of bounds and that every
 // buffer stays within its length rule.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The sources of boxlink_protocol, named once: the suite's library and the fuzzer's instrumented copy
 # (boxlink/fuzz, which builds on its own) both take them from here.
 set(BOXLINK_PROTOCOL_SOURCES

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "boxlink/protocol/receivebuffer.h"
 
 #include "boxlink/protocol/recordextractor.h"

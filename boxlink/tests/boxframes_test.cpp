@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol's worked examples, byte for byte, in both directions.
 #include "boxlink/protocol/boxframes.h"
 #include "boxlink/protocol/recordextractor.h"

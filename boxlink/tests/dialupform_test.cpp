@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dial window against the box session on the simulated box, and its own rules against a stand-in.
 #include "boxlink/ui/dialupform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language fragments of boxlink's windows: complete, and they translate.
 #include "boxlink/dialline.h"
 #include "boxlink/ui/dialupform.h"

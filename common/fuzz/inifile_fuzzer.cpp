@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes as a settings or language file: the code page detection, the parse, every
 // section's keys and values read the ways the programs read them (plain, as a setting, as a number,
 // a colour, a font), and an edit written back and read again.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Language files beside the programs.
 #
 #   ringsuite_language_files(<target> <basename> <fragment>...)

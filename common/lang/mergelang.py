@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """mergelang.py OUT INPUT...: one language file from fragments.
 
 Sections of the same name (without regard to case) are joined under the first of them, in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language files shipped for the common windows: complete, and put together as programs get them.
 #include "common/aboutform.h"
 #include "common/frminputdatedlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The translation look-ups as logic libraries and services get them: Qt Core only, no windows.
 #include "common/tranlang.h"
 #include "testing/qtmessagelog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pure pieces of the link: reading one call item, cutting received text into pieces, and
 // characters cut in two by the network.
 #include "netproto/callannouncement.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every message one end writes reads back unchanged at the other end, and travels as the exact
 // text peers already rely on.
 #include "netproto/callannouncement.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exact texts of the wire, as peers of either end expect them.
 #include "netproto/callannouncement.h"
 #include "netproto/replies.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian packages from a build folder and checks them as a distribution would: their file
 # lists, lintian, the desktop entries, the software-centre metadata, the systemd unit, the version,
 # licence and maintainer they state, and that the installed programs run and find

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clock setter of this platform, on a private message bus: it must refuse cleanly where the
 // clock service is not there to ask, and it never touches the machine's clock.
 #include "platform/clocksetter.h"

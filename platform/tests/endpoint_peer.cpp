@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second process for the window-endpoint and lock tests. Usage: endpoint_peer FILE [LOCKNAME]
 // Registers a window endpoint (after taking the lock LOCKNAME, publishing its handle there), prints
 // the handle on a line of its own and serves messages:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound player: files it refuses at once and silently, and playback on ALSA's null device.
 #include "platform/sound.h"
 #include "platform/soundfake.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's incoming calls, the record on display and the call lists.
 #include "ringdesk/app/frmveskmain.h"
 #include "ringdesk/app/statuspanels.h"

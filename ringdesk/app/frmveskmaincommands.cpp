@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands (menus, toolbar, tray) and what its link and other programs tell it.
 #include "ringdesk/app/frmveskmain.h"
 

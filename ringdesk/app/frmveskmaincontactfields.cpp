@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's searches and follow-up that start from the contact fields: the context menu,
 // double clicks, and dragging the caller's number onto a telephone field.
 #include "ringdesk/app/frmveskmain.h"

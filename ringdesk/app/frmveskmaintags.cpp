@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's number tags: the caller's label in the pop, quiet blocked calls, and the tag
 // commands a feature adds.
 #include "ringdesk/app/frmveskmain.h"

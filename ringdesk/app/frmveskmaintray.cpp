@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TfrmVeskMain: the tray's way into the calls not handled.
 #include "ringdesk/app/frmveskmain.h"
 

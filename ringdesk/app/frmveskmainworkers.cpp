@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's "正在处理" marks: which calls other desks work on (their rows and the call on
 // display), and this desk telling when it starts and ends work on a call.
 #include "ringdesk/app/frmveskmain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ringdesk: the caller-ID desk.
 #include "common/tranlang.h"
 #include "platform/paths.h"

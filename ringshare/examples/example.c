@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* A small C client of libringshare: records a call, reads the queue and shows the box state.
  *
  *   ringshare_example [number]

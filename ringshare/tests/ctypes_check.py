@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Loads libringshare through ctypes, as a Python program on the machine would, and checks the
 conventions of its C interface. Prints what it found; exits non-zero on the first mismatch."""
 import ctypes

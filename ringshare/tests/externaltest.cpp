@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The library as outside programs meet it: a C program, Python through ctypes, the dynamic
 // symbol table and the pkg-config file.
 #include "ringshare.h"

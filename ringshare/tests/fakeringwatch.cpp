@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for `ringwatch --state-dialog`: records how it was called, then ends the way
 // $FAKE_RINGWATCH_END says: an exit code, or "crash" for a signal.
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for the listening service: registers a window endpoint as the server window of the
 // shared call area and answers control requests 10 to 31 by changing the fields, as the service
 // does. Each request is held a moment before the field changes, so a requester that read the field

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for the system manager on a private bus: answers StartUnit, StopUnit and GetUnit for
 // VeskService.service and shows the unit's ActiveState and the job's State as systemd does.
 //   ringshare_fake_systemd settles|fails|missing|denied

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DLIBRARY=<built file> -P noqtneeded.cmake
 # Fails when the built library needs any Qt library at load time: programs without Qt load it, so
 # nothing Qt may come in through a library linked below it either.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The other process of the shared-queue test: appends `count` calls numbered `prefix` + i through
 // libringshare and takes the oldest calls whenever the queue holds more than `keep`, as the test
 // process does at the same time. Prints "ready" once the area is open and starts at the first byte

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The queue through the C interface, checked on the raw bytes of the area file.
 #include "ringshare.h"
 #include "rawarea.h"

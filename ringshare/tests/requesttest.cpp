@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Control requests in a process with no service window.
 #include "ringshare.h"
 #include "rawarea.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program that holds the service window itself: requests from the window's own thread could
 // never be answered and fail at once; from another thread they are delivered.
 #include "ringshare.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start and stop of VeskService against a stand-in system manager on a private bus.
 #include "ringshare.h"
 #include "childprocess.h"

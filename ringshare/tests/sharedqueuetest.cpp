@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two processes that add to and take from the shared call queue at the same time.
 #include "ringshare.h"
 #include "childprocess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holders of the area within one process behave as separate processes: each has its own lock.
 #include "ringshare/sharemapping.h"
 

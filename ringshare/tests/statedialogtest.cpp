@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ShowZozoVovoroState runs the service's settings dialog program and passes on how it closed.
 #include "ringshare.h"
 

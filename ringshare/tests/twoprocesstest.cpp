@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Control requests from this process to a service window in another process.
 #include "ringshare.h"
 #include "childprocess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The service's road of a call without its windows: the box simulator on a pseudo-terminal, the
 // real box session and shared call area, the TCP server and a client on loopback.
 #include "boxlink/iniportsettingsstore.h"

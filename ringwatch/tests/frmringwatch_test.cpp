@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's bindings: actions, menus, the test action, the settings flow and the test
 // call, with the service started in this process.
 #include "boxlink/boxsessionhooks.h"

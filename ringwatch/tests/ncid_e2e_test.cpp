@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Network Caller ID port of the real program: boxsim on a pty as the box, `ringwatch --headless`
 // with this test's settings, clients of that protocol on loopback.
 #include "boxsimprocess.h"

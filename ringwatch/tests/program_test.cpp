@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ringwatch program as others start it.
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The service controller in this process: start-up, control requests and shut-down, with boxsim
 // as the box and a box-session UI that records what would have been a dialog.
 #include "boxlink/seriallink.h"

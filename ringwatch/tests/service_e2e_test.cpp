@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The service as a program: boxsim on a pty as its box, `ringwatch --headless` with this test's
 // settings folder, TCP clients on loopback and a client window of this process registered in the
 // shared call area.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A restart of the service while calls ring: boxsim keeps the line (a pty) while `ringwatch
 // --headless` is down, and what the box sent meanwhile reaches the service in one read once it
 // opens the box again.

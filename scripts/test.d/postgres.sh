@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by scripts/test: starts a private PostgreSQL server for the tests of the server engine
 # (its own data folder, loopback only, a free port, trust authentication) and registers its stop.
 # Exports RINGSUITE_PG_HOST, RINGSUITE_PG_PORT and RINGSUITE_PG_USER for the tests.

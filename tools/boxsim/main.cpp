@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // boxsim: a caller-ID box on a pseudo-terminal, for the demo and the tests.
 // The first line on standard output is the device a program should open; after that each line on
 // standard input is one command (see --help). Frames received from the PC go to standard error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Frames as the box sends them. Written apart from the suite's protocol code on purpose, so that

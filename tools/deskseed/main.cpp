@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // deskseed: makes (or opens) ringdesk's database as ringdesk itself would, then adds contacts and
 // stores the box port. Used by scripts/demo before ringdesk starts.
 #include "common/inifile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line decoder against the encoder: a code made by the program reads back on its day.
 #include "ringdesk/core/encodestr.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dtmfcode: turns a code typed by ringdesk (keyed digits with encoding on) back into the digits, or
 // makes a code, so that the author of a receiving program can check an implementation of the
 // reversal. The rules are written out in ringdesk/core/encodestr.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reportsamples: writes the built-in report layouts as template files (Tele.fr3, TeleLogs.fr3,
 // Users.fr3) into a folder, as samples a user copies to the program's Report/ folder to change them.
 #include "ringdesk/features/reports/builtinlayouts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes, in arrivals of arbitrary size, to the cutting of what the service sends into
 // announcements and texts, as the network link does: whole characters first, the rest kept for the
 // next arrival. Checks that every piece lies within the text, that no piece is longer than its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes, as a TCP client may send them, through the service's command path: the code
 // page decoding, the split into command word and argument, the parse, and the reply texts built from
 // what was parsed, encoded back for the wire; a command written again from what was read reads back

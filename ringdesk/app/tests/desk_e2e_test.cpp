@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ringdesk as a program: boxsim on a pty as its box, the program under a private Xvfb with this
 // test's folders and a database prepared here; a ring ends as a call row in the SQLite file while the
 // main window is on screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client's keyboard sending: what is typed for keyed digits and caller numbers, the message for
 // a character without a key, and the notice where keys cannot be sent.
 #include "common/tranlang.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the program: one instance per user.
 #include "common/inifile.h"
 #include "common/tranlang.h"

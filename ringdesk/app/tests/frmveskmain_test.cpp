@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven through its actions and window messages, on the engine this program was
 // built for.
 #include "common/frmmsgbox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window and other desks' work on calls: this desk tells when it starts and ends work on
 // a call, and shows the operator another desk names beside that call (offscreen).
 #include "deskdatatest.h"

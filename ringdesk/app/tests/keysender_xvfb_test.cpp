@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key sending through XTest under a private Xvfb, into a line edit of another program.
 #include "platform/keysender.h"
 #include "testing/waitfor.h"

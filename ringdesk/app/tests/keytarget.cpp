@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window with one line edit for the key-sending test: takes the pointer and the focus, then reports
 // on standard output every change of its text and every Enter.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language files shipped for ringdesk's main window: complete, and they translate.
 #include "common/inistore.h"
 #include "common/tranlang.h"

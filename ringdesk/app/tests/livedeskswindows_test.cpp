@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two desks' main windows on one PostgreSQL database with the live-desks feature installed as the
 // program installs it (offscreen): work on a call at one desk shows at the other, and a lost server
 // shows in the status bar.

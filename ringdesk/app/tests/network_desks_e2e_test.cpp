@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two ringdesk programs in network mode on one PostgreSQL database, both linked to a real
 // `ringwatch --headless` that has boxsim as its box: every call reaches both desks and is stored
 // once.

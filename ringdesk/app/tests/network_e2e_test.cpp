@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A network-mode desk (this process, offscreen) on a real `ringwatch --headless` that has boxsim
 // as its box: calls live and missed, the menu's requests and the time sync.
 #include "networkfixture.h"

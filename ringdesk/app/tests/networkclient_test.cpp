@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's network side against a stand-in service on loopback, on the engine this
 // program was built for.
 #include "common/inifile.h"

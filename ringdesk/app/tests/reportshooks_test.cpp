@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Report templates in the program: the query window's and the contact book's print and design
 // commands, and the main window's with the print way 1, on the engine this program was built for.
 #include "common/tranlang.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's "打印" with the print way 0: the ticket of the call on display, made of the
 // window's own captions, reaches the printer of the ticket settings; without a printer to reach, the
 // operator and the run log are told so.

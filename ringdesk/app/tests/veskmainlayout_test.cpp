@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's layout customisation: saving and restoring sizes, fonts and colours, the reset
 // branch, the mouse chords and the keyboard nudging (offscreen).
 #include "common/inifile.h"

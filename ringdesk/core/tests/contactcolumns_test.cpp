@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one list of contact columns: what the stored table and the call view are made of, and which
 // fields are telephone numbers.
 #include "ringdesk/core/contactcolumns.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data module as the client starts it: settings file, language, questions and messages.
 #include "deskdatatest.h"
 

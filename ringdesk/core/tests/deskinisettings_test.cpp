@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client's own keys in its settings file: each default when absent, the stored value otherwise.
 #include "ringdesk/core/deskinisettings.h"
 

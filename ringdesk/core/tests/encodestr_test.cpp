@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DTMF code: encoding and its reversal, on the same day and on another.
 #include "ringdesk/core/encodestr.h"
 #include "ringdesk/core/keyboardsending.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File-level pieces of the data module: compaction of the embedded file, the run log, connection texts.
 #include "ringdesk/core/compaction.h"
 #include "ringdesk/core/connectionsettings.h"

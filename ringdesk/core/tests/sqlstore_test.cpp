@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SQL layer on either engine: schema, settings rows, record set, call logging, upgrade scripts.
 #include "testdatabase.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link against a stand-in service on loopback: what reaches the main window from the bytes
 // the service sends, the connection check, requests, time sync and the error lines.
 #include "fakeservice.h"

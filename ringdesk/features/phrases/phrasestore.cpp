@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ringdesk/features/phrases/phrasestore.h"
 
 #include "ringdesk/core/boundstatement.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ringdesk/features/statistics/statisticsrange.h"
 
 DayRange daysOf(StatisticsRange range, const QDate& today, const DayRange& chosen)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record navigator: which buttons it shows, their hints, and how its owner joins in.
 #include "deskdatatest.h"
 #include "ringdesk/core/recordset.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one JSON message of a call.
 #include "ringwatch/outputs/callmessage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A private mosquitto broker on a free loopback port and a subscriber, for tests.

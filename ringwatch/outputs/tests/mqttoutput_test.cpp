@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Calls published to a real mosquitto broker that this test starts on a free loopback port, read back
 // by a subscriber of its own: each call once and in order, across a broker restart too.
 #include "ringwatch/outputs/mqttoutput.h"

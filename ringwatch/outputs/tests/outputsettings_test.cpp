@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outputs' keys in the service's settings file.
 #include "ringwatch/outputs/outputsettings.h"
 

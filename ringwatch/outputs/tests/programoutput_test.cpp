@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Call programs: started without a shell, their arguments and environment, the limit and the timeout.
 #include "ringwatch/outputs/callmessage.h"
 #include "ringwatch/outputs/programoutput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web hook: the signed body, retries, and a receiver that does not answer.
 #include "httpreceiver.h"
 #include "ringwatch/outputs/outputdispatcher.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the box simulator through its pseudo-terminal with the suite's own protocol code.
 #include "boxlink/protocol/boxframes.h"
 #include "boxlink/protocol/callacceptance.h"

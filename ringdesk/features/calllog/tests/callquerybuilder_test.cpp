@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The call-log query's conditions: the statement text each builds and the values bound to it.
 #include "ringdesk/core/pagedquery.h"
 #include "ringdesk/core/sortcycle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The call-log query window on the engine this program was built for (offscreen).
 #include "common/tranlang.h"
 #include "deskdatatest.h"

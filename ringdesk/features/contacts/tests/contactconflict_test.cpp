@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two desks edit one contact: the second to save is asked, and the contact book follows what other
 // desks stored without losing what is being typed.
 #include "deskdatatest.h"

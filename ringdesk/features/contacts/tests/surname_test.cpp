@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The surname list of the contact book.
 #include "ringdesk/features/contacts/contactbook.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "正在处理" between desks on one database: claims reach the others with the operator's name and
 // end with a release, with a new claim, or with the claiming desk's connection.
 #include "deskdatatest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two desks on one database: what one writes reaches the other through the server's notifications.
 #include "deskdatatest.h"
 #include "ringdesk/core/callrecords.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Eight desks in processes of their own on one PostgreSQL database: what one writes reaches the
 // seven others, and a desk killed while it works on a call frees that call.
 #include "deskdatatest.h"

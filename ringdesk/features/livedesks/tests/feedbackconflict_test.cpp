@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The question of a desk saving over memos another desk changed (offscreen).
 #include "ringdesk/features/livedesks/ui/feedbackconflict.h"
 

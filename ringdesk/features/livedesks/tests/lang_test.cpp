@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language fragments shipped for the feature's log lines: complete for English and Traditional Chinese.
 #include "ringdesk/features/livedesks/ui/contactconflict.h"
 #include "ringdesk/features/livedesks/ui/feedbackconflict.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One desk without windows for the tests that run many desks in processes: it follows the shared
 // database like a desk does and reports on standard output what it hears; commands come on
 // standard input, one a line:

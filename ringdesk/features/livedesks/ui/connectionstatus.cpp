@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ringdesk/features/livedesks/ui/connectionstatus.h"
 
 #include <QMainWindow>

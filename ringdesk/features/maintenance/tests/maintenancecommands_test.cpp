@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backup, compaction and the deletion of old calls on the engine this program was built for.
 #include "common/tranlang.h"
 #include "deskdatatest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language fragments of network mode: complete, and they translate the settings dialog.
 #include "common/inistore.h"
 #include "common/tranlang.h"

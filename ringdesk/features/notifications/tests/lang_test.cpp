@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language fragments shipped for the notifications: complete for English and Traditional Chinese.
 #include "ringdesk/features/notifications/ui/noticetexts.h"
 #include "testing/langfilecheck.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Desktop notifications of calls over a private session bus, with the test's notification server.
 #include "deskdatatest.h"
 #include "ringdesk/core/callrecords.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ringdesk/features/notifications/ui/traybadge.h"
 
 #include "ringdesk/features/notifications/ui/noticetexts.h"

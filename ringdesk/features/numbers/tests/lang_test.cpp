@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language fragments shipped for the window: complete for English and Traditional Chinese.
 #include "common/tranlang.h"
 #include "ringdesk/core/datamodule.h"

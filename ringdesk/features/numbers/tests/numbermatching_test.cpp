@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ringdesk/core/callrecords.h"
 #include "ringdesk/core/recordset.h"
 #include "ringdesk/features/numbers/numbermatching.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ringdesk/features/numbers/numberreader.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the contacts of a call were found, as the program's main window shows it (offscreen).
 #include "deskdatatest.h"
 #include "ringdesk/app/frmveskmain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes as a report template file: a file the reader refuses must say why; a file it
 // accepts must write out as a template that reads back to the same text, and must lay out over a few
 // rows and evaluate its first pages without crashing, hanging or growing without bound.

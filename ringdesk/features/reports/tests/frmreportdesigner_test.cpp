@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The designer, driven through its model and its canvas: edits, undo, saving to the template path
 // (its folder created), and a saved template that loads back and renders the same text boxes.
 #include "pdfwords.h"

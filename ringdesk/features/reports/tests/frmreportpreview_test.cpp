@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview window: opens at 100 %, zooms in steps and to the page width, walks the pages, finds
 // text, prints, exports PDF, saves and loads the template, and re-prepares after the designer.
 #include "pdfwords.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts drawn from looked-up glyphs must read back from the PDF as the same words at the same places
 // as texts laid out by QPainter::drawText.
 #include "pdfwords.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language fragments shipped for the report windows: complete for English and Traditional Chinese.
 #include "ringdesk/features/reports/builtinlayouts.h"
 #include "ringdesk/features/reports/reportengine.h"

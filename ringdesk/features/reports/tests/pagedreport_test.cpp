@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The call list written to PDF from a database query, its rows read forward in one pass: every row
 // of the condition in the query's order, each on its own line, the footer's row the page's last.
 #include "pdfwords.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preparing a report: rows onto pages, bands at their places, and the layouts that cannot work.
 #include "ringdesk/features/reports/builtinlayouts.h"
 #include "ringdesk/features/reports/reportdataset.h"

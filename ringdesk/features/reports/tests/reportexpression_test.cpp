@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Expressions in report texts: values, fields, variables, system values, and errors in place.
 #include "ringdesk/features/reports/reportexpression.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in call list written to PDF, read back with poppler's text extraction: titles, column
 // positions in millimetres, page numbers, Chinese text and a condition holding quotes.
 #include "pdfwords.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing on the system's default printer ("预设") through a private CUPS server: the pages arrive.
 #include "pdfwords.h"
 #include "privatecupsd.h"

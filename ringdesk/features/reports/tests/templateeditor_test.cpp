@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The designer's model: edits, the undo steps (each a separate copy of the template), bands in page
 // order, and objects kept inside their band.
 #include "ringdesk/features/reports/builtinlayouts.h"

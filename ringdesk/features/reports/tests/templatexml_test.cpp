@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The template file format: what is written reads back the same, and what is not a template is
 // refused with a reason instead of half a report.
 #include "ringdesk/features/reports/builtinlayouts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes as a text file to the text import: decoding (UTF-8, UTF-16 with a byte-order
 // mark, GB18030), the heading line, cutting lines at display columns and converting each piece for
 // its field. The records go to a target that only checks what arrives. The same bytes as a file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes as a workbook file to the reader of imports: the zip container, the
 // workbook, shared strings, styles and the sheet, read row by row to the end or to the reader's
 // error. Part limits and the number of shared strings are lowered so that a small input cannot keep

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export's per-column conversions against the general ones they stand in for, and a cancelled
 // export that must leave the earlier file as it was.
 #include "memorytable.h"

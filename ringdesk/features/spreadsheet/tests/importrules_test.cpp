@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the headings are, which fields they name, the key-field update, and how an import stops.
 #include "fixtures.h"
 #include "memorytable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The feature's messages are translated alike in every shipped language file.
 #include <QFile>
 #include <QSet>

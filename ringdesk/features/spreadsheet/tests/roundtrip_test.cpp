@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Contacts out to a workbook or a text file and back into an empty table, on the engine this program
 // was built for; the key-field update against stored contacts.
 #include "fixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Date serials, display columns and cell references.
 #include "ringdesk/features/spreadsheet/sheetcell.h"
 #include "ringdesk/features/spreadsheet/tabledata.h"

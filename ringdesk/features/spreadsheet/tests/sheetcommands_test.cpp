@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The contact book's export and import commands wired to the spreadsheet files (offscreen windows),
 // on the engine this program was built for.
 #include "common/tranlang.h"

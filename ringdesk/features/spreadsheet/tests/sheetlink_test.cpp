@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live link against a real LibreOffice started by the test (headless), and the contact book's
 // spreadsheet commands when LibreOffice is missing.
 #include "common/tranlang.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading workbooks: what the reader hands over for each kind of cell, and how it refuses bad files.
 #include "fixtures.h"
 #include "ringdesk/features/spreadsheet/xlsreader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state-word editor on the engine this program was built for (offscreen).
 #include "common/inifile.h"
 #include "common/tranlang.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state-word editor's statements on State, on the engine this program was built for.
 #include "deskdatatest.h"
 #include "ringdesk/core/recordset.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ringdesk/features/statewords/ui/statewordsfeature.h"
 
 #include "ringdesk/features/statewords/ui/frmstatesetup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statistics of a range of days, counted by the database, on the engine of this test program.
 #include "testdatabase.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statistics window on the engine this program was built for (offscreen).
 #include "deskdatatest.h"
 #include "ringdesk/features/statistics/ui/frmcallstatistics.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calls kept per hour must always say what a plain grouping over the call log says, whoever
 // changed the log and however, on the engine of this test program.
 #include "testdatabase.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tag of a number: exact numbers, '*' prefixes, the longest prefix, and the forms numbers come in.
 #include "ringdesk/features/tags/tagmatcher.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tagged calls in the program's main window, with the tags feature installed as the program does.
 #include "deskdatatest.h"
 #include "ringdesk/app/deskfeatures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Byte streams of the printer types: markers, Kanji mode, HZK16 glyphs, font bands, padding.
 #include "ringdesk/features/tickets/billformat.h"
 #include "ringdesk/features/tickets/fontbitimage.h"

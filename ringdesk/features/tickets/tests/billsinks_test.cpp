@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tickets reaching real sinks: a file as the parallel device, a pty as the serial printer, a private
 // cupsd with a raw queue to a listener of the test; and the operator's messages on the way.
 #include "privatecupsd.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ringdesk/features/tickets/ui/ticketsfeature.h"
 
 #include "common/tranlang.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language fragments shipped for the add-tool dialog: complete for English and Traditional Chinese.
 #include "ringdesk/features/tools/ui/frmaddtools.h"
 #include "testing/langfilecheck.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's tools: settings entries, argument splitting, how a tool starts, the menu and the dialog.
 #include "common/inifile.h"
 #include "ringdesk/features/tools/toolentries.h"
