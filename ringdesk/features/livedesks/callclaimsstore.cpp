@@ -1,39 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ringdesk/features/livedesks/callclaimsstore.h"
 
+#include "ringdesk/core/boundstatement.h"
+
 #include <QSqlQuery>
 #include <QVariant>
 
 namespace livedesks::claimstore {
 
-namespace {
-
-bool run(QSqlDatabase& db, const QString& statement, const QVariantList& values)
-{
-    QSqlQuery q(db);
-    if (!q.prepare(statement))
-        return false;
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    return q.exec();
-}
-
-}  // namespace
-
 // Shared locks: two desks may work on one call, and neither waits for the other.
 bool lock(QSqlDatabase& db, int callId)
 {
-    return run(db, QStringLiteral("SELECT pg_advisory_lock_shared(?, ?)"), {kLockSpace, callId});
+    return runBoundStatement(db, QStringLiteral("SELECT pg_advisory_lock_shared(:space, :call)"),
+                             {{QStringLiteral(":space"), kLockSpace}, {QStringLiteral(":call"), callId}}, nullptr);
 }
 
 bool unlock(QSqlDatabase& db, int callId)
 {
-    return run(db, QStringLiteral("SELECT pg_advisory_unlock_shared(?, ?)"), {kLockSpace, callId});
+    return runBoundStatement(db, QStringLiteral("SELECT pg_advisory_unlock_shared(:space, :call)"),
+                             {{QStringLiteral(":space"), kLockSpace}, {QStringLiteral(":call"), callId}}, nullptr);
 }
 
 bool notify(QSqlDatabase& db, const QString& channel, const QString& payload)
 {
-    return run(db, QStringLiteral("SELECT pg_notify(?, ?)"), {channel, payload});
+    return runBoundStatement(db, QStringLiteral("SELECT pg_notify(:channel, :payload)"),
+                             {{QStringLiteral(":channel"), channel}, {QStringLiteral(":payload"), payload}}, nullptr);
 }
 
 std::optional<QSet<QPair<int, qint64>>> heldClaims(QSqlDatabase& db)

@@ -7,6 +7,7 @@
 // "done <command>" after each command. Usage: livedeskpeer <operator name> [<claim check ms>]
 #include "common/inifile.h"
 #include "common/tranlang.h"
+#include "ringdesk/core/boundstatement.h"
 #include "ringdesk/core/callrecords.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/features/livedesks/callclaims.h"
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,16 +48,6 @@ QString othersLine(const CallClaims& claims)
         parts << QStringLiteral("%1=%2").arg(call).arg(names.join(u','));
     }
     return QStringLiteral("others ") + parts.join(u';');
-}
-
-bool run(TdmTele& dm, const QString& statement, const QVariantList& values)
-{
-    QSqlQuery q(dm.database());
-    if (!q.prepare(statement))
-        return false;
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    return q.exec();
 }
 
 }  // namespace
@@ -103,8 +93,8 @@ int main(int argc, char** argv)
             records.readCall(id);
             records.saveFeedback({rest, {}, {}, {}, {}});
         } else if (word == QLatin1String("contact")) {
-            run(dm, "UPDATE " + q("Users") + " SET " + q("User") + " = ? WHERE " + q("ID") + " = ?",
-                {rest, id.toInt()});
+            runBoundStatement(dm.database(), "UPDATE " + q("Users") + " SET " + q("User") + " = :name WHERE " + q("ID") + " = :id",
+                              {{QStringLiteral(":name"), rest}, {QStringLiteral(":id"), id.toInt()}}, nullptr);
         } else if (word == QLatin1String("delete")) {
             records.deleteCall(id);
         } else if (word == QLatin1String("claim")) {
