@@ -12,6 +12,7 @@
 #include "screenpopdata.h"
 #include "xvfbdisplay.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -76,52 +77,41 @@ public:
     }
 
 private:
-    QString windowTitle(Window w)
+    // One property of a window as Xlib hands it over (32-bit items come as longs); empty when the
+    // window lacks it or holds it in another type or format.
+    QByteArray property(Window w, Atom name, Atom wanted, long length, int wantedFormat)
     {
         Atom type = None;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        QString title;
-        if (XGetWindowProperty(m_display, w, m_nameAtom, 0, 256, False, m_utf8Atom, &type, &format, &count,
-                               &after, &data) == Success &&
-            data && format == 8)
-            title = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+        QByteArray bytes;
+        if (XGetWindowProperty(m_display, w, name, 0, length, False, wanted, &type, &format, &count, &after,
+                               &data) == Success &&
+            data && count >= 1 && format == wantedFormat)
+            bytes = QByteArray(reinterpret_cast<const char*>(data),
+                               qsizetype(count) * (format == 32 ? qsizetype(sizeof(long)) : format / 8));
         if (data)
             XFree(data);
-        return title;
+        return bytes;
+    }
+
+    QString windowTitle(Window w)
+    {
+        return QString::fromUtf8(property(w, m_nameAtom, m_utf8Atom, 256, 8));
     }
 
     bool isNormalWindow(Window w)
     {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        bool normal = false;
-        if (XGetWindowProperty(m_display, w, m_typeAtom, 0, 1, False, XA_ATOM, &type, &format, &count, &after,
-                               &data) == Success &&
-            data && count >= 1 && format == 32)
-            normal = *reinterpret_cast<Atom*>(data) == m_normalAtom;
-        if (data)
-            XFree(data);
-        return normal;
+        const QByteArray types = property(w, m_typeAtom, XA_ATOM, 1, 32);
+        return !types.isEmpty() && *reinterpret_cast<const Atom*>(types.constData()) == m_normalAtom;
     }
 
     long windowPid(Window w)
     {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        long pid = -1;
-        if (XGetWindowProperty(m_display, w, m_pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                               &after, &data) == Success &&
-            data && count == 1 && format == 32)
-            pid = long(*reinterpret_cast<unsigned long*>(data));
-        if (data)
-            XFree(data);
-        return pid;
+        const QByteArray pid = property(w, m_pidAtom, XA_CARDINAL, 1, 32);
+        return pid.size() == qsizetype(sizeof(long)) ? long(*reinterpret_cast<const unsigned long*>(pid.constData()))
+                                                     : -1;
     }
 
     Display* m_display = nullptr;
