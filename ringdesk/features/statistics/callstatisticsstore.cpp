@@ -30,18 +30,26 @@ CallStatisticsStore::CallStatisticsStore(QSqlDatabase db, const SqlDialect& dial
 {
 }
 
-bool CallStatisticsStore::compute(const QDate& from, const QDate& to, CallStatistics* out,
-                                  QString* error) const
+CallStatisticsStore::Bounds CallStatisticsStore::boundsOf(const QDate& from, const QDate& to)
+{
+    return {SqlDialect::dateText(from.startOfDay()), SqlDialect::dateText(to.addDays(1).startOfDay())};
+}
+
+bool CallStatisticsStore::compute(const QDate& from, const QDate& to, CallStatistics* out, QString* error) const
+{
+    return countAllButTopCallers(from, to, out, error) && countTopCallers(from, to, &out->topCallers, error);
+}
+
+bool CallStatisticsStore::countAllButTopCallers(const QDate& from, const QDate& to, CallStatistics* out,
+                                                QString* error) const
 {
     *out = CallStatistics{};
     out->from = from;
     out->to = to;
-    const Bounds range{SqlDialect::dateText(from.startOfDay()), SqlDialect::dateText(to.addDays(1).startOfDay())};
-    // The totals, hours and days come from the counts kept per hour; the rest is grouped here.
+    // The totals, hours and days come from the counts kept per hour; the people are grouped here.
     HourlyCallCounts hourly(m_db, m_d);
-    return hourly.ensure(error) && hourly.read(from, to, out, error) && countTopCallers(range, out, error) &&
-           countByPerson(range, QStringLiteral("Operater"), &out->operators, error) &&
-           countByPerson(range, QStringLiteral("Recorder"), &out->recorders, error);
+    return hourly.ensure(error) && hourly.read(from, to, out, error) &&
+           countPeople(boundsOf(from, to), out, error);
 }
 
 QString CallStatisticsStore::inRange(const QString& alias) const
@@ -53,8 +61,11 @@ QString CallStatisticsStore::inRange(const QString& alias) const
 
 // Two steps: the grouping over the range carries only the number and its count (the bulk of the
 // work: a group per caller); the newest call and the contact are then looked up for the twenty.
-bool CallStatisticsStore::countTopCallers(const Bounds& range, CallStatistics* out, QString* error) const
+bool CallStatisticsStore::countTopCallers(const QDate& from, const QDate& to, QVector<TopCaller>* out,
+                                          QString* error) const
 {
+    out->clear();
+    const Bounds range = boundsOf(from, to);
     const auto q_ = [this](const char* name) { return m_d.quote(QString::fromLatin1(name)); };
     const QString top = m_d.firstRows(QStringLiteral("SELECT l.") + q_("Tele") + QStringLiteral(" AS tele, COUNT(*) AS calls FROM ") +
                                           q_("Logs") + QStringLiteral(" l WHERE ") + inRange(QStringLiteral("l")) +
@@ -73,10 +84,10 @@ bool CallStatisticsStore::countTopCallers(const Bounds& range, CallStatistics* o
         withoutNumber << q.value(0).isNull();
         if (!withoutNumber.back())
             numbers << c.number;
-        out->topCallers << c;
+        *out << c;
     }
     const bool noNumber = withoutNumber.contains(true);
-    if (out->topCallers.isEmpty())
+    if (out->isEmpty())
         return true;
 
     QStringList places;
@@ -111,8 +122,8 @@ bool CallStatisticsStore::countTopCallers(const Bounds& range, CallStatistics* o
     while (details.next()) {
         const bool isNull = details.value(0).isNull();
         const QString number = details.value(0).toString();
-        for (int i = 0; i < out->topCallers.size(); ++i) {
-            TopCaller& c = out->topCallers[i];
+        for (int i = 0; i < out->size(); ++i) {
+            TopCaller& c = (*out)[i];
             if (withoutNumber[i] != isNull || (!isNull && c.number != number))
                 continue;
             c.lastCallId = details.value(1).toString();
@@ -124,19 +135,29 @@ bool CallStatisticsStore::countTopCallers(const Bounds& range, CallStatistics* o
     return true;
 }
 
-bool CallStatisticsStore::countByPerson(const Bounds& range, const QString& column, QVector<PersonCount>* out, QString* error) const
+// Operators and recorders in one pass over the range: grouped first by the pair (a handful of
+// people, so a handful of pairs), then each side summed from the pairs.
+bool CallStatisticsStore::countPeople(const Bounds& range, CallStatistics* out, QString* error) const
 {
-    const QString person = QStringLiteral("l.") + m_d.quote(column);
-    const QString sql = QStringLiteral("SELECT ") + person + QStringLiteral(", COUNT(*), SUM(CASE WHEN ") +
-                        m_d.notHandled() +
-                        QStringLiteral(" THEN 0 ELSE 1 END) FROM ") + m_d.quote(QStringLiteral("Logs")) +
-                        QStringLiteral(" l WHERE ") + inRange(QStringLiteral("l")) + QStringLiteral(" AND ") +
-                        person + QStringLiteral(" IS NOT NULL AND ") + person +
-                        QStringLiteral(" <> '' GROUP BY ") + person + QStringLiteral(" ORDER BY 2 DESC, 1");
+    const auto named = [](const QString& column) {
+        return QStringLiteral("(%1 IS NOT NULL AND %1 <> '')").arg(column);
+    };
+    const auto side = [&named](int which, const QString& column) {
+        return QStringLiteral("SELECT %1, %2, SUM(n), SUM(h) FROM pairs WHERE %3 GROUP BY %2")
+            .arg(QString::number(which), column, named(column));
+    };
+    const QString operater = QStringLiteral("l.") + m_d.quote(QStringLiteral("Operater"));
+    const QString recorder = QStringLiteral("l.") + m_d.quote(QStringLiteral("Recorder"));
+    const QString sql =
+        QStringLiteral("WITH pairs AS (SELECT %1 AS o, %2 AS r, COUNT(*) AS n, SUM(CASE WHEN %3 THEN 0 ELSE 1 END) "
+                       "AS h FROM %4 l WHERE %5 AND (%6 OR %7) GROUP BY 1, 2) %8 UNION ALL %9 ORDER BY 1, 3 DESC, 2")
+            .arg(operater, recorder, m_d.notHandled(), m_d.quote(QStringLiteral("Logs")), inRange(QStringLiteral("l")),
+                 named(operater), named(recorder), side(0, QStringLiteral("o")), side(1, QStringLiteral("r")));
     QSqlQuery q(m_db);
     if (!run(q, sql, range, error))
         return false;
     while (q.next())
-        out->append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt()});
+        (q.value(0).toInt() == 0 ? out->operators : out->recorders)
+            .append({q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt()});
     return true;
 }

@@ -15,6 +15,12 @@ public:
 
     // The figures of the days from … to (both included); false with the reason when a statement fails.
     bool compute(const QDate& from, const QDate& to, CallStatistics* out, QString* error = nullptr) const;
+    // compute in two parts, for callers that count the top callers elsewhere meanwhile: everything
+    // but the top callers (out starts afresh), and the top callers alone.
+    bool countAllButTopCallers(const QDate& from, const QDate& to, CallStatistics* out,
+                               QString* error = nullptr) const;
+    bool countTopCallers(const QDate& from, const QDate& to, QVector<TopCaller>* out,
+                         QString* error = nullptr) const;
 
     static constexpr int kTopCallers = 20;
 
@@ -24,9 +30,8 @@ public:
     };
 
 private:
-    bool countTopCallers(const Bounds& range, CallStatistics* out, QString* error) const;
-    bool countByPerson(const Bounds& range, const QString& column, QVector<PersonCount>* out,
-                       QString* error) const;
+    static Bounds boundsOf(const QDate& from, const QDate& to);
+    bool countPeople(const Bounds& range, CallStatistics* out, QString* error) const;
     QString inRange(const QString& alias) const;
 
     QSqlDatabase m_db;

@@ -170,6 +170,27 @@ TEST_F(CallStatisticsStoreTest, OperatorsAndRecordersCountTheirCallsAndHandledOn
     EXPECT_EQ(s.recorders[0].handled, 2);
 }
 
+// Each side counts the calls with a name on that side, whatever the other side holds; equal counts
+// are listed by name.
+TEST_F(CallStatisticsStoreTest, OperatorsAndRecordersAreCountedApartFromEachOther)
+{
+    const QVariant none(QMetaType(QMetaType::QString));
+    call("2024-03-01 09:00:00", "111", 1, 0, QStringLiteral("Bob"), none);
+    call("2024-03-01 10:00:00", "111", 0, 0, none, QStringLiteral("Bob"));
+    call("2024-03-01 11:00:00", "222", 1, 0, QStringLiteral("Ann"), QStringLiteral("Ann"));
+    call("2024-03-01 12:00:00", "222", -1, 0, QStringLiteral(""), QStringLiteral("Bob"));
+    call("2024-03-01 13:00:00", "333", 1, 0, none, none);
+    const CallStatistics s = compute(QDate(2024, 3, 1), QDate(2024, 3, 1));
+    const auto people = [](const QVector<PersonCount>& list) {
+        QStringList out;
+        for (const PersonCount& p : list)
+            out << QStringLiteral("%1 %2 %3").arg(p.name).arg(p.calls).arg(p.handled);
+        return out;
+    };
+    EXPECT_EQ(people(s.operators), (QStringList{"Ann 1 1", "Bob 1 1"}));
+    EXPECT_EQ(people(s.recorders), (QStringList{"Bob 2 0", "Ann 1 1"}));
+}
+
 TEST_F(CallStatisticsStoreTest, OnlyTheTwentyMostFrequentCallersAreListed)
 {
     QSqlDatabase db = m_db->db();

@@ -4,6 +4,7 @@
 #include "common/tranlang.h"
 #include "common/translatelanguage.h"
 #include "ringdesk/core/datamodule.h"
+#include "ringdesk/features/statistics/backgroundtopcallers.h"
 #include "ringdesk/features/statistics/callstatisticsstore.h"
 #include "ringdesk/features/statistics/statisticstables.h"
 #include "ringdesk/features/statistics/ui/statisticscharts.h"
@@ -27,7 +28,8 @@
 #include <QVBoxLayout>
 
 TfrmCallStatistics::TfrmCallStatistics(TdmTele& dm, StatisticsHooks hooks, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_hooks(std::move(hooks))
+    : QDialog(parent), m_dm(dm), m_hooks(std::move(hooks)),
+      m_topCallers(std::make_unique<BackgroundTopCallers>(dm.connectionSettings(), dm.dialect()))
 {
     setObjectName(QStringLiteral("frmCallStatistics"));
     setWindowTitle(QStringLiteral("来电统计"));
@@ -123,6 +125,8 @@ TfrmCallStatistics::TfrmCallStatistics(TdmTele& dm, StatisticsHooks hooks, QWidg
     cbRange->setCurrentIndex(int(StatisticsRange::ThisMonth));
 }
 
+TfrmCallStatistics::~TfrmCallStatistics() = default;
+
 QString TfrmCallStatistics::text(const QString& key, const QString& def) const
 {
     return TL ? TL->GetText(key, def) : def;
@@ -139,20 +143,30 @@ void TfrmCallStatistics::setRange(StatisticsRange range, const DayRange& chosen)
 
 bool TfrmCallStatistics::refresh()
 {
+    const QDate from = dtFrom->date(), to = dtTo->date();
+    // The top callers are grouped on a connection of their own while the rest is counted and charted.
+    m_topCallers->start(from, to);
+    const CallStatisticsStore store(m_dm.database(), m_dm.dialect());
     QString error;
-    const bool ok = CallStatisticsStore(m_dm.database(), m_dm.dialect())
-                        .compute(dtFrom->date(), dtTo->date(), &m_stats, &error);
+    bool ok = store.countAllButTopCallers(from, to, &m_stats, &error);
+    if (ok) {
+        lblSummary->setText(TL->FormatText(
+            QStringLiteral("StatSummary_Fm"),
+            QStringLiteral("来电 %s 次，已处理 %s 次，未处理 %s 次；老客户来电 %s 次，新来电 %s 次"),
+            {QString::number(m_stats.total), QString::number(m_stats.handled),
+             QString::number(m_stats.notHandled()), QString::number(m_stats.known),
+             QString::number(m_stats.unknown())}));
+        buildCharts();
+    }
+    std::optional<QVector<TopCaller>> topCallers = m_topCallers->wait();
+    if (ok && topCallers)
+        m_stats.topCallers = std::move(*topCallers);
+    else if (ok)  // the own connection failed: counted here, where a failure tells its reason
+        ok = store.countTopCallers(from, to, &m_stats.topCallers, &error);
     if (!ok) {
         lblSummary->setText(text(QStringLiteral("StatFailed"), QStringLiteral("统计失败：")) + error);
         return false;
     }
-    lblSummary->setText(
-        TL->FormatText(QStringLiteral("StatSummary_Fm"),
-                       QStringLiteral("来电 %s 次，已处理 %s 次，未处理 %s 次；老客户来电 %s 次，新来电 %s 次"),
-                       {QString::number(m_stats.total), QString::number(m_stats.handled),
-                        QString::number(m_stats.notHandled()), QString::number(m_stats.known),
-                        QString::number(m_stats.unknown())}));
-    buildCharts();
     fillTopCallers();
     return true;
 }

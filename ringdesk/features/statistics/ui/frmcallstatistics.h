@@ -6,7 +6,9 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
+class BackgroundTopCallers;
 class QChartView;
 class QComboBox;
 class QDateEdit;
@@ -28,6 +30,7 @@ class TfrmCallStatistics : public QDialog {
     Q_OBJECT
 public:
     TfrmCallStatistics(TdmTele& dm, StatisticsHooks hooks = {}, QWidget* parent = nullptr);
+    ~TfrmCallStatistics() override;
 
     // Counts the range again and redraws; false (with the reason in the summary line) on a failure.
     bool refresh();
@@ -58,6 +61,7 @@ private:
     TdmTele& m_dm;
     StatisticsHooks m_hooks;
     CallStatistics m_stats;
+    std::unique_ptr<BackgroundTopCallers> m_topCallers;
     QList<QChartView*> m_views;
     QComboBox* cbRange = nullptr;
     QDateEdit* dtFrom = nullptr;
