@@ -171,8 +171,8 @@ CallRecords::saveContact(const std::function<bool(const QString& name)>& askAddS
         return ContactSave::NotNeeded;
     switch (m_users->state()) {
     case RecordSet::State::Edit:
-        // FIXME: unlike the contact book, this save does not ask when another desk changed the
-        // contact since it was shown; the last desk to save wins here.
+        if (!settleContactConflict())
+            return ContactSave::TookTheirs;
         return m_users->post() ? ContactSave::Saved : ContactSave::Failed;
     case RecordSet::State::Insert: {
         const QString existing = scalar(
@@ -193,6 +193,77 @@ CallRecords::saveContact(const std::function<bool(const QString& name)>& askAddS
     }
     default:
         return ContactSave::NotNeeded;
+    }
+}
+
+bool CallRecords::settleContactConflict()
+{
+    if (!onContactConflict)
+        return true;
+    const QVariant id = m_users->fieldByName(QStringLiteral("ID"));
+    const std::optional<ContactFields> stored = storedContact(id);
+    if (!stored)
+        return true;  // deleted meanwhile: the update finds no row and says so
+    ContactFields read, mine;
+    for (const QString& f : contactcolumns::editableFields()) {
+        const int column = m_users->fieldIndex(f);
+        if (column < 0)
+            continue;
+        read.insert(f, m_users->value(m_users->recNo(), column));
+        mine.insert(f, m_users->fieldByName(f));
+    }
+    if (!contactChangedElsewhere(read, mine, *stored))
+        return true;
+    ContactFields kept;
+    switch (onContactConflict(mine, *stored)) {
+    case EditConflictChoice::KeepMine:
+        kept = mine;
+        break;
+    case EditConflictChoice::Merge:
+        kept = mergeContact(read, mine, *stored);
+        break;
+    case EditConflictChoice::TakeTheirs:
+        m_users->cancel();
+        reopenContactsAt(id);
+        return false;
+    }
+    // Every field is written, not only those typed here: the row then holds what the desk shows.
+    for (auto f = kept.cbegin(); f != kept.cend(); ++f)
+        if (mine.contains(f.key()))
+            m_users->setFieldValue(f.key(), f.value());
+    return true;
+}
+
+std::optional<ContactFields> CallRecords::storedContact(const QVariant& id)
+{
+    RecordSet& q = m_dm.aqyTem();
+    q.close();
+    q.clearBindings();
+    q.setSql(QStringLiteral("SELECT * FROM ") + quote(QStringLiteral("Users")) + QStringLiteral(" WHERE ") +
+             quote(QStringLiteral("ID")) + QStringLiteral(" = :id"));
+    q.bindValue(QStringLiteral(":id"), id);
+    if (!q.open() || q.isEmpty()) {
+        q.close();
+        return std::nullopt;
+    }
+    ContactFields row;
+    for (const QString& f : contactcolumns::editableFields())
+        if (q.hasField(f))
+            row.insert(f, q.fieldByName(f));
+    q.close();
+    return row;
+}
+
+void CallRecords::reopenContactsAt(const QVariant& id)
+{
+    if (!m_users->open())
+        return;
+    const int column = m_users->fieldIndex(QStringLiteral("ID"));
+    for (int row = 0; row < m_users->recordCount(); ++row) {
+        if (RecordSet::textOf(m_users->value(row, column)) == RecordSet::textOf(id)) {
+            m_users->moveTo(row);
+            return;
+        }
     }
 }
 

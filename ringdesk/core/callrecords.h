@@ -10,6 +10,8 @@
 #include <QVariant>
 
 #include "ringdesk/core/contactmatcher.h"
+#include "ringdesk/core/contactmerge.h"
+#include "ringdesk/core/editconflict.h"
 
 class RecordSet;
 class TdmTele;
@@ -64,10 +66,15 @@ public:
     // The contact query's row in insert or edit state, unless it already is.
     bool editContact();
 
-    enum class ContactSave { NotNeeded, Saved, Added, KeptExisting, Failed };
+    // TookTheirs: another desk had changed the contact meanwhile and its version is now shown.
+    enum class ContactSave { NotNeeded, Saved, Added, KeptExisting, TookTheirs, Failed };
     // Stores the contact on display (edit: post; insert: post, unless a contact of the same name
     // exists and askAddSameName(name) says no, then the existing one is shown).
+    // An edit over another desk's change since the contact was read stores what
+    // onContactConflict (mine, theirs) chooses; without it, mine.
     ContactSave saveContact(const std::function<bool(const QString& name)>& askAddSameName);
+    std::function<EditConflictChoice(const ContactFields& mine, const ContactFields& theirs)>
+        onContactConflict;
 
     // Calls -------------------------------------------------------------------------------------
     void EnsureCurrentCall();
@@ -102,6 +109,12 @@ private:
     QString quote(const QString& identifier) const;
     static QVariant idValue(const QString& id);
     bool findByMatcher(ContactMatcher& matcher, const QString& number);
+    // Asks over another desk's change of the contact being edited and puts the answer in its
+    // buffer; false when theirs was taken (the edit is dropped and the stored contact shown).
+    bool settleContactConflict();
+    std::optional<ContactFields> storedContact(const QVariant& id);
+    // The contacts' statement run again, the cursor on the contact of that ID.
+    void reopenContactsAt(const QVariant& id);
 
     CallFeedback feedbackOfRow() const;
 

@@ -6,8 +6,6 @@
 #include <QSqlQuery>
 #include <QStringConverter>
 
-#include <algorithm>
-
 namespace contacts {
 
 const QStringList& contactFields()
@@ -18,23 +16,6 @@ const QStringList& contactFields()
 bool isTelephoneField(const QString& field)
 {
     return contactcolumns::isTelephone(field);
-}
-
-ContactFields mergeContact(const ContactFields& read, const ContactFields& mine, const ContactFields& theirs)
-{
-    ContactFields merged;
-    for (const QString& f : contactFields()) {
-        const QString was = read.value(f).toString();
-        const QString my = mine.value(f).toString();
-        const QString their = theirs.value(f).toString();
-        QVariant value = mine.value(f);
-        if (my == was)
-            value = theirs.value(f);
-        else if (their != was && f == QLatin1String("Rema") && !my.contains(their))
-            value = their.contains(my) ? their : their + u'\n' + my;
-        merged.insert(f, value);
-    }
-    return merged;
 }
 
 QString surnameOf(const QString& name)
@@ -265,15 +246,6 @@ std::optional<ContactFields> ContactBook::storedRow(const QVariant& key)
     return row;
 }
 
-namespace {
-
-bool sameText(const QVariant& a, const QVariant& b)
-{
-    return a.toString() == b.toString();
-}
-
-}  // namespace
-
 bool ContactBook::settleConflict(const QVariant& key)
 {
     if (!onConflict)
@@ -281,17 +253,10 @@ bool ContactBook::settleConflict(const QVariant& key)
     const std::optional<ContactFields> stored = storedRow(key);
     if (!stored)
         return true;  // deleted meanwhile: the update finds no row and says so
-    const bool changedElsewhere = std::any_of(contactFields().cbegin(), contactFields().cend(), [&](const QString& f) {
-        return !sameText(stored->value(f), m_read.value(f));
-    });
-    if (!changedElsewhere)
-        return true;
     ContactFields mine;
     for (const QString& f : contactFields())
         mine.insert(f, m_buffer.value(f));
-    const bool sameAsTheirs = std::all_of(contactFields().cbegin(), contactFields().cend(),
-                                          [&](const QString& f) { return sameText(stored->value(f), mine.value(f)); });
-    if (sameAsTheirs)
+    if (!contactChangedElsewhere(m_read, mine, *stored))
         return true;
     switch (onConflict(mine, *stored)) {
     case EditConflictChoice::KeepMine:

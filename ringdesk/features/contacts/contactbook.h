@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ringdesk/core/contactcolumns.h"
+#include "ringdesk/core/contactmerge.h"
 #include "ringdesk/core/editconflict.h"
 #include "ringdesk/core/pagedquery.h"
 #include "ringdesk/core/sortcycle.h"
@@ -27,11 +28,6 @@ bool isTelephoneField(const QString& field);
 QString surnameOf(const QString& name);
 // The surname list of names in order: each surname once when it differs from the one before.
 QStringList surnames(const QStringList& names);
-
-// Both desks' edits of one contact: a field only one desk changed takes that desk's value; one both
-// changed keeps mine, except the remark, which keeps both texts (each once).
-using ContactFields = QHash<QString, QVariant>;
-ContactFields mergeContact(const ContactFields& read, const ContactFields& mine, const ContactFields& theirs);
 
 // A telephone number may have at most this many characters.
 inline constexpr int kMaxTelephoneLength = contactcolumns::kTelephoneLength;

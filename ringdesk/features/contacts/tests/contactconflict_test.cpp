@@ -5,42 +5,13 @@
 #include "ringdesk/features/contacts/contactbook.h"
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
 namespace {
 
 using contacts::ContactBook;
-using contacts::ContactFields;
-
-TEST(ContactMerge, EachSidesOwnChangeSurvivesAndBothRemarksAreKept)
-{
-    const auto fields = [](const char* user, const char* addr, const char* rema) {
-        return ContactFields{{"User", QString::fromUtf8(user)},
-                             {"Addr", QString::fromUtf8(addr)},
-                             {"Rema", QString::fromUtf8(rema)}};
-    };
-    const ContactFields read = fields("张三", "北京", "老客户");
-    const struct {
-        const char* what;
-        ContactFields mine, theirs, merged;
-    } cases[] = {
-        {"different fields", fields("张三", "上海", "老客户"), fields("张三丰", "北京", "老客户"),
-         fields("张三丰", "上海", "老客户")},
-        {"same field: mine", fields("张三", "上海", "老客户"), fields("张三", "广州", "老客户"),
-         fields("张三", "上海", "老客户")},
-        {"both remarks", fields("张三", "北京", "老客户 要发票"), fields("张三", "北京", "改期"),
-         fields("张三", "北京", "改期\n老客户 要发票")},
-        {"a remark that holds the other", fields("张三", "北京", "老客户"),
-         fields("张三", "北京", "老客户，欠款"), fields("张三", "北京", "老客户，欠款")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const ContactFields merged = contacts::mergeContact(read, c.mine, c.theirs);
-        for (const QString f : {"User", "Addr", "Rema"})
-            EXPECT_EQ(merged.value(f).toString(), c.merged.value(f).toString()) << f.toStdString();
-    }
-}
 
 // Desk A's book on the data module's connection; desk B's on a second connection to the database.
 class ContactConflictTest : public DeskDataTest {
@@ -160,6 +131,61 @@ TEST_F(ContactConflictTest, TheWindowReadsOtherDesksRowsOnceTheTypedRowIsSavedAn
     EXPECT_EQ(stored("Addr"), QStringLiteral("北京 Rd"));
     refresh();  // browsing: read at once
     EXPECT_EQ(window->book().rows().count(), 2);
+    delete window;
+}
+
+TEST_F(ContactConflictTest, TheSurnameAndGroupListsTakeInOtherDesksWritesAndKeepWhatIsPickedOrTyped)
+{
+    std::function<void()> refresh;
+    ContactBookHooks hooks;
+    hooks.opened = [&](QWidget*, const std::function<void()>& r) { refresh = r; };
+    exec("INSERT INTO " + q("Users") + " (" + q("User") + ", " + q("Grp") + ") VALUES (?, ?)",
+         {QStringLiteral("李四"), QStringLiteral("客户")});
+    auto* window = new TfrmUserSetup(*m_dm, hooks);
+    window->show();
+    ASSERT_TRUE(refresh);
+    QComboBox* surnames = window->surnameBox();
+    QComboBox* groups = window->groupBox();
+    const auto items = [](QComboBox* list) {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->itemText(i);
+        return texts;
+    };
+    ASSERT_FALSE(items(surnames).contains(QStringLiteral("王")));
+    surnames->setCurrentText(QStringLiteral("张"));
+    ASSERT_EQ(window->book().rows().count(), 1);
+
+    // Browsing: another desk adds a surname and a group.
+    exec("INSERT INTO " + q("Users") + " (" + q("User") + ", " + q("Grp") + ") VALUES (?, ?)",
+         {QStringLiteral("王五"), QStringLiteral("供应商")});
+    refresh();
+    EXPECT_EQ(items(surnames).count(QStringLiteral("王")), 1);
+    EXPECT_EQ(items(surnames).size(), 4) << "the empty entry and three surnames";
+    EXPECT_TRUE(items(groups).contains(QStringLiteral("供应商")));
+    EXPECT_EQ(surnames->currentText(), QStringLiteral("张")) << "the pick stays";
+    EXPECT_EQ(window->book().rows().count(), 1) << "and so does its filter";
+
+    // Typing a group: another desk's new group is listed, the typed text stays where it was.
+    groups->lineEdit()->setFocus();
+    QTest::keyClicks(groups->lineEdit(), QStringLiteral("VIP"));
+    ASSERT_EQ(window->book().state(), ContactBook::State::Edit);
+    groups->lineEdit()->setCursorPosition(1);
+    exec("UPDATE " + q("Users") + " SET " + q("Grp") + " = ? WHERE " + q("User") + " = ?",
+         {QStringLiteral("代理商"), QStringLiteral("李四")});
+    refresh();
+    EXPECT_TRUE(items(groups).contains(QStringLiteral("代理商")));
+    EXPECT_EQ(groups->currentText(), QStringLiteral("VIP"));
+    EXPECT_EQ(groups->lineEdit()->cursorPosition(), 1);
+    EXPECT_EQ(surnames->currentText(), QStringLiteral("张"));
+    window->Navigate(7);  // post
+    EXPECT_EQ(stored("Grp"), QStringLiteral("VIP"));
+
+    // A surname picked whose last contact another desk deleted stays picked.
+    exec("DELETE FROM " + q("Users") + " WHERE " + q("User") + " = ?", {QStringLiteral("张三")});
+    refresh();
+    EXPECT_EQ(surnames->currentText(), QStringLiteral("张"));
+    EXPECT_EQ(window->book().rows().count(), 0);
     delete window;
 }
 

@@ -69,7 +69,7 @@ TfrmUserSetup::TfrmUserSetup(TdmTele& dm, ContactBookHooks hooks, QWidget* paren
         m_dm.ReadStateBool(QString::fromUtf8(kAutoEditSection), QString::fromUtf8(kAutoEditIdent), true);
     action(QStringLiteral("miAutoEdit"))->setChecked(m_autoEdit);
     if (m_hooks.askConflict)
-        m_book.onConflict = [this](const contacts::ContactFields& mine, const contacts::ContactFields& theirs) {
+        m_book.onConflict = [this](const ContactFields& mine, const ContactFields& theirs) {
             return m_hooks.askConflict(this, mine, theirs);
         };
     RunQuery();
@@ -79,6 +79,8 @@ TfrmUserSetup::TfrmUserSetup(TdmTele& dm, ContactBookHooks hooks, QWidget* paren
 
 void TfrmUserSetup::refreshFromOthers()
 {
+    if (m_shown)
+        refillLists();
     m_othersWrote = true;
     if (m_book.state() == contacts::ContactBook::State::Browse)
         afterChange();
@@ -387,14 +389,31 @@ void TfrmUserSetup::showEvent(QShowEvent* event)
 
 void TfrmUserSetup::fillLists()
 {
+    refillLists();
+    showRecord();
+}
+
+void TfrmUserSetup::refillLists()
+{
+    const bool loading = m_loading;
     m_loading = true;
+    // The surname picked stays picked (and listed, so the filter it set can be seen), and a group
+    // being typed stays as typed.
+    const QString surname = ComboBox1->currentText();
+    const QString group = m_group->lineEdit()->text();
+    const int cursor = m_group->lineEdit()->cursorPosition();
+    QStringList surnames = contacts::surnames(m_book.distinct(QStringLiteral("User")));
+    if (!surname.isEmpty() && !surnames.contains(surname))
+        surnames << surname;
     ComboBox1->clear();
     ComboBox1->addItem(QString());
-    ComboBox1->addItems(contacts::surnames(m_book.distinct(QStringLiteral("User"))));
+    ComboBox1->addItems(surnames);
+    ComboBox1->setCurrentIndex(qMax(0, ComboBox1->findText(surname)));
     m_group->clear();
     m_group->addItems(m_book.distinct(QStringLiteral("Grp")));
-    m_loading = false;
-    showRecord();
+    m_group->setEditText(group);
+    m_group->lineEdit()->setCursorPosition(cursor);
+    m_loading = loading;
 }
 
 void TfrmUserSetup::RunQuery()

@@ -39,8 +39,7 @@ struct ContactBookHooks {
     // being edited stays as typed until it is saved or dropped).
     std::function<void(QWidget* book, const std::function<void()>& refresh)> opened;
     // The contact being saved was changed by another desk since it was read: (mine, theirs).
-    std::function<EditConflictChoice(QWidget* book, const contacts::ContactFields& mine,
-                                     const contacts::ContactFields& theirs)>
+    std::function<EditConflictChoice(QWidget* book, const ContactFields& mine, const ContactFields& theirs)>
         askConflict;
 };
 
@@ -77,7 +76,8 @@ public:
     // "全部显示": drops the surname filter and the single-field query.
     void ShowAll();
     void ReadCallerNumber(QLineEdit* box);
-    // Other desks wrote contacts: the rows are read again, now or once the edit is done.
+    // Other desks wrote contacts: the surname and group lists are read again at once, the rows now
+    // or once the edit is done.
     void refreshFromOthers();
     // The spreadsheet commands (启动电子表格 … 关闭电子表格).
     void SheetCommand(ContactBookHooks::SheetCommand command);
@@ -100,6 +100,8 @@ private:
     int gridRow() const;
     void boxEdited(const QString& field, const QString& text);
     void fillLists();
+    // The surname and group lists read again, what is picked or typed in them kept.
+    void refillLists();
     void setSheetLinkOpen(bool open);
     bool post();
     QString text(const QString& key, const QString& def) const;

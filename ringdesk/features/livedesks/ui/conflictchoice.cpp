@@ -18,6 +18,9 @@ EditConflictChoice askKeepTakeOrMerge(QMessageBox& box, const std::function<void
     take->setObjectName(QStringLiteral("btnTakeTheirs"));
     merge->setObjectName(QStringLiteral("btnMerge"));
     box.setDefaultButton(merge);
+    // Escape and the title bar's close button merge as well; left to itself the box would take its
+    // one reject-role button, "take theirs", and drop this desk's words.
+    box.setEscapeButton(merge);
     if (present)
         present(box);
     else

@@ -46,8 +46,7 @@ void followInBook(ContactBookHooks& hooks, ChangeFeed& feed)
         QObject::connect(&feed, &ChangeFeed::contactsChanged, book, [refresh] { refresh(); });
         QObject::connect(&feed, &ChangeFeed::reconnected, book, [refresh] { refresh(); });
     };
-    hooks.askConflict = [](QWidget* book, const contacts::ContactFields& mine,
-                           const contacts::ContactFields& theirs) {
+    hooks.askConflict = [](QWidget* book, const ContactFields& mine, const ContactFields& theirs) {
         return askContactConflict(book, mine, theirs);
     };
 }
@@ -88,10 +87,14 @@ void LiveDesksFeature::install(DeskFeatureContext& context)
     context.main.windowOpened = [&dm, feed, claims, window, opened](QWidget* owner) {
         if (opened)
             opened(owner);
-        if (CallRecords* records = window.callRecords ? window.callRecords(owner) : nullptr)
+        if (CallRecords* records = window.callRecords ? window.callRecords(owner) : nullptr) {
             records->onFeedbackConflict = [owner](const CallFeedback& mine, const CallFeedback& theirs) {
                 return askFeedbackConflict(owner, mine, theirs);
             };
+            records->onContactConflict = [owner](const ContactFields& mine, const ContactFields& theirs) {
+                return askContactConflict(owner, mine, theirs);
+            };
+        }
         QString error;
         if (!feed->listening() && !feed->start(&error)) {
             // A lone desk on the embedded engine has nobody to follow.
