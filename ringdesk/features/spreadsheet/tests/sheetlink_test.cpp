@@ -8,11 +8,13 @@
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
 #include "fixtures.h"
 #include "memorytable.h"
+#include "ringdesk/features/spreadsheet/exportresult.h"
 #include "ringdesk/features/spreadsheet/importfile.h"
 #include "ringdesk/features/spreadsheet/spreadsheetlink.h"
 #include "ringdesk/features/spreadsheet/sqltable.h"
 #include "ringdesk/features/spreadsheet/tableimporttarget.h"
 #include "ringdesk/features/spreadsheet/ui/sheetlinkcommands.h"
+#include "ringdesk/features/spreadsheet/ziparchive.h"
 #include "testdatabase.h"
 
 #include <QAction>
@@ -199,6 +201,46 @@ TEST(LegacyWorkbook, AnXlsFileMadeByLibreOfficeIsImported)
     EXPECT_EQ(target.records[0].value(QStringLiteral("Tele1")).toString(), QStringLiteral("13800138000"));
     EXPECT_EQ(target.records[0].value(QStringLiteral("CDate")).toDateTime(), QDateTime(QDate(2024, 5, 1), QTime(8, 30, 15)));
     EXPECT_EQ(target.records[1].value(QStringLiteral("Tele1")).toString(), QStringLiteral("010-1"));
+}
+
+TEST(ExportedWorkbook, LibreOfficeReadsTheCellsAsTheyWereWritten)
+{
+    if (!officeInstalled())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed; scripts/setup installs it";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("contacts.xlsx"));
+    const QVector<Field> fields{{QStringLiteral("ID"), FieldKind::Other},
+                                {QStringLiteral("User")},
+                                {QStringLiteral("Tele1")},
+                                {QStringLiteral("CDate"), FieldKind::DateTime},
+                                {QStringLiteral("Rema")}};
+    fixtures::VectorTable table(fields, {{7, s("张三"), QStringLiteral("01062345678"),
+                                          QStringLiteral("2024-05-01 08:30:15"), s(" O'Neil & <Co> ")},
+                                         {8.5, s("李四"), QVariant(), QVariant(), s("第一行\n第二行")}});
+    const ExportOutcome out = exportWorkbook(table, {{QStringLiteral("User"), s("姓名")}}, path);
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+
+    // Cells as shown, text cells quoted: numbers, the telephone number as text with its leading zero,
+    // and the date as a number in its date format (as text it would be quoted).
+    QProcess convert;
+    convert.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
+                  {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                   QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                   QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                   QStringLiteral("--outdir"), dir.path(), path});
+    ASSERT_TRUE(convert.waitForFinished(120000));
+    QFile csv(dir.filePath(QStringLiteral("contacts.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << convert.readAllStandardError().toStdString();
+    EXPECT_EQ(csv.readAll().toStdString(), "\"ID\",\"姓名\",\"Tele1\",\"CDate\",\"Rema\"\n"
+                                           "7,\"张三\",\"01062345678\",2024-05-01 08:30:15,\" O'Neil & <Co> \"\n"
+                                           "8.5,\"李四\",,,\"第一行\n第二行\"\n");
+
+    // The sheet keeps the name a workbook's first sheet gets.
+    ZipArchive zip;
+    ASSERT_TRUE(zip.open(path));
+    QByteArray workbook;
+    ASSERT_TRUE(zip.read(QStringLiteral("xl/workbook.xml"), 1 << 20, workbook));
+    EXPECT_TRUE(workbook.contains("<sheet name=\"Sheet1\"")) << workbook.toStdString();
 }
 
 TEST_F(SheetLinkTest, ContactBookCommandsFollowTheLinkAndOverwriteAsksFirst)
