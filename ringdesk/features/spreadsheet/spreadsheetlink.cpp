@@ -254,7 +254,7 @@ ImportOutcome SpreadsheetLink::readAll(ImportTarget& target, const QVector<Field
                                       const Progress& progress)
 {
     ImportOutcome out;
-    const int columns = int(fields.size()) - firstField;
+    const int columns = std::max(0, int(fields.size()) - firstField);
     const QVector<Field> writable = target.fields();
     QVector<bool> known(columns, false);
     for (int c = 0; c < columns; ++c)
