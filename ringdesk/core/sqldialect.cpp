@@ -38,7 +38,24 @@ QString SqlDialect::insertReturningKey(const QString& insert, const QString& key
 
 QString SqlDialect::dateText(const QDateTime& t)
 {
-    return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    int year = 0, month = 0, day = 0;
+    t.date().getDate(&year, &month, &day);
+    if (!t.isValid() || year < 1000 || year > 9999)
+        return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // Written digit by digit: a report or export asks for this once per row, and a format string
+    // is parsed again on every call.
+    const QTime time = t.time();
+    const int parts[] = {year / 100, year % 100, month, day, time.hour(), time.minute(), time.second()};
+    static constexpr char16_t kAfter[] = {0, u'-', u'-', u' ', u':', u':', 0};
+    QString text(19, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int i = 0; i < 7; ++i) {
+        *out++ = QChar(u'0' + parts[i] / 10);
+        *out++ = QChar(u'0' + parts[i] % 10);
+        if (kAfter[i])
+            *out++ = QChar(kAfter[i]);
+    }
+    return text;
 }
 
 QString SqlDialect::containsPattern(const QString& text)

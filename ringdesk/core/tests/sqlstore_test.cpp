@@ -74,6 +74,20 @@ std::string paramName(const ::testing::TestParamInfo<SqlEngine>& info)
 
 // --- schema -----------------------------------------------------------------------------------
 
+TEST(SqlDialectText, DateTimesAreWrittenTheWayTheyAreStored)
+{
+    const QDateTime cases[] = {
+        QDateTime(QDate(2026, 1, 1), QTime(8, 0)),        QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)),
+        QDateTime(QDate(2024, 2, 29), QTime(0, 0, 1)),    QDateTime(QDate(1000, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(9999, 12, 31), QTime(12, 30, 5)), QDateTime(QDate(999, 5, 6), QTime(7, 8, 9)),
+        QDateTime(QDate(2024, 5, 1), QTime(8, 30, 15, 999)),
+        QDateTime(),
+    };
+    for (const QDateTime& t : cases)
+        EXPECT_EQ(SqlDialect::dateText(t), t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+            << t.toString(Qt::ISODateWithMs).toStdString();
+}
+
 TEST_P(SqlStoreTest, SchemaIsMadeOnceAndNamesCompareWithoutCase)
 {
     QSqlDatabase conn = db();

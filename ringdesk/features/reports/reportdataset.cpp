@@ -87,6 +87,8 @@ bool PagedQueryDataSet::advanceTo(int row)
             m_cursor.reset();
             return false;
         }
+        // Once: the driver builds a whole record for it (on PostgreSQL with every field's table).
+        m_cursorValues.resize(m_cursor->record().count());
     }
     // A row a little ahead is reached by reading on; anything else goes to the pages.
     if (row < m_cursorRow || row - m_cursorRow > PagedQuery::kPageSize)
@@ -99,11 +101,8 @@ bool PagedQueryDataSet::advanceTo(int row)
         }
         ++m_cursorRow;
     }
-    const int columns = m_cursor->record().count();
-    if (m_cursorValues.size() != columns)
-        m_cursorValues.resize(columns);
-    for (int c = 0; c < columns; ++c)
-        m_cursorValues[c] = m_cursor->value(c);
+    for (qsizetype c = 0; c < m_cursorValues.size(); ++c)
+        m_cursorValues[c] = m_cursor->value(int(c));
     return true;
 }
 

@@ -101,20 +101,24 @@ def write(req):
     return {}
 
 def read(req):
+    # At most count rows from row on; "ended" once column 1 is empty or the used area is over, and
+    # "last" the used area's last row, so that the caller can tell how far it has come.
     columns = int(req["columns"])
     first = int(req["row"])
+    count = int(req.get("count", 1 << 20))
     cursor = sheet.createCursor()
     cursor.gotoEndOfUsedArea(False)
     last = cursor.RangeAddress.EndRow
-    if last < first or columns < 1:
-        return {"rows": []}
-    data = sheet.getCellRangeByPosition(0, first, columns - 1, last).getDataArray()
+    if last < first or columns < 1 or count < 1:
+        return {"rows": [], "ended": True, "last": last}
+    end = min(last, first + count - 1)
+    data = sheet.getCellRangeByPosition(0, first, columns - 1, end).getDataArray()
     rows = []
     for r in data:
         if r[0] == "":
-            break
+            return {"rows": rows, "ended": True, "last": last}
         rows.append(list(r))
-    return {"rows": rows}
+    return {"rows": rows, "ended": end >= last, "last": last}
 
 def inspect(req):
     cell = sheet.getCellByPosition(int(req["col"]), int(req["row"]))

@@ -97,19 +97,11 @@ QString cellText(const QVariant& value, FieldKind kind)
     return valueText(value, kind);
 }
 
-QByteArray workbookUtf8(const QString& text)
+double dateSerial(const DateTimeParts& parts)
 {
-    for (QChar c : text) {
-        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') {
-            QString clean;
-            clean.reserve(text.size());
-            for (QChar k : text)
-                if (k.unicode() >= 0x20 || k == u'\t' || k == u'\n' || k == u'\r')
-                    clean += k;
-            return clean.toUtf8();
-        }
-    }
-    return text.toUtf8();
+    static const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
+    const qint64 days = QDate(parts.year, parts.month, parts.day).toJulianDay() - epoch;
+    return double(days) + double(parts.hour * 3600 + parts.minute * 60 + parts.second) / 86400.0;
 }
 
 int textColumns(QStringView text)

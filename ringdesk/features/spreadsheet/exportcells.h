@@ -32,8 +32,8 @@ bool dateTimeParts(const QVariant& value, DateTimeParts& parts);
 // already written the one way it would be written back.
 QString cellText(const QVariant& value, FieldKind kind);
 
-// UTF-8 of a text for the workbook's XML, without the control characters XML cannot hold.
-QByteArray workbookUtf8(const QString& text);
+// A date-time as a workbook holds it: days since 1899-12-30, the time of day as the fraction.
+double dateSerial(const DateTimeParts& parts);
 
 // Columns a text takes in a fixed-width file (as displayWidth()), counting in place.
 int textColumns(QStringView text);

@@ -4,14 +4,12 @@
 #include "common/tranlang.h"
 #include "ringdesk/features/spreadsheet/exportcells.h"
 #include "ringdesk/features/spreadsheet/sheetcell.h"
+#include "ringdesk/features/spreadsheet/workbookwriter.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
-
-#include <xlsxwriter.h>
 
 #include <cerrno>
 #include <cmath>
@@ -143,102 +141,87 @@ ExportOutcome exportWorkbook(TableReader& table, const Grid& grid, const QString
                               {out.path, temp.errorString()});
         return out;
     }
-    const QByteArray tempName = QFile::encodeName(temp.fileName());
-    const QByteArray tmpDir = QFile::encodeName(QDir::tempPath());
 
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;  // rows go to disk as they are written
-    options.tmpdir = const_cast<char*>(tmpDir.constData());
-    lxw_workbook* book = workbook_new_opt(tempName.constData(), &options);
-    if (!book) {
-        out.message = failure(QStringLiteral("ExportCannotWrite"), QStringLiteral("无法写入文件 %s：%s"),
-                              {out.path, QStringLiteral("workbook")});
-        return out;
-    }
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format* textFormat = workbook_add_format(book);
-    format_set_num_format(textFormat, "@");
-    lxw_format* dateFormat = workbook_add_format(book);
-    format_set_num_format(dateFormat, "yyyy-mm-dd hh:mm:ss");
-
-    for (int c = 0; c < fields.size(); ++c) {
+    // How each column is written is settled here, once, not per cell.
+    const int columns = int(fields.size());
+    QVector<CellAs> as(columns);
+    QVector<WorkbookWriter::Column> layout(columns);
+    for (int c = 0; c < columns; ++c) {
         const Field& f = fields[c];
+        as[c] = cellAsFor(f);
         const GridColumn* column = columnOf(f.name, grid);
         double width = column && column->width > 0 ? std::round(column->width) : 0;
-        lxw_format* format = nullptr;
         if (f.kind == FieldKind::Text) {
-            format = textFormat;
+            layout[c].style = WorkbookWriter::Style::Text;
             if (width <= 0 && f.size > 0)
                 width = f.size;
         } else if (f.kind == FieldKind::DateTime) {
-            format = dateFormat;
+            layout[c].style = WorkbookWriter::Style::DateTime;
             width = std::max(width, kDateTimeColumnWidth);
         }
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), width > 0 ? width : LXW_DEF_COL_WIDTH, format);
-        worksheet_write_string(sheet, 0, lxw_col_t(c), workbookUtf8(titleOf(f.name, grid)).constData(), nullptr);
+        layout[c].width = width;
     }
-
-    auto abandon = [&](const QString& message) {
-        workbook_close(book);
-        out.message = message;
-        out.ok = false;
+    auto cannotWrite = [&](const QString& reason) {
+        out.message = failure(QStringLiteral("ExportCannotWrite"), QStringLiteral("无法写入文件 %s：%s"),
+                              {out.path, reason});
         return out;
     };
-    if (!table.rewind())
-        return abandon(table.error());
-    // How each column is written is settled here, once, not per cell.
-    QVector<CellAs> as(fields.size());
-    for (int c = 0; c < fields.size(); ++c)
-        as[c] = cellAsFor(fields[c]);
-    const int columns = int(fields.size());
+    auto tooLong = [&](qint64 row, int c) {
+        out.message = failure(QStringLiteral("ExportCellFailed"),
+                              QStringLiteral("导出失败：第 %s 条记录的字段 %s 不能写入工作簿（%s）。"),
+                              {QString::number(row), fields[c].name,
+                               QStringLiteral("more than %1 characters").arg(WorkbookWriter::kMaxCellText)});
+        return out;
+    };
+    WorkbookWriter book;
+    if (!book.open(temp.fileName(), layout))
+        return cannotWrite(book.error());
+    book.beginRow(1);
+    for (int c = 0; c < columns; ++c)
+        if (!book.text(c, titleOf(fields[c].name, grid)))
+            return tooLong(0, c);
+    if (!book.endRow())
+        return cannotWrite(book.error());
+
+    if (!table.rewind()) {
+        out.message = table.error();
+        return out;
+    }
     QVector<QVariant> values;
-    lxw_row_t row = 1;
     DateTimeParts when;
     while (table.next(values)) {
+        book.beginRow(out.rows + 2);
         const int filled = std::min(columns, int(values.size()));
         for (int c = 0; c < filled; ++c) {
             const QVariant& v = values[c];
             if (v.isNull())
                 continue;
-            lxw_error rc = LXW_NO_ERROR;
             if (as[c] == CellAs::DateTime && dateTimeParts(v, when)) {
-                lxw_datetime cell{when.year, when.month, when.day, when.hour, when.minute, double(when.second)};
-                rc = worksheet_write_datetime(sheet, row, lxw_col_t(c), &cell, dateFormat);
-            } else if (as[c] == CellAs::Number && isNumberValue(v)) {
-                rc = worksheet_write_number(sheet, row, lxw_col_t(c), v.toDouble(), nullptr);
+                book.number(c, dateSerial(when));
+            } else if (as[c] == CellAs::Number && isNumberValue(v) && std::isfinite(v.toDouble())) {
+                book.number(c, v.toDouble());
             } else {
                 const QString text = cellText(v, fields[c].kind);
-                if (text.isEmpty())
-                    continue;
-                rc = worksheet_write_string(sheet, row, lxw_col_t(c), workbookUtf8(text).constData(),
-                                            as[c] == CellAs::Text ? textFormat : nullptr);
+                if (!text.isEmpty() && !book.text(c, text))
+                    return tooLong(out.rows + 1, c);
             }
-            if (rc != LXW_NO_ERROR)
-                return abandon(failure(QStringLiteral("ExportCellFailed"),
-                                       QStringLiteral("导出失败：第 %s 条记录的字段 %s 不能写入工作簿（%s）。"),
-                                       {QString::number(row), fields[c].name, QString::fromUtf8(lxw_strerror(rc))}));
         }
-        ++row;
+        if (!book.endRow())
+            return cannotWrite(book.error());
         ++out.rows;
         if (out.rows % 500 == 0 && !tick(progress, out.rows, total)) {
-            workbook_close(book);
             out.cancelled = true;
             return out;
         }
     }
-    if (!table.error().isEmpty())
-        return abandon(table.error());
-    const lxw_error rc = workbook_close(book);
-    if (rc != LXW_NO_ERROR) {
-        out.message = failure(QStringLiteral("ExportCannotWrite"), QStringLiteral("无法写入文件 %s：%s"),
-                              {out.path, QString::fromUtf8(lxw_strerror(rc))});
+    if (!table.error().isEmpty()) {
+        out.message = table.error();
         return out;
     }
-    if (!temp.renameTo(out.path)) {
-        out.message = failure(QStringLiteral("ExportCannotWrite"), QStringLiteral("无法写入文件 %s：%s"),
-                              {out.path, QStringLiteral("rename")});
-        return out;
-    }
+    if (!book.close())
+        return cannotWrite(book.error());
+    if (!temp.renameTo(out.path))
+        return cannotWrite(QStringLiteral("rename"));
     tick(progress, out.rows, total);
     out.ok = true;
     return out;

@@ -250,59 +250,82 @@ bool SpreadsheetLink::writeAll(TableReader& table, int firstField, const Progres
     return flush();
 }
 
-ImportOutcome SpreadsheetLink::readAll(ImportTarget& target, const QVector<Field>& fields, int firstField)
+ImportOutcome SpreadsheetLink::readAll(ImportTarget& target, const QVector<Field>& fields, int firstField,
+                                      const Progress& progress)
 {
     ImportOutcome out;
-    QJsonObject answer;
-    const int columns = int(fields.size()) - firstField;
-    if (!call({{QStringLiteral("op"), QStringLiteral("read")},
-               {QStringLiteral("row"), 2},
-               {QStringLiteral("columns"), columns}},
-              &answer, m_options.callTimeoutMs)) {
-        out.message = m_error;
-        return out;
-    }
-    const QJsonArray rows = answer.value(QStringLiteral("rows")).toArray();
+    const int columns = std::max(0, int(fields.size()) - firstField);
     const QVector<Field> writable = target.fields();
+    QVector<bool> known(columns, false);
+    for (int c = 0; c < columns; ++c)
+        for (const Field& w : writable)
+            known[c] = known[c] || w.name.compare(fields[firstField + c].name, Qt::CaseInsensitive) == 0;
     qint64 pending = 0;
-    for (int r = 0; r < rows.size(); ++r) {
-        const QJsonArray row = rows[r].toArray();
-        QVector<QPair<QString, QVariant>> values;
-        for (int c = 0; c < columns && c < row.size(); ++c) {
-            const Field& field = fields[firstField + c];
-            bool known = false;
-            for (const Field& w : writable)
-                known = known || w.name.compare(field.name, Qt::CaseInsensitive) == 0;
-            const QJsonValue v = row[c];
-            const Cell cell = v.isDouble() ? Cell::fromNumber(v.toDouble()) : Cell::fromText(v.toString());
-            if (!known || cell.isBlank())
-                continue;
-            QString problem;
-            const QVariant value = convertCell(cell, field, &problem);
-            if (!problem.isEmpty()) {
-                if (target.commit())
-                    out.added += pending;
-                out.message = TranFormat(QStringLiteral("LinkReadStopped"),
-                                         QStringLiteral("读取在工作表第 %s 行、第 %s 列（字段 %s）处停止：%s。\n"
-                                                        "此前的 %s 条记录已保存。"),
-                                         {QString::number(r + 3), columnName(c + 1), field.name, problem,
-                                          QString::number(out.added)});
-                return out;
-            }
-            values.append({field.name, value});
-        }
-        bool updated = false;
-        if (!target.store(values, QString(), QString(), &updated)) {
-            out.message = target.error();
+    int sheetRow = 2;  // row 3, counted from 0
+    for (;;) {
+        // A block of rows at a time, so that the progress shows and a cancel is heard between them.
+        QJsonObject answer;
+        if (!call({{QStringLiteral("op"), QStringLiteral("read")},
+                   {QStringLiteral("row"), sheetRow},
+                   {QStringLiteral("columns"), columns},
+                   {QStringLiteral("count"), kRowsPerCall}},
+                  &answer, m_options.callTimeoutMs)) {
+            if (target.commit())
+                out.added += pending;
+            out.message = m_error;
             return out;
         }
-        if (++pending >= kRowsPerCommit) {
+        const QJsonArray rows = answer.value(QStringLiteral("rows")).toArray();
+        for (int r = 0; r < rows.size(); ++r, ++sheetRow) {
+            const QJsonArray row = rows[r].toArray();
+            QVector<QPair<QString, QVariant>> values;
+            for (int c = 0; c < columns && c < row.size(); ++c) {
+                const Field& field = fields[firstField + c];
+                const QJsonValue v = row[c];
+                const Cell cell = v.isDouble() ? Cell::fromNumber(v.toDouble()) : Cell::fromText(v.toString());
+                if (!known[c] || cell.isBlank())
+                    continue;
+                QString problem;
+                const QVariant value = convertCell(cell, field, &problem);
+                if (!problem.isEmpty()) {
+                    if (target.commit())
+                        out.added += pending;
+                    out.message = TranFormat(QStringLiteral("LinkReadStopped"),
+                                             QStringLiteral("读取在工作表第 %s 行、第 %s 列（字段 %s）处停止：%s。\n"
+                                                            "此前的 %s 条记录已保存。"),
+                                             {QString::number(sheetRow + 1), columnName(c + 1), field.name, problem,
+                                              QString::number(out.added)});
+                    return out;
+                }
+                values.append({field.name, value});
+            }
+            bool updated = false;
+            if (!target.store(values, QString(), QString(), &updated)) {
+                out.message = target.error();
+                return out;
+            }
+            if (++pending >= kRowsPerCommit) {
+                if (!target.commit()) {
+                    out.message = target.error();
+                    return out;
+                }
+                out.added += pending;
+                pending = 0;
+            }
+        }
+        if (answer.value(QStringLiteral("ended")).toBool() || rows.isEmpty())
+            break;
+        // Rows from row 3 to the used area's end at most: the count until column 1 runs empty.
+        const qint64 total = std::max<qint64>(answer.value(QStringLiteral("last")).toInteger() - 1, 0);
+        if (progress && !progress(out.added + pending, total)) {
+            // The rows read so far are whole records: they stay, as an import's do.
             if (!target.commit()) {
                 out.message = target.error();
                 return out;
             }
             out.added += pending;
-            pending = 0;
+            out.cancelled = true;
+            return out;
         }
     }
     if (!target.commit()) {

@@ -45,8 +45,11 @@ public:
     // Every record from the first, one row each from row 3, fields from firstField on.
     bool writeAll(TableReader& table, int firstField, const Progress& progress = {});
     // Rows from row 3 while column 1 is not empty, each a new record of the fields from firstField on
-    // (empty cells write nothing). Stops at the first cell that cannot be converted.
-    ImportOutcome readAll(ImportTarget& target, const QVector<Field>& fields, int firstField);
+    // (empty cells write nothing). Stops at the first cell that cannot be converted. Progress is told
+    // between blocks of rows (total: the rows up to the end of the sheet's used area); a cancel keeps
+    // the whole records read before it, as an import does (cancelled, with their count).
+    ImportOutcome readAll(ImportTarget& target, const QVector<Field>& fields, int firstField,
+                          const Progress& progress = {});
     // What the program holds at a cell (row and column from 1): its text, value, font colour and size,
     // vertical alignment, its column's number format and width, the window caption. For checks.
     QJsonObject inspect(int row, int column);

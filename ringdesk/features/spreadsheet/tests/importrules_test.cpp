@@ -441,6 +441,47 @@ TEST(ExportRules, WorkbookTitlesWidthsAndFormats)
     EXPECT_TRUE(styles.contains("formatCode=\"@\""));
 }
 
+TEST(ExportRules, WorkbookTextsComeBackAsTheyWere)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("texts.xlsx"));
+    const struct {
+        const char* name;
+        QString text;
+        QString back;  // what the sheet can hold of it
+    } cases[] = {
+        {"markup characters", s("a&b<c>d \"q\" 'x' &amp;"), s("a&b<c>d \"q\" 'x' &amp;")},
+        {"leading and trailing spaces", s("  two in front, one behind "), s("  two in front, one behind ")},
+        {"line breaks and tabs", s("line 1\r\nline 2\n\tend"), s("line 1\r\nline 2\n\tend")},
+        {"characters beyond the basic plane", s("来电 \xF0\x9F\x93\x9E \xF0\xA0\x80\x80"),
+         s("来电 \xF0\x9F\x93\x9E \xF0\xA0\x80\x80")},
+        {"control characters XML cannot carry", QStringLiteral("a") + QChar(1) + QChar(0x1F) + QStringLiteral("b"),
+         QStringLiteral("ab")},
+        {"half a surrogate pair", QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y"),
+         QStringLiteral("x") + QChar(0xFFFD) + QStringLiteral("y")},
+        {"the longest text a cell holds", QString(32767, u'长'), QString(32767, u'长')},
+    };
+    QVector<QVector<QVariant>> rows;
+    for (const auto& c : cases)
+        rows.append({QString::fromUtf8(c.name), c.text});
+    fixtures::VectorTable table({{QStringLiteral("Case")}, {QStringLiteral("Rema")}}, rows);
+    const ExportOutcome out = exportWorkbook(table, {}, path);
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+
+    XlsxReader reader;
+    ASSERT_TRUE(reader.open(path)) << reader.error().toStdString();
+    SheetRow row;
+    ASSERT_TRUE(reader.next(row));  // the titles
+    for (const auto& c : cases) {
+        ASSERT_TRUE(reader.next(row)) << c.name << ": " << reader.error().toStdString();
+        EXPECT_EQ(row.cell(1).text, QString::fromUtf8(c.name));
+        EXPECT_EQ(row.cell(2).type, Cell::Type::Text) << c.name;
+        EXPECT_EQ(row.cell(2).text, c.back) << c.name;
+    }
+    EXPECT_FALSE(reader.next(row));
+    EXPECT_TRUE(reader.error().isEmpty()) << reader.error().toStdString();
+}
+
 TEST_F(ImportRulesTest, CancellingKeepsWhatWasReadSoFar)
 {
     QString text = s("姓名\n");

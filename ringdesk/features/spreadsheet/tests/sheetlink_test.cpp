@@ -8,11 +8,13 @@
 #include "ringdesk/features/contacts/ui/frmusersetup.h"
 #include "fixtures.h"
 #include "memorytable.h"
+#include "ringdesk/features/spreadsheet/exportresult.h"
 #include "ringdesk/features/spreadsheet/importfile.h"
 #include "ringdesk/features/spreadsheet/spreadsheetlink.h"
 #include "ringdesk/features/spreadsheet/sqltable.h"
 #include "ringdesk/features/spreadsheet/tableimporttarget.h"
 #include "ringdesk/features/spreadsheet/ui/sheetlinkcommands.h"
+#include "ringdesk/features/spreadsheet/ziparchive.h"
 #include "testdatabase.h"
 
 #include <QAction>
@@ -138,6 +140,70 @@ TEST_F(SheetLinkTest, WritesTheContactsIntoCalcAndReadsThemBack)
     EXPECT_NE(::kill(pid_t(helper), 0), 0);  // the helper (and the office program it waited for) ended
 }
 
+TEST_F(SheetLinkTest, ReadingTheSheetReportsProgressAndACancelKeepsOnlyWholeRecords)
+{
+    if (!officeInstalled())
+        GTEST_SKIP() << "LibreOffice (soffice) or /usr/bin/python3 is not installed; scripts/setup installs them";
+    constexpr int kContacts = 1800;
+    QSqlDatabase db = m_db->db();
+    db.transaction();
+    for (int i = 0; i < kContacts; ++i)
+        exec("INSERT INTO " + q("Users") + " (" + q("User") + ", " + q("Corp") + ", " + q("Tele1") + ", " + q("Rema") +
+                 ", " + q("CDate") + ") VALUES (?, ?, ?, ?, ?)",
+             {QStringLiteral("c%1").arg(i, 5, 10, QLatin1Char('0')), s("公司 %1").arg(i),
+              QStringLiteral("010%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("note %1").arg(i),
+              QStringLiteral("2024-05-01 08:%1:00").arg(i % 60, 2, 10, QLatin1Char('0'))});
+    ASSERT_TRUE(db.commit());
+    const QStringList all = contents();
+
+    PagedQuery rows(m_db->connectionName(), m_db->dialect());
+    rows.setSource(QStringLiteral("Users"));
+    ASSERT_TRUE(rows.open());
+    QueryTableReader reader(rows);
+    SpreadsheetLink link({QString(), QString(), true});
+    ASSERT_TRUE(link.start(s("通讯录"))) << link.error().toStdString();
+    ASSERT_TRUE(link.writeTitle(s("通讯录"), reader.fields(), {}, 1)) << link.error().toStdString();
+    ASSERT_TRUE(link.writeAll(reader, 1)) << link.error().toStdString();
+    exec("DELETE FROM " + q("Users"));
+
+    // Cancelled at the first report: the records read until then are stored whole, nothing after them.
+    QList<QPair<qint64, qint64>> reports;
+    {
+        TableImportTarget target(m_db->connectionName(), m_db->dialect(), QStringLiteral("Users"));
+        ASSERT_TRUE(target.open());
+        const ImportOutcome out = link.readAll(target, reader.fields(), 1, [&reports](qint64 done, qint64 total) {
+            reports.append({done, total});
+            return false;
+        });
+        EXPECT_TRUE(out.cancelled);
+        EXPECT_FALSE(out.ok);
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_GT(reports[0].first, 0);
+        EXPECT_LT(reports[0].first, kContacts);
+        EXPECT_EQ(reports[0].second, kContacts);
+        EXPECT_EQ(out.added, reports[0].first);
+    }
+    const QStringList kept = contents();
+    ASSERT_EQ(kept.size(), reports[0].first);
+    EXPECT_EQ(kept, all.mid(0, kept.size()));  // the sheet's first rows, every field of them
+
+    // Not cancelled: reports go up to the whole sheet and every row arrives.
+    exec("DELETE FROM " + q("Users"));
+    reports.clear();
+    TableImportTarget target(m_db->connectionName(), m_db->dialect(), QStringLiteral("Users"));
+    ASSERT_TRUE(target.open());
+    const ImportOutcome out = link.readAll(target, reader.fields(), 1, [&reports](qint64 done, qint64 total) {
+        reports.append({done, total});
+        return true;
+    });
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(out.added, kContacts);
+    EXPECT_GT(reports.size(), 1);
+    for (int i = 1; i < reports.size(); ++i)
+        EXPECT_GT(reports[i].first, reports[i - 1].first);
+    EXPECT_EQ(contents(), all);
+}
+
 TEST_F(SheetLinkTest, WithoutLibreOfficeOnlyTheMessageAppears)
 {
     m_db->closeMain();
@@ -199,6 +265,46 @@ TEST(LegacyWorkbook, AnXlsFileMadeByLibreOfficeIsImported)
     EXPECT_EQ(target.records[0].value(QStringLiteral("Tele1")).toString(), QStringLiteral("13800138000"));
     EXPECT_EQ(target.records[0].value(QStringLiteral("CDate")).toDateTime(), QDateTime(QDate(2024, 5, 1), QTime(8, 30, 15)));
     EXPECT_EQ(target.records[1].value(QStringLiteral("Tele1")).toString(), QStringLiteral("010-1"));
+}
+
+TEST(ExportedWorkbook, LibreOfficeReadsTheCellsAsTheyWereWritten)
+{
+    if (!officeInstalled())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed; scripts/setup installs it";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("contacts.xlsx"));
+    const QVector<Field> fields{{QStringLiteral("ID"), FieldKind::Other},
+                                {QStringLiteral("User")},
+                                {QStringLiteral("Tele1")},
+                                {QStringLiteral("CDate"), FieldKind::DateTime},
+                                {QStringLiteral("Rema")}};
+    fixtures::VectorTable table(fields, {{7, s("张三"), QStringLiteral("01062345678"),
+                                          QStringLiteral("2024-05-01 08:30:15"), s(" O'Neil & <Co> ")},
+                                         {8.5, s("李四"), QVariant(), QVariant(), s("第一行\n第二行")}});
+    const ExportOutcome out = exportWorkbook(table, {{QStringLiteral("User"), s("姓名")}}, path);
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+
+    // Cells as shown, text cells quoted: numbers, the telephone number as text with its leading zero,
+    // and the date as a number in its date format (as text it would be quoted).
+    QProcess convert;
+    convert.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
+                  {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                   QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                   QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                   QStringLiteral("--outdir"), dir.path(), path});
+    ASSERT_TRUE(convert.waitForFinished(120000));
+    QFile csv(dir.filePath(QStringLiteral("contacts.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << convert.readAllStandardError().toStdString();
+    EXPECT_EQ(csv.readAll().toStdString(), "\"ID\",\"姓名\",\"Tele1\",\"CDate\",\"Rema\"\n"
+                                           "7,\"张三\",\"01062345678\",2024-05-01 08:30:15,\" O'Neil & <Co> \"\n"
+                                           "8.5,\"李四\",,,\"第一行\n第二行\"\n");
+
+    // The sheet keeps the name a workbook's first sheet gets.
+    ZipArchive zip;
+    ASSERT_TRUE(zip.open(path));
+    QByteArray workbook;
+    ASSERT_TRUE(zip.read(QStringLiteral("xl/workbook.xml"), 1 << 20, workbook));
+    EXPECT_TRUE(workbook.contains("<sheet name=\"Sheet1\"")) << workbook.toStdString();
 }
 
 TEST_F(SheetLinkTest, ContactBookCommandsFollowTheLinkAndOverwriteAsksFirst)

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ringdesk/features/spreadsheet/ui/sheetlinkcommands.h"
 
+#include "common/statusnote.h"
 #include "common/tranlang.h"
 #include "ringdesk/core/datamodule.h"
 #include "ringdesk/core/pagedquerymodel.h"
 #include "ringdesk/features/spreadsheet/sqltable.h"
 #include "ringdesk/features/spreadsheet/tableimporttarget.h"
+#include "ringdesk/features/spreadsheet/ui/progresswindow.h"
 #include "ringdesk/features/spreadsheet/ui/spreadsheetfiles.h"
 
 #include <QApplication>
@@ -83,12 +85,22 @@ bool SheetLinkCommands::run(QWidget* owner, SheetLinkCommand command, QAbstractI
         }
         ImportOutcome out;
         {
+            ProgressWindow progress(owner, TranText(QStringLiteral("Importing"), QStringLiteral("正在导入…")));
             BusyCursor busy;
-            out = m_link.readAll(target, reader.fields(), kFirstField);
+            out = m_link.readAll(target, reader.fields(), kFirstField, progress.callback());
         }
-        if (!out.ok)
+        if (out.cancelled) {
+            // What was read before the cancel is stored: say how much, as an import does.
+            const QStringList done = {QString::number(out.added), QString::number(out.updated)};
+            const QString text =
+                TranFormat(QStringLiteral("ImportDone"), QStringLiteral("已导入 %s 条新记录，更新 %s 条记录。"), done);
+            showStatusNote(owner, text);
+            TranMsgBoxFmt(QStringLiteral("ImportDone"), QStringLiteral("已导入 %s 条新记录，更新 %s 条记录。"), done,
+                          MB_OK | MB_ICONINFORMATION);
+        } else if (!out.ok) {
             TranMsgBoxFmt(QStringLiteral("SpreadsheetFailure"), QStringLiteral("%s"), {out.message},
                           MB_OK | MB_ICONERROR);
+        }
         return m_link.isOpen();
     }
     case SheetLinkCommand::Close: {

@@ -9,52 +9,16 @@
 #include "ringdesk/features/spreadsheet/importfile.h"
 #include "ringdesk/features/spreadsheet/sqltable.h"
 #include "ringdesk/features/spreadsheet/tableimporttarget.h"
+#include "ringdesk/features/spreadsheet/ui/progresswindow.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QProgressDialog>
 #include <QTableView>
-
-#include <climits>
-#include <memory>
 
 namespace sheets {
 
 namespace {
-
-// A progress window that shows itself only for long work; cancelling ends the work cleanly.
-class ProgressWindow {
-public:
-    ProgressWindow(QWidget* owner, const QString& label)
-        : m_dialog(label, TranText(QStringLiteral("ProgressCancel"), QStringLiteral("取消")), 0, 0, owner), m_label(label)
-    {
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(500);
-        m_dialog.setAutoReset(false);
-        m_dialog.setAutoClose(false);
-    }
-    Progress callback()
-    {
-        return [this](qint64 done, qint64 total) {
-            if (total > 0) {
-                m_dialog.setMaximum(int(std::min<qint64>(total, INT_MAX)));
-                m_dialog.setValue(int(std::min<qint64>(done, total)));
-            } else {
-                // Rows of a workbook are counted as they come: show how far it got.
-                m_dialog.setMaximum(0);
-                m_dialog.setLabelText(m_label + QStringLiteral(" ") + QString::number(done));
-                m_dialog.setValue(0);
-            }
-            QCoreApplication::processEvents();
-            return !m_dialog.wasCanceled();
-        };
-    }
-
-private:
-    QProgressDialog m_dialog;
-    QString m_label;
-};
 
 void showFailure(const QString& text)
 {
