@@ -38,7 +38,32 @@ QString SqlDialect::insertReturningKey(const QString& insert, const QString& key
 
 QString SqlDialect::dateText(const QDateTime& t)
 {
-    return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // Written digit by digit: an import formats one for every record, and the general formatter
+    // reads its pattern each time. Years beyond four digits go the general way.
+    const QDate date = t.date();
+    const QTime time = t.time();
+    if (!t.isValid() || date.year() < 0 || date.year() > 9999)
+        return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    QString text(19, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    auto put = [&out](int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[i] = char16_t(u'0' + value % 10);
+        out += digits;
+    };
+    auto sep = [&out](char16_t c) { *out++ = c; };
+    put(date.year(), 4);
+    sep(u'-');
+    put(date.month(), 2);
+    sep(u'-');
+    put(date.day(), 2);
+    sep(u' ');
+    put(time.hour(), 2);
+    sep(u':');
+    put(time.minute(), 2);
+    sep(u':');
+    put(time.second(), 2);
+    return text;
 }
 
 QString SqlDialect::containsPattern(const QString& text)

@@ -583,3 +583,15 @@ INSTANTIATE_TEST_SUITE_P(Engine, StateRowsTest, ::testing::Values(kTestEngine), 
 INSTANTIATE_TEST_SUITE_P(Engine, UpdateScriptTest, ::testing::Values(kTestEngine), paramName);
 
 }  // namespace
+
+TEST(SqlDialectDates, StoredDateTextIsWhatTheGeneralFormatterWrites)
+{
+    const QDateTime cases[] = {
+        {QDate(2024, 5, 1), QTime(8, 30, 15)},  {QDate(1, 1, 1), QTime(0, 0)},
+        {QDate(999, 12, 31), QTime(23, 59, 59)}, {QDate(9999, 12, 31), QTime(23, 59, 59)},
+        {QDate(10000, 1, 1), QTime(1, 2, 3)},    {QDate(-44, 3, 15), QTime(12, 0)},
+        {QDate(2020, 2, 29), QTime(0, 0, 1)},    QDateTime(),
+    };
+    for (const QDateTime& t : cases)
+        EXPECT_EQ(SqlDialect::dateText(t), t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))) << t.toString().toStdString();
+}
