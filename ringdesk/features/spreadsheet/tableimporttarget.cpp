@@ -16,17 +16,15 @@ namespace sheets {
 namespace {
 
 // Rows per INSERT or UPDATE and keys per look-up: few statements and round trips, below either
-// engine's limit of bound values (SQLite's is 32,766) even for a wide table. On SQLite every
-// statement's end also makes the telephone trigram table write out what it gathered (a savepoint
-// of a virtual table), so there statements are as large as the limit lets them be.
+// engine's limit of bound values (SQLite's is 32,766) even for a wide table. Larger statements cost
+// more to prepare than they save: SQLite's parse grows faster than their size.
 constexpr int kRowsPerInsert = 250;
 constexpr int kKeysPerLookUp = 500;
 constexpr int kValuesPerStatement = 30000;
 
-int rowsPerStatement(qsizetype valuesPerRow, SqlEngine engine)
+int rowsPerStatement(qsizetype valuesPerRow)
 {
-    const int most = engine == SqlEngine::Sqlite ? kRowsPerCommit : kRowsPerInsert;
-    return int(std::clamp<qsizetype>(kValuesPerStatement / std::max<qsizetype>(valuesPerRow, 1), 1, most));
+    return int(std::clamp<qsizetype>(kValuesPerStatement / std::max<qsizetype>(valuesPerRow, 1), 1, kRowsPerInsert));
 }
 
 QString repeated(const QString& item, int n)
@@ -224,7 +222,7 @@ bool TableImportTarget::insertRows(const QVector<Row>& rows, const QVector<int>&
     const QString head = QStringLiteral("INSERT INTO ") + m_dialect.quote(m_table) + QStringLiteral(" (") +
                          names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
     const QString tuple = u'(' + marks.join(QStringLiteral(", ")) + u')';
-    const int perStatement = rowsPerStatement(columns.size(), m_dialect.engine());
+    const int perStatement = rowsPerStatement(columns.size());
     for (qsizetype start = 0; start < rows.size(); start += perStatement) {
         const int n = int(std::min<qsizetype>(perStatement, rows.size() - start));
         QSqlQuery& q = prepared(head + repeated(tuple, n));
@@ -273,7 +271,7 @@ bool TableImportTarget::updateRows(const QVector<QPair<QVariant, Row>>& rows, co
     for (int c : columns)
         marks << placeholder(c, QStringLiteral("?"));
     const QString tuple = u'(' + marks.join(QStringLiteral(", ")) + u')';
-    const int perStatement = rowsPerStatement(columns.size() + 1, m_dialect.engine());
+    const int perStatement = rowsPerStatement(columns.size() + 1);
     for (qsizetype start = 0; start < rows.size(); start += perStatement) {
         const int n = int(std::min<qsizetype>(perStatement, rows.size() - start));
         QSqlQuery& q = prepared(update + QStringLiteral(" FROM (VALUES ") + repeated(tuple, n) +
