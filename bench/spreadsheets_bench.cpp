@@ -3,11 +3,14 @@
 // text file at full size (100,000 contacts by default), through the same code as the windows.
 //
 //   bench_spreadsheets [--contacts N] [--engines sqlite,postgres] [--exports-only]
+//                      [--without-telephone-indexes]
 // Each export row also shows the time to read the records alone (the rest of the export is the
 // conversion and the writing of the file).
 // Imports are split into reading the file, converting its cells and writing to the database (the
 // import less a run into a target that keeps nothing); the contact table carries the desk's own
 // triggers (the number table's, and the change feed's on PostgreSQL) as a desk leaves them.
+// --without-telephone-indexes drops the telephone look-up's indexes (the trigram ones on PostgreSQL)
+// first, so that what they cost an import can be told apart from the rest.
 // PostgreSQL is measured when RINGSUITE_PG_HOST / RINGSUITE_PG_PORT (and RINGSUITE_PG_USER) name a
 // server on which a scratch database may be created (scripts/test.d/postgres.sh starts one).
 #include "ringdesk/core/pagedquery.h"
@@ -26,8 +29,10 @@
 #include <cstdio>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -51,6 +56,26 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor time of the server process behind a PostgreSQL connection, when it runs on this machine
+// (-1 otherwise): the work an import gives the server, which the clock blurs on a loaded machine.
+double serverCpuSeconds(const QSqlDatabase& db)
+{
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return -1;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT pg_backend_pid()")) || !q.next())
+        return -1;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(q.value(0).toLongLong()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // Fields 14 and 15 (user and system time in clock ticks) follow the name in parentheses.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 const char* const kFields[] = {"User", "Corp", "Addr", "Tele1", "Tele2", "Depa", "Rank", "Rema", "Mail", "Grp", "CDate"};
@@ -114,6 +139,29 @@ private:
 };
 
 bool exportsOnly = false;
+bool withoutTelephoneIndexes = false;
+
+void dropTelephoneIndexes(QSqlDatabase& db, const SqlDialect& d)
+{
+    // On SQLite the look-up's index is a trigram table kept by triggers.
+    QStringList drops;
+    if (d.engine() == SqlEngine::Postgres) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() "
+                                  "AND tablename = 'users' AND indexname LIKE '%trgm'")))
+            while (q.next())
+                drops << "DROP INDEX " + d.quote(q.value(0).toString());
+    } else {
+        for (const char* trigger : {"UsersTele_ai", "UsersTele_ad", "UsersTele_au"})
+            drops << "DROP TRIGGER " + d.quote(QLatin1String(trigger));
+        drops << "DROP TABLE " + d.quote("UsersTele");
+    }
+    int dropped = 0;
+    for (const QString& drop : drops)
+        dropped += QSqlQuery(db).exec(drop) ? 1 : 0;
+    std::printf("%s: without the telephone look-up's index (%d of %d objects dropped)\n",
+                d.engine() == SqlEngine::Postgres ? "postgres" : "sqlite", dropped, int(drops.size()));
+}
 
 // The records read once through the export's reader, nothing done with them.
 double recordsReadSeconds(const QSqlDatabase& db, const SqlDialect& d)
@@ -175,6 +223,8 @@ void measure(const QString& engine, QSqlDatabase db, int contacts)
         std::fprintf(stderr, "%s: cannot prepare: %s\n", qPrintable(engine), qPrintable(error));
         return;
     }
+    if (withoutTelephoneIndexes)
+        dropTelephoneIndexes(db, d);
     QTemporaryDir dir;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
     for (const char* name : {"contacts.xlsx", "contacts.txt"}) {
@@ -206,11 +256,15 @@ void measure(const QString& engine, QSqlDatabase db, int contacts)
         const double convertS = secondsSince(t0) - readS;
         t0 = Clock::now();
         const double cpu0 = cpuSeconds();
+        const double server0 = serverCpuSeconds(db);
         const sheets::ImportOutcome in = sheets::importFile(path, target, contactGrid(), QString());
         const double importS = secondsSince(t0);
-        std::printf("%-9s %-6s %8lld rows  import %6.2f s  (read %.2f  convert %.2f  write %.2f; processor %.2f s)%s\n",
+        const double serverS = server0 < 0 ? -1 : serverCpuSeconds(db) - server0;
+        std::printf("%-9s %-6s %8lld rows  import %6.2f s  (read %.2f  convert %.2f  write %.2f; processor %.2f s%s)%s\n",
                     qPrintable(engine), qPrintable(suffix), in.added, importS, readS, convertS,
-                    importS - readS - convertS, cpuSeconds() - cpu0, in.ok ? "" : " FAILED");
+                    importS - readS - convertS, cpuSeconds() - cpu0,
+                    serverS < 0 ? "" : qPrintable(QStringLiteral(", server %1 s").arg(serverS, 0, 'f', 2)),
+                    in.ok ? "" : " FAILED");
         if (!in.ok)
             std::fprintf(stderr, "  %s\n", qPrintable(in.message));
         if (suffix == QLatin1String("xlsx")) {
@@ -246,6 +300,7 @@ int main(int argc, char** argv)
             engines = args[i + 1].split(u',');
     }
     exportsOnly = args.contains(QLatin1String("--exports-only"));
+    withoutTelephoneIndexes = args.contains(QLatin1String("--without-telephone-indexes"));
     if (engines.contains(QLatin1String("sqlite"))) {
         QTemporaryDir dir;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-sqlite"));

@@ -81,7 +81,9 @@ TEST(SqlDialectText, DateTimesAreWrittenTheWayTheyAreStored)
         QDateTime(QDate(2024, 2, 29), QTime(0, 0, 1)),    QDateTime(QDate(1000, 1, 1), QTime(0, 0)),
         QDateTime(QDate(9999, 12, 31), QTime(12, 30, 5)), QDateTime(QDate(999, 5, 6), QTime(7, 8, 9)),
         QDateTime(QDate(2024, 5, 1), QTime(8, 30, 15, 999)),
-        QDateTime(),
+        // Years outside four digits take the general formatter's way.
+        QDateTime(QDate(1, 1, 1), QTime(0, 0)),           QDateTime(QDate(10000, 1, 1), QTime(1, 2, 3)),
+        QDateTime(QDate(-44, 3, 15), QTime(12, 0)),       QDateTime(),
     };
     for (const QDateTime& t : cases)
         EXPECT_EQ(SqlDialect::dateText(t), t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))

@@ -55,7 +55,15 @@ double serialFromDateTime(const QDateTime& value);
 
 // Columns a text takes in a fixed-width file: East Asian wide characters take two.
 int displayWidth(const QString& text);
-bool isWideCharacter(char32_t c);
+// Inline: a fixed-width import asks it for every character of every line.
+inline bool isWideCharacter(char32_t c)
+{
+    return c >= 0x1100 &&
+           ((c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+            (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+            (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+            (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD));
+}
 
 // A "B12"-style reference: its column (from 1), or 0 when it is not one.
 int columnOfReference(QStringView reference);

@@ -2,6 +2,7 @@
 #include "ringdesk/features/spreadsheet/tableimporttarget.h"
 
 #include "ringdesk/core/sqldialect.h"
+#include "ringdesk/features/spreadsheet/pgcopy.h"
 #include "ringdesk/features/spreadsheet/sqltable.h"
 
 #include <QSet>
@@ -15,7 +16,8 @@ namespace sheets {
 namespace {
 
 // Rows per INSERT or UPDATE and keys per look-up: few statements and round trips, below either
-// engine's limit of bound values (SQLite's is 32,766) even for a wide table.
+// engine's limit of bound values (SQLite's is 32,766) even for a wide table. Larger statements cost
+// more to prepare than they save: SQLite's parse grows faster than their size.
 constexpr int kRowsPerInsert = 250;
 constexpr int kKeysPerLookUp = 500;
 constexpr int kValuesPerStatement = 30000;
@@ -61,6 +63,7 @@ bool TableImportTarget::open()
             m_fieldByName.insert(record.fieldName(i), int(m_fields.size()));
             m_fields << fieldOfColumn(record.field(i));
         }
+    m_copy = m_dialect.engine() == SqlEngine::Postgres && PgCopy::usable(m_db);
     return true;
 }
 
@@ -178,8 +181,39 @@ bool TableImportTarget::lookUp(int keyField, const QStringList& keys, QHash<QStr
     return true;
 }
 
+bool TableImportTarget::copyRows(const QVector<Row>& rows, const QVector<int>& columns)
+{
+    QStringList names;
+    for (int c : columns)
+        names << m_dialect.quote(m_fields[c].name);
+    QByteArray data;
+    data.reserve(rows.size() * columns.size() * 16);
+    for (const Row& row : rows) {
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (i)
+                data += '\t';
+            PgCopy::appendValue(row[columns[i]], data);
+        }
+        data += '\n';
+    }
+    const QString statement = QStringLiteral("COPY ") + m_dialect.quote(m_table) + QStringLiteral(" (") +
+                              names.join(QStringLiteral(", ")) + QStringLiteral(") FROM STDIN");
+    if (PgCopy::copy(m_db, statement, data, &m_error))
+        return true;
+    const QString why = m_error;
+    if (m_inTransaction) {
+        m_db.rollback();
+        m_inTransaction = false;
+    }
+    m_error = why;
+    return false;
+}
+
 bool TableImportTarget::insertRows(const QVector<Row>& rows, const QVector<int>& columns)
 {
+    // One row alone gains nothing from a stream.
+    if (m_copy && rows.size() > 1)
+        return copyRows(rows, columns);
     QStringList names, marks;
     for (int c : columns) {
         names << m_dialect.quote(m_fields[c].name);

@@ -46,6 +46,7 @@ private:
     // The stored records whose key column equals each key: key -> lowest generated key.
     bool lookUp(int keyField, const QStringList& keys, QHash<QString, QVariant>* ids);
     bool insertRows(const QVector<Row>& rows, const QVector<int>& columns);
+    bool copyRows(const QVector<Row>& rows, const QVector<int>& columns);
     bool updateRows(const QVector<QPair<QVariant, Row>>& rows, const QVector<int>& columns);
 
     QString m_connection;
@@ -56,6 +57,7 @@ private:
     QVector<Field> m_fields;
     QHash<QString, int> m_fieldByName;  // as the records name them
     std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
+    bool m_copy = false;  // new rows go in through COPY (PostgreSQL)
     bool m_inTransaction = false;
     QString m_error;
 };

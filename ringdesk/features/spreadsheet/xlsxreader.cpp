@@ -2,6 +2,9 @@
 #include "ringdesk/features/spreadsheet/xlsxreader.h"
 
 #include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <charconv>
 
 namespace sheets {
 
@@ -70,6 +73,7 @@ bool XlsxReader::open(const QString& path)
         return false;
     if (!m_zip.openPart(sheetPath, m_sheetLimit))
         return fail(m_zip.error());
+    m_sheet = partScanner();
     return true;
 }
 
@@ -121,78 +125,74 @@ bool XlsxReader::readWorkbook(QString& sheetPath, QString& stringsPath, QString&
     return true;
 }
 
-QXmlStreamReader::TokenType XlsxReader::nextToken(QXmlStreamReader& xml, const QString& part)
+std::unique_ptr<XmlScanner> XlsxReader::partScanner()
 {
-    QByteArray chunk;
-    qint64 fed = 0;
-    for (;;) {
-        const auto token = xml.readNext();
-        if (token != QXmlStreamReader::Invalid || xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-            return token;
-        if (fed > kMaxTokenBytes) {
-            fail(QStringLiteral("the %1 holds a text or tag longer than a workbook allows").arg(part));
-            return QXmlStreamReader::Invalid;
-        }
-        if (!m_zip.readChunk(chunk)) {
-            fail(m_zip.error());
-            return QXmlStreamReader::Invalid;
-        }
-        if (chunk.isEmpty()) {
-            fail(QStringLiteral("the %1 ends early").arg(part));
-            return QXmlStreamReader::Invalid;
-        }
-        fed += chunk.size();
-        xml.addData(chunk);
-    }
+    return std::make_unique<XmlScanner>([this](QByteArray& chunk) { return m_zip.readChunk(chunk); }, kMaxTokenBytes);
+}
+
+QString XlsxReader::scanFailure(const XmlScanner& xml, const QString& part) const
+{
+    if (xml.feedFailed())
+        return m_zip.error();
+    if (xml.tooLong())
+        return QStringLiteral("the %1 holds a text or tag longer than a workbook allows").arg(part);
+    return QStringLiteral("the %1 is damaged: %2").arg(part, xml.error());
 }
 
 bool XlsxReader::readSharedStrings(const QString& path)
 {
-    // Unpacked as parsed: the part may be hundreds of megabytes.
+    // Unpacked as scanned: the part may be hundreds of megabytes.
     if (!m_zip.openPart(path, m_stringsLimit))
         return fail(m_zip.error());
-    QXmlStreamReader xml;
-    QString current;
+    const std::unique_ptr<XmlScanner> scanner = partScanner();
+    XmlScanner& xml = *scanner;
+    const QString part = QStringLiteral("shared strings part");
+    auto stop = [this](const QString& why) {
+        m_zip.closePart();
+        return fail(why);
+    };
+    QByteArray current;
     bool inItem = false, inText = false;
     int phonetic = 0;
     for (;;) {
-        switch (nextToken(xml, QStringLiteral("shared strings part"))) {
-        case QXmlStreamReader::Invalid:
-            m_zip.closePart();
-            return fail(QStringLiteral("the shared strings are damaged: %1").arg(xml.errorString()));
-        case QXmlStreamReader::EndDocument:
+        switch (xml.next()) {
+        case XmlScanner::Token::Error:
+            return stop(scanFailure(xml, part));
+        case XmlScanner::Token::End:
             m_zip.closePart();
             return true;
-        case QXmlStreamReader::StartElement:
-            if (xml.name() == QLatin1String("si")) {
+        case XmlScanner::Token::StartElement:
+            if (xml.name() == "si") {
                 if (m_strings.size() >= m_stringCountLimit)
-                    return fail(QStringLiteral("the workbook holds more than %1 shared strings").arg(m_stringCountLimit));
+                    return stop(QStringLiteral("the workbook holds more than %1 shared strings").arg(m_stringCountLimit));
                 inItem = true;
                 current.clear();
-            } else if (xml.name() == QLatin1String("rPh")) {
+            } else if (xml.name() == "rPh") {
                 ++phonetic;
-            } else if (xml.name() == QLatin1String("t") && inItem && phonetic == 0) {
+            } else if (xml.name() == "t" && inItem && phonetic == 0) {
                 inText = true;
             }
             break;
-        case QXmlStreamReader::Characters:
-            if (inText)
-                current += xml.text();
-            if (current.size() > kMaxCellText)
-                return fail(QStringLiteral("the shared string %1 holds more text than a workbook allows")
-                                .arg(m_strings.size()));
+        case XmlScanner::Token::Text:
+            if (inText && !xml.appendText(current))
+                return stop(QStringLiteral("the %1 is damaged: it refers to an unknown entity").arg(part));
+            // UTF-8 takes at most three bytes for each UTF-16 unit.
+            if (current.size() > 3 * kMaxCellText)
+                return stop(QStringLiteral("the shared string %1 holds more text than a workbook allows").arg(m_strings.size()));
             break;
-        case QXmlStreamReader::EndElement:
-            if (xml.name() == QLatin1String("si")) {
-                m_strings << current;
+        case XmlScanner::Token::EndElement:
+            if (xml.name() == "si") {
+                QString text = QString::fromUtf8(current);
+                if (text.size() > kMaxCellText)
+                    return stop(QStringLiteral("the shared string %1 holds more text than a workbook allows")
+                                    .arg(m_strings.size()));
+                m_strings << std::move(text);
                 inItem = false;
-            } else if (xml.name() == QLatin1String("rPh")) {
+            } else if (xml.name() == "rPh") {
                 --phonetic;
-            } else if (xml.name() == QLatin1String("t")) {
+            } else if (xml.name() == "t") {
                 inText = false;
             }
-            break;
-        default:
             break;
         }
     }
@@ -228,49 +228,92 @@ bool XlsxReader::readStyles(const QString& path)
     return true;
 }
 
+namespace {
+
+// A number as a cell's value writes it ("1", "-2.5", "1E+20"), without the locale's separators.
+bool parseNumber(QByteArrayView text, double* value)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    if (first == last)
+        return false;
+    const auto [end, ec] = std::from_chars(first, last, *value);
+    return ec == std::errc() && end == last;
+}
+
+// The column of a "B12"-style reference as columnOfReference() reads it, straight from the bytes.
+int columnOfBytes(QByteArrayView reference)
+{
+    int column = 0;
+    qsizetype i = 0;
+    for (; i < reference.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(reference[i]) & 0xDF;  // upper case
+        if (static_cast<unsigned char>(reference[i]) >= 0x80)
+            return 0;
+        if (c < 'A' || c > 'Z')
+            break;
+        column = column * 26 + (c - 'A' + 1);
+        if (column > kMaxSheetColumns)
+            return 0;
+    }
+    return i > 0 ? column : 0;
+}
+
+}  // namespace
+
 void XlsxReader::finishCell()
 {
     if (m_column < 1)
         return;
     Cell cell;
-    const QString v = m_value.trimmed();
-    if (m_type == QLatin1String("s")) {
+    const QByteArrayView v = QByteArrayView(m_value).trimmed();
+    switch (m_type) {
+    case Type::Shared: {
         bool ok = false;
         const int index = v.toInt(&ok);
         if (ok && index >= 0 && index < m_strings.size())
             cell = Cell::fromText(m_strings[index]);
         else if (m_hasValue)
             cell.problem = QStringLiteral("refers to a missing shared string");
-    } else if (m_type == QLatin1String("inlineStr")) {
-        cell = Cell::fromText(m_inline);
-    } else if (m_type == QLatin1String("str")) {
+        break;
+    }
+    case Type::Inline:
+        cell = Cell::fromText(QString::fromUtf8(m_inline));
+        break;
+    case Type::FormulaText:
         if (m_hasValue)
-            cell = Cell::fromText(m_value);
-    } else if (m_type == QLatin1String("b")) {
+            cell = Cell::fromText(QString::fromUtf8(m_value));
+        break;
+    case Type::Boolean:
         if (m_hasValue)
-            cell = Cell::fromBoolean(v == QLatin1String("1") || v == QLatin1String("true"));
-    } else if (m_type == QLatin1String("e")) {
-        cell.problem = QStringLiteral("holds the error value %1").arg(v);
-    } else if (m_type == QLatin1String("d")) {
-        const QDateTime dt = QDateTime::fromString(v, Qt::ISODate);
+            cell = Cell::fromBoolean(v == "1" || v == "true");
+        break;
+    case Type::Error:
+        cell.problem = QStringLiteral("holds the error value %1").arg(QString::fromUtf8(v));
+        break;
+    case Type::Date: {
+        const QDateTime dt = QDateTime::fromString(QString::fromUtf8(v), Qt::ISODate);
         if (dt.isValid())
             cell = Cell::fromDateTime(dt);
         else if (!v.isEmpty())
-            cell.problem = QStringLiteral("holds the date \"%1\" that cannot be read").arg(v);
-    } else if (!v.isEmpty()) {
-        bool ok = false;
-        const double number = v.toDouble(&ok);
-        if (!ok) {
-            cell.problem = QStringLiteral("holds \"%1\", which is not a number").arg(v);
+            cell.problem = QStringLiteral("holds the date \"%1\" that cannot be read").arg(QString::fromUtf8(v));
+        break;
+    }
+    case Type::Number:
+        if (v.isEmpty())
+            break;
+        double number = 0;
+        if (!parseNumber(v, &number)) {
+            cell.problem = QStringLiteral("holds \"%1\", which is not a number").arg(QString::fromUtf8(v));
         } else if (m_style >= 0 && m_style < m_dateStyles.size() && m_dateStyles[m_style]) {
             const QDateTime dt = dateTimeFromSerial(number, m_date1904);
-            if (dt.isValid())
-                cell = Cell::fromDateTime(dt);
-            else
-                cell = Cell::fromNumber(number);
+            cell = dt.isValid() ? Cell::fromDateTime(dt) : Cell::fromNumber(number);
         } else {
             cell = Cell::fromNumber(number);
         }
+        break;
     }
     if (cell.type == Cell::Type::Empty && cell.problem.isEmpty() && m_hasFormula && !m_hasValue)
         cell.problem = QStringLiteral("holds a formula that was never calculated");
@@ -279,30 +322,30 @@ void XlsxReader::finishCell()
     m_rowText += cell.text.size();
     if (m_row.cells.size() < m_column)
         m_row.cells.resize(m_column);
-    m_row.cells[m_column - 1] = cell;
+    m_row.cells[m_column - 1] = std::move(cell);
 }
 
 bool XlsxReader::next(SheetRow& row)
 {
     if (m_ended)
         return false;
+    XmlScanner& xml = *m_sheet;
+    const QString part = QStringLiteral("sheet");
     for (;;) {
-        const auto token = nextToken(m_xml, QStringLiteral("sheet"));
-        if (token == QXmlStreamReader::Invalid)
-            return fail(QStringLiteral("the sheet is damaged: %1").arg(m_xml.errorString()));
-        if (token == QXmlStreamReader::EndDocument) {
+        const XmlScanner::Token token = xml.next();
+        if (token == XmlScanner::Token::Error)
+            return fail(scanFailure(xml, part));
+        if (token == XmlScanner::Token::End) {
             m_ended = true;
             return false;
         }
-        const QStringView name = m_xml.name();
-        if (token == QXmlStreamReader::StartElement) {
-            // Attributes are copied out of the parser: only rows and cells need theirs.
-            if (name == QLatin1String("row")) {
-                const auto a = m_xml.attributes();
-                const QStringView r = a.value(QLatin1String("r"));
+        const QByteArrayView name = xml.name();
+        if (token == XmlScanner::Token::StartElement) {
+            if (name == "row") {
+                const QByteArrayView r = xml.attribute("r");
                 const int number = r.isEmpty() ? m_lastRow + 1 : r.toInt();
                 if (number < 1 || number > kMaxSheetRows)
-                    return fail(QStringLiteral("the sheet has a row numbered %1").arg(r.toString()));
+                    return fail(QStringLiteral("the sheet has a row numbered %1").arg(QString::fromUtf8(r)));
                 if (number <= m_lastRow)
                     return fail(QStringLiteral("the rows of the sheet are out of order at row %1").arg(number));
                 m_lastRow = number;
@@ -310,55 +353,68 @@ bool XlsxReader::next(SheetRow& row)
                 m_inRow = true;
                 m_column = 0;
                 m_rowText = 0;
-            } else if (name == QLatin1String("c") && m_inRow) {
-                const auto a = m_xml.attributes();
-                const QStringView r = a.value(QLatin1String("r"));
-                const int column = r.isEmpty() ? m_column + 1 : columnOfReference(r);
+            } else if (name == "c" && m_inRow) {
+                const QByteArrayView r = xml.attribute("r");
+                const int column = r.isEmpty() ? m_column + 1 : columnOfBytes(r);
                 if (column < 1 || column > kMaxSheetColumns)
-                    return fail(QStringLiteral("the sheet has a cell named %1").arg(r.toString()));
+                    return fail(QStringLiteral("the sheet has a cell named %1").arg(QString::fromUtf8(r)));
                 m_column = column;
-                m_type = a.value(QLatin1String("t")).toString();
-                m_style = a.value(QLatin1String("s")).toInt();
+                const QByteArrayView t = xml.attribute("t");
+                m_type = t == "s"           ? Type::Shared
+                         : t == "inlineStr" ? Type::Inline
+                         : t == "str"       ? Type::FormulaText
+                         : t == "b"         ? Type::Boolean
+                         : t == "e"         ? Type::Error
+                         : t == "d"         ? Type::Date
+                                            : Type::Number;
+                const QByteArrayView s = xml.attribute("s");
+                m_style = s.isEmpty() ? 0 : s.toInt();
                 m_hasFormula = m_hasValue = false;
                 m_value.clear();
                 m_inline.clear();
                 m_text = Text::None;
-            } else if (name == QLatin1String("v")) {
+            } else if (name == "v") {
                 m_text = Text::Value;
-            } else if (name == QLatin1String("f")) {
+            } else if (name == "f") {
                 m_hasFormula = true;
-            } else if (name == QLatin1String("rPh")) {
+            } else if (name == "rPh") {
                 m_text = Text::Phonetic;
-            } else if (name == QLatin1String("t") && m_text != Text::Phonetic && m_type == QLatin1String("inlineStr")) {
+            } else if (name == "t" && m_text != Text::Phonetic && m_type == Type::Inline) {
                 m_text = Text::Inline;
             }
-        } else if (token == QXmlStreamReader::Characters) {
-            if (m_text == Text::Value)
-                m_value += m_xml.text();
-            else if (m_text == Text::Inline)
-                m_inline += m_xml.text();
-            if (m_value.size() > kMaxCellText || m_inline.size() > kMaxCellText)
+        } else if (token == XmlScanner::Token::Text) {
+            QByteArray* into = m_text == Text::Value ? &m_value : m_text == Text::Inline ? &m_inline : nullptr;
+            if (into && !xml.appendText(*into))
+                return fail(QStringLiteral("the sheet is damaged: it refers to an unknown entity"));
+            // UTF-8 takes at most three bytes for each UTF-16 unit; the exact count is checked below.
+            if (into && into->size() > 3 * kMaxCellText)
                 return fail(QStringLiteral("the cell %1%2 holds more text than a workbook allows")
                                 .arg(columnName(m_column))
                                 .arg(m_lastRow));
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (name == QLatin1String("v")) {
+        } else if (token == XmlScanner::Token::EndElement) {
+            if (name == "v") {
                 m_text = Text::None;
                 m_hasValue = true;
-            } else if (name == QLatin1String("t") || name == QLatin1String("rPh")) {
+            } else if (name == "t" || name == "rPh") {
                 m_text = Text::None;
-            } else if (name == QLatin1String("c") && m_inRow) {
+            } else if (name == "c" && m_inRow) {
                 finishCell();
+                const Cell& cell = m_row.cell(m_column);
+                if (cell.text.size() > kMaxCellText)
+                    return fail(QStringLiteral("the cell %1%2 holds more text than a workbook allows")
+                                    .arg(columnName(m_column))
+                                    .arg(m_lastRow));
                 if (m_rowText > kMaxRowText)
                     return fail(QStringLiteral("the row %1 holds more than %2 characters of text (at cell %3)")
                                     .arg(m_lastRow)
                                     .arg(kMaxRowText)
                                     .arg(columnName(m_column) + QString::number(m_lastRow)));
-            } else if (name == QLatin1String("row") && m_inRow) {
+            } else if (name == "row" && m_inRow) {
                 m_inRow = false;
-                row = m_row;
+                row = std::move(m_row);
+                m_row = SheetRow{};
                 return true;
-            } else if (name == QLatin1String("sheetData")) {
+            } else if (name == "sheetData") {
                 m_ended = true;
                 return false;
             }

@@ -2,11 +2,10 @@
 #pragma once
 
 #include "ringdesk/features/spreadsheet/sheetcell.h"
+#include "ringdesk/features/spreadsheet/xmlscanner.h"
 #include "ringdesk/features/spreadsheet/ziparchive.h"
 
-#include <QHash>
 #include <QStringList>
-#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -46,13 +45,14 @@ private:
     bool readSharedStrings(const QString& path);
     bool readStyles(const QString& path);
     bool fail(const QString& message);
-    // The next token of the part open in m_zip, unpacked as the parser asks for more; Invalid on
-    // an error (error() is set when the part itself failed).
-    QXmlStreamReader::TokenType nextToken(QXmlStreamReader& xml, const QString& part);
+    // A scanner over the part open in m_zip, unpacked as it asks for more.
+    std::unique_ptr<XmlScanner> partScanner();
+    // Why scanning a part stopped, for the operator.
+    QString scanFailure(const XmlScanner& xml, const QString& part) const;
     void finishCell();
 
     ZipArchive m_zip;
-    QXmlStreamReader m_xml;
+    std::unique_ptr<XmlScanner> m_sheet;
     qint64 m_sheetLimit = kSheetLimit;
     qint64 m_stringsLimit = kStringsLimit;
     int m_stringCountLimit = kMaxSharedStrings;
@@ -67,12 +67,12 @@ private:
     int m_lastRow = 0;
     int m_column = 0;
     qsizetype m_rowText = 0;
-    QString m_type;
+    enum class Type { Number, Shared, Inline, FormulaText, Boolean, Error, Date } m_type = Type::Number;
     int m_style = 0;
     bool m_hasFormula = false;
     bool m_hasValue = false;
-    QString m_value;
-    QString m_inline;
+    QByteArray m_value;   // UTF-8, entities replaced
+    QByteArray m_inline;
     enum class Text { None, Value, Inline, Phonetic } m_text = Text::None;
     QString m_error;
 };

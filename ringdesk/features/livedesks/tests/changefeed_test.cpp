@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -190,6 +191,44 @@ TEST_F(TwoDesksTest, AnEmbeddedDeskHasNoFeedAndAServerDeskKeepsItsTriggerOnce)
     ChangeFeed again(*m_dm);
     EXPECT_TRUE(again.start(&error)) << error.toStdString();
     EXPECT_EQ(exec("SELECT count(*) FROM pg_trigger WHERE tgname = 'ringdesk_announce'").toInt(), 2);
+}
+
+TEST_F(TwoDesksTest, OlderRowTriggersGiveWayAndAStatementOfManyRowsAnnouncesEachRow)
+{
+    if (kTestEngine != SqlEngine::Postgres)
+        GTEST_SKIP() << "one desk on the embedded engine";
+    // The announcer as an older desk installed it: one row trigger per table. (The server prepares no DDL.)
+    auto ddl = [this](const QString& statement) {
+        QSqlQuery query(m_dm->database());
+        EXPECT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+    };
+    for (const char* table : {"logs", "users"}) {
+        for (const char* name : {"ringdesk_announce", "ringdesk_announce_update", "ringdesk_announce_delete"})
+            ddl(QStringLiteral("DROP TRIGGER IF EXISTS %1 ON \"%2\"").arg(QLatin1String(name), QLatin1String(table)));
+        ddl(QStringLiteral("CREATE TRIGGER ringdesk_announce AFTER INSERT OR UPDATE OR DELETE ON \"%1\" "
+                            "FOR EACH ROW EXECUTE FUNCTION ringdesk_announce()")
+                 .arg(QLatin1String(table)));
+    }
+    const QString announcers = QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgname LIKE 'ringdesk_announce%' "
+                                              "AND (tgtype & 1) = %1");
+    ChangeFeed upgrading(*m_dm);
+    QString error;
+    EXPECT_TRUE(upgrading.start(&error)) << error.toStdString();
+    EXPECT_EQ(exec(announcers.arg(1)).toInt(), 0);  // no row trigger left
+    EXPECT_EQ(exec(announcers.arg(0)).toInt(), 6);  // insert, update and delete on both tables
+
+    QList<int> ids;
+    for (int k = 0; k < 3; ++k)
+        ids << addContact(QStringLiteral("批量%1").arg(k));
+    auto sorted = [](QList<int> list) {
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    const QVariantList bound{ids[0], ids[1], ids[2]};
+    const QString among = " WHERE " + q("ID") + " IN (?, ?, ?)";
+    EXPECT_EQ(sorted(seenByB("contacts", [&] { exec("UPDATE " + q("Users") + " SET " + q("Addr") + " = 'x'" + among, bound); })),
+              ids);
+    EXPECT_EQ(sorted(seenByB("contacts", [&] { exec("DELETE FROM " + q("Users") + among, bound); })), ids);
 }
 
 // Two desks edit the memos of one call; the second to save is asked. Any engine: two desks may
