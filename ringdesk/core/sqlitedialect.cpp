@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ringdesk/core/sqlitedialect.h"
 
-
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -52,8 +51,10 @@ QString SqliteDialect::tablesAndViewsQuery() const
 QStringList SqliteDialect::retiredTelephoneIndexStatements() const
 {
     // The full-text table over the six columns and the triggers that fed it.
-    return {QStringLiteral("DROP TRIGGER IF EXISTS [UsersTele_ai]"), QStringLiteral("DROP TRIGGER IF EXISTS [UsersTele_ad]"),
-            QStringLiteral("DROP TRIGGER IF EXISTS [UsersTele_au]"), QStringLiteral("DROP TABLE IF EXISTS [UsersTele]")};
+    return {QStringLiteral("DROP TRIGGER IF EXISTS [UsersTele_ai]"),
+            QStringLiteral("DROP TRIGGER IF EXISTS [UsersTele_ad]"),
+            QStringLiteral("DROP TRIGGER IF EXISTS [UsersTele_au]"),
+            QStringLiteral("DROP TABLE IF EXISTS [UsersTele]")};
 }
 
 QString SqliteDialect::columnType(ColumnType type) const

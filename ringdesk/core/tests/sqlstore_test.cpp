@@ -363,12 +363,14 @@ TEST_P(SqlStoreTest, TheTrigramIndexOfEarlierVersionsIsDroppedWhenTheSchemaIsChe
     if (pg) {
         earlier << QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm");
         for (int k = 1; k <= 6; ++k)
-            earlier << QStringLiteral("CREATE INDEX ix_users_tele%1_trgm ON users USING gin (tele%1 gin_trgm_ops)").arg(k);
+            earlier << QStringLiteral("CREATE INDEX ix_users_tele%1_trgm ON users USING gin (tele%1 gin_trgm_ops)")
+                           .arg(k);
     } else {
         earlier << QStringLiteral("CREATE VIRTUAL TABLE UsersTele USING fts5(Tele1, Tele2, Tele3, Tele4, Tele5, "
                                   "Tele6, content='Users', content_rowid='ID', tokenize='trigram')");
         for (const char* event : {"ai AFTER INSERT", "ad AFTER DELETE", "au AFTER UPDATE"})
-            earlier << QStringLiteral("CREATE TRIGGER UsersTele_%1 ON Users BEGIN SELECT 1; END").arg(QLatin1String(event));
+            earlier << QStringLiteral("CREATE TRIGGER UsersTele_%1 ON Users BEGIN SELECT 1; END")
+                           .arg(QLatin1String(event));
     }
     for (const QString& statement : earlier)
         exec(statement);

@@ -89,16 +89,17 @@ bool installMatching(TdmTele& dm, const UserNumberStore::Progress& progress, QSt
             *error = store->lastError();
         return false;
     }
+    // Pieces missing: a database of an earlier version, or a cut that did not finish.
+    const bool cutParts = partsNew || dm.ReadStateValue(kSection, kPartsCut, QString()) != QLatin1String("1");
     if (isNew || dm.ReadStateValue(kSection, kBuiltWith, QString()) != fingerprint(rules)) {
-        if (!store->build(progress)) {
+        if (!store->build(progress, cutParts)) {
             if (error)
                 *error = store->lastError();
             return false;
         }
         dm.WriteStateValue(kSection, kBuiltWith, fingerprint(rules));
         dm.WriteStateValue(kSection, kPartsCut, QStringLiteral("1"));
-    } else if (partsNew || dm.ReadStateValue(kSection, kPartsCut, QString()) != QLatin1String("1")) {
-        // A database of an earlier version, or a cut that did not finish.
+    } else if (cutParts) {
         if (!store->buildParts(progress)) {
             if (error)
                 *error = store->lastError();

@@ -32,8 +32,8 @@ QStringList tableStatements(const SqlDialect& d)
     const QString piece = d.engine() == SqlEngine::Postgres ? QStringLiteral("text COLLATE \"C\"")
                                                             : d.columnType(SqlDialect::ColumnType::Text);
     return {QStringLiteral("CREATE TABLE IF NOT EXISTS ") + d.quote("UserParts") + QStringLiteral(" (") +
-                d.quote("UserID") + u' ' + integer + QStringLiteral(" NOT NULL, ") + d.quote("Part") + u' ' + piece +
-                QStringLiteral(" NOT NULL)"),
+                d.quote("UserID") + u' ' + integer + QStringLiteral(" NOT NULL, ") + d.quote("Part") + u' ' +
+                piece + QStringLiteral(" NOT NULL)"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS ") + d.quote("UserPartsDue") + QStringLiteral(" (") +
                 d.quote("UserID") + u' ' + integer + QStringLiteral(" NOT NULL)")};
 }
@@ -43,8 +43,8 @@ QStringList indexStatements(const SqlDialect& d)
     // The contact's key beside the piece: the look-up reads that index alone. By contact: a catch-up
     // drops the pieces of the contacts it reads again.
     auto index = [&](const char* name, const QString& columns) {
-        return QStringLiteral("CREATE INDEX IF NOT EXISTS ") + d.quote(QLatin1String(name)) + QStringLiteral(" ON ") +
-               d.quote("UserParts") + QStringLiteral(" (") + columns + u')';
+        return QStringLiteral("CREATE INDEX IF NOT EXISTS ") + d.quote(QLatin1String(name)) +
+               QStringLiteral(" ON ") + d.quote("UserParts") + QStringLiteral(" (") + columns + u')';
     };
     return {index("ix_UserParts_Part", d.quote("Part") + QStringLiteral(", ") + d.quote("UserID")),
             index("ix_UserParts_UserID", d.quote("UserID"))};
@@ -60,12 +60,14 @@ QString insertStatement(const SqlDialect& d, const QString& idCondition)
 {
     const QString id = d.quote("ID");
     const QStringList& teles = contactcolumns::telephoneFields();
-    const QString where = idCondition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + id + u' ' + idCondition;
+    const QString where =
+        idCondition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + id + u' ' + idCondition;
     QStringList columns{id};
     QStringList fields;
     for (const QString& tele : teles) {
         columns << d.quote(tele);
-        fields << QStringLiteral("SELECT ") + id + QStringLiteral(", ") + d.quote(tele) + QStringLiteral(" FROM u");
+        fields << QStringLiteral("SELECT ") + id + QStringLiteral(", ") + d.quote(tele) +
+                      QStringLiteral(" FROM u");
     }
     if (d.engine() == SqlEngine::Postgres) {
         // The server walks each text with a series: faster than the recursion below.
@@ -74,10 +76,11 @@ QString insertStatement(const SqlDialect& d, const QString& idCondition)
                               "CROSS JOIN LATERAL unnest(ARRAY[%6]) AS f(t) "
                               "CROSS JOIN LATERAL generate_series(1, length(t) - %7, %8) AS p(k)%9")
             .arg(d.quote("UserParts"), d.quote("UserID"), d.quote("Part"), id, d.quote("Users"),
-                 quoted.join(QStringLiteral(", ")), QString::number(kShortestPiece - 1), QString::number(kStep), where);
+                 quoted.join(QStringLiteral(", ")), QString::number(kShortestPiece - 1),
+                 QString::number(kStep), where);
     }
-    const QString users = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                          d.quote("Users") + where;
+    const QString users = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                          QStringLiteral(" FROM ") + d.quote("Users") + where;
     const QString piece = folds(d) ? QStringLiteral("lower(substr(t, k))") : QStringLiteral("substr(t, k)");
     // One row per piece: k walks each text by kStep while kShortestPiece characters remain.
     return QStringLiteral("WITH RECURSIVE u AS (%1), f(i, t) AS (%2), "
@@ -100,14 +103,14 @@ std::optional<SqlDialect::Condition> containsCondition(const SqlDialect& d, cons
     const QString beyond = QString::fromUcs4(U"\U0010FFFF");
     const QString userId = d.quote("UserID");
     const QString part = d.quote("Part");
-    const QString fromParts = QStringLiteral("SELECT ") + userId + QStringLiteral(" FROM ") + d.quote("UserParts") +
-                              QStringLiteral(" WHERE ") + part + QStringLiteral(" >= %1 AND ") + part +
-                              QStringLiteral(" < %2");
+    const QString fromParts = QStringLiteral("SELECT ") + userId + QStringLiteral(" FROM ") +
+                              d.quote("UserParts") + QStringLiteral(" WHERE ") + part +
+                              QStringLiteral(" >= %1 AND ") + part + QStringLiteral(" < %2");
     SqlDialect::Condition c;
     QStringList candidates;
     for (int shift = 0; shift < kStep; ++shift) {
-        const QString key =
-            QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()) + shift, chars.size() - shift);
+        const QString key = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()) + shift,
+                                              chars.size() - shift);
         const QString from = QStringLiteral(":partFrom%1").arg(shift);
         const QString to = QStringLiteral(":partTo%1").arg(shift);
         candidates << fromParts.arg(from, to);

@@ -208,7 +208,7 @@ bool UserNumberStore::insertRows(QSqlDatabase& db, const QList<NumberRow>& rows)
     return true;
 }
 
-bool UserNumberStore::build(const Progress& progress)
+bool UserNumberStore::build(const Progress& progress, bool cutParts)
 {
     m_error.clear();
     const SqlDialect& d = *m_dialect;
@@ -230,7 +230,8 @@ bool UserNumberStore::build(const Progress& progress)
                       QStringLiteral("DROP INDEX IF EXISTS ") + d.quote("ix_UserNumbers_UserID")};
     for (const char* table : {"UserNumbers", "UserNumbersDue"})
         clear << QStringLiteral("DELETE FROM ") + d.quote(QString::fromLatin1(table));
-    clear << partsClearStatements();
+    if (cutParts)
+        clear << partsClearStatements();
     for (const QString& statement : clear) {
         QSqlQuery q(db);
         if (!q.exec(statement))
@@ -267,7 +268,7 @@ bool UserNumberStore::build(const Progress& progress)
         return rows;
     });
     // The pieces need no reader: the engine cuts them while the pool reads the first chunks.
-    {
+    if (cutParts) {
         QSqlQuery cut(db);
         if (!cut.exec(parts::insertStatement(d))) {
             reading.cancel();
@@ -287,7 +288,9 @@ bool UserNumberStore::build(const Progress& progress)
     }
     // The planner learns the new table's size at once, not at the server's next round.
     QStringList afterRows = schemaStatements();
-    afterRows << QStringLiteral("ANALYZE ") + d.quote("UserNumbers") << QStringLiteral("ANALYZE ") + d.quote("UserParts");
+    afterRows << QStringLiteral("ANALYZE ") + d.quote("UserNumbers");
+    if (cutParts)
+        afterRows << QStringLiteral("ANALYZE ") + d.quote("UserParts");
     for (const QString& statement : afterRows) {
         QSqlQuery q(db);
         if (!q.exec(statement))

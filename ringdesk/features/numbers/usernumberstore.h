@@ -35,9 +35,10 @@ public:
     // Creates the tables, indexes and triggers that are missing. needsBuild: the numbers table was
     // new; needsPartsBuild: the pieces table was (as in a database of an earlier version).
     bool ensureSchema(bool* needsBuild, bool* needsPartsBuild = nullptr);
-    // Reads every contact anew, in one transaction; a cancelled or failed build leaves the tables as
+    // Reads every contact anew, in one transaction, and with cutParts cuts their pieces anew too (the
+    // pieces do not depend on the number rules); a cancelled or failed build leaves the tables as
     // they were.
-    bool build(const Progress& progress = {});
+    bool build(const Progress& progress = {}, bool cutParts = true);
     // Cuts the pieces of every contact anew (a build does it too), in one transaction.
     bool buildParts(const Progress& progress = {});
     // Reads the contacts written since the last catch-up.

@@ -341,9 +341,9 @@ TEST_F(NumberMatchingTest, NewRulesReadTheTableAgain)
 TEST_F(NumberMatchingTest, ContainsFromThePiecesFindsWhatTheScanFinds)
 {
     const char* const saved[] = {
-        "0755-26881234",         "+86 755 2688 1234 转 8001", "13800138000",    "（０２１）６６６６８８８８",
-        "Tel:13912345678 EXT 9", "50%_off\\\"x\"123456",         "😀13800138000", "123456",
-        "12345",                 "0086-21-66668888/9",        " 021 6666 8888 ",
+        "0755-26881234",   "+86 755 2688 1234 转 8001", "13800138000", "（０２１）６６６６８８８８",
+        "Tel:13912345678 EXT 9", "50%_off\\\"x\"123456", "😀13800138000", "123456", "12345",
+        "0086-21-66668888/9", " 021 6666 8888 ",
     };
     for (const char* s : saved)
         addContact(QString::fromUtf8(s), QString::fromUtf8(s));
@@ -367,7 +367,9 @@ TEST_F(NumberMatchingTest, ContainsFollowsEditsDeletesAndImports)
 {
     install();
     const qlonglong id = addContact(QStringLiteral("甲"), QStringLiteral("0755-26881234"));
-    const auto contains = [&](const qlonglong contact) { return QList{qMakePair(contact, ContactMatchKind::Contains)}; };
+    const auto contains = [](qlonglong contact) {
+        return QList{qMakePair(contact, ContactMatchKind::Contains)};
+    };
     EXPECT_EQ(containing(QStringLiteral("26881234")), QList{id});  // not read yet
     EXPECT_EQ(found(QStringLiteral("26881234")), contains(id));
     EXPECT_EQ(exec("SELECT COUNT(*) FROM " + q("UserPartsDue")).toInt(), 0);
