@@ -2,7 +2,8 @@
 // The caller look-up with number rules on a full-size database (100,000 contacts with six numbers
 // each, 1,000,000 calls): the time to read every contact's numbers into the canonical table at first
 // start, and CallRecords::FindUserByTele for known callers (as delivered, and spelled otherwise) and
-// unknown callers, with the same-number table and with the contains rule alone. Median and p99.
+// unknown callers, with the same-number table and its contains index, and with the contains rule alone
+// before that (a scan of the six columns). Median and p99.
 //
 //   bench_number_lookup [--contacts N] [--calls N] [--rounds N] [--engines sqlite,postgres]
 // PostgreSQL is measured when RINGSUITE_PG_HOST / RINGSUITE_PG_PORT (and RINGSUITE_PG_USER) name a
@@ -82,6 +83,9 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls, int rounds
     time(QStringLiteral("same number: known caller, +86 spelling"),
          [&](int r) { return QStringLiteral("+86 755 ") + contactTele(contact(r), 1).mid(4); }, true);
     time(QStringLiteral("same number: unknown caller"), unknown, false);
+    // The mobile's last eight digits read as a local landline: only the contains rule finds it.
+    time(QStringLiteral("contains rule from the pieces: known caller"),
+         [&](int r) { return contactTele(contact(r), 2).right(8); }, true);
     return rows;
 }
 

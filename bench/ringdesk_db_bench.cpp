@@ -126,11 +126,7 @@ void fill(QSqlDatabase& db, const SqlDialect& d, int contacts, int calls)
     }
     if (!db.commit())
         die(QStringLiteral("commit"), db.lastError());
-    // The telephone index was built on the empty table; rebuild it once for the bulk load.
-    if (d.engine() == SqlEngine::Sqlite)
-        QSqlQuery(db).exec(QStringLiteral("INSERT INTO [UsersTele] ([UsersTele]) VALUES ('optimize')"));
-    QSqlQuery(db).exec(d.engine() == SqlEngine::Postgres ? QStringLiteral("ANALYZE")
-                                                         : QStringLiteral("ANALYZE"));
+    QSqlQuery(db).exec(QStringLiteral("ANALYZE"));
 }
 
 std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls)
@@ -211,11 +207,6 @@ std::vector<Row> runEngine(SqlEngine engine, int contacts, int calls)
         };
         if (qEnvironmentVariableIsSet("RINGDESK_BENCH_EXPLAIN")) {  // how the engine answers the look-up
             const SqlDialect::Condition c = d.telephoneContains(contactTele(17, 1));
-            {
-                QSqlQuery probe(db);
-                std::printf("  telephone index: %s\n",
-                            probe.exec(d.telephoneIndexProbe()) && probe.next() ? "present" : "absent");
-            }
             QString sql = c.sql;
             for (const auto& v : c.values) {  // EXPLAIN cannot be prepared: the driver quotes the values
                 QSqlField f(QStringLiteral("v"), QMetaType(QMetaType::QString));

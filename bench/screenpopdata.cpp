@@ -114,8 +114,6 @@ void fill(TdmTele& dm, int contacts, int calls)
              contact + QStringLiteral(" + 1 END FROM ") + series(QString::number(calls)));
     if (!db.commit())
         die(db.lastError().text());
-    if (!pg)
-        QSqlQuery(db).exec(QStringLiteral("INSERT INTO [UsersTele] ([UsersTele]) VALUES ('optimize')"));
     exec(db, QStringLiteral("ANALYZE"));
 }
 

@@ -77,22 +77,23 @@ bool CallRecords::findByMatcher(ContactMatcher& matcher, const QString& number)
         values.append({first.last(), m_sameNumber.at(i)});
     }
     const QString id = quote(QStringLiteral("ID"));
+    const QString users = quote(QStringLiteral("Users"));
     auto inSet = [&](const QStringList& names) {
         return names.isEmpty() ? QStringLiteral("1 = 0") : id + QStringLiteral(" IN (") + names.join(u',') + u')';
     };
-    // No "1 = 0 OR …": the engines would then scan instead of using the telephone index.
-    QStringList where;
-    if (!same.isEmpty() || !contains)
-        where << inSet(same);
+    // One set of keys, not "same OR contains": the server plans an OR beside a subquery as a scan.
+    QString where = inSet(same);
     if (contains) {
         const SqlDialect::Condition c = m_dm.telephoneContains(number);
-        where << c.sql;
+        where = same.isEmpty() ? c.sql
+                               : id + QStringLiteral(" IN (SELECT ") + id + QStringLiteral(" FROM ") + users +
+                                     QStringLiteral(" WHERE ") + c.sql + QStringLiteral(" UNION ALL SELECT ") + id +
+                                     QStringLiteral(" FROM ") + users + QStringLiteral(" WHERE ") + where + u')';
         values += c.values;
     }
     m_users->close();
     m_users->clearBindings();
-    m_users->setSql(QStringList{QStringLiteral("SELECT * FROM ") + quote(QStringLiteral("Users")),
-                                QStringLiteral("WHERE ") + where.join(QStringLiteral(" OR ")),
+    m_users->setSql(QStringList{QStringLiteral("SELECT * FROM ") + users, QStringLiteral("WHERE ") + where,
                                 QStringLiteral("ORDER BY CASE WHEN ") + inSet(first) +
                                     QStringLiteral(" THEN 0 ELSE 1 END, ") + id});
     for (const auto& v : values)

@@ -150,7 +150,6 @@ void TdmTele::AfterConnect()
 {
     QSqlDatabase db = database();
     updatescript::runUpgrade(db, *m_dialect, m_appDir);
-    m_telephoneIndexed = schema::ensureTelephoneIndex(db, *m_dialect);
 }
 
 void TdmTele::Disconnect()
@@ -275,6 +274,14 @@ QString TdmTele::LogCall(const QString& number, const QDateTime& callTime)
     if (stored)
         linkToSoleContact(number, timeText);
     return timeText;
+}
+
+SqlDialect::Condition TdmTele::telephoneContains(const QString& text) const
+{
+    if (m_contactMatcher)
+        if (std::optional<SqlDialect::Condition> indexed = m_contactMatcher->containsCondition(text))
+            return *indexed;
+    return m_dialect->telephoneContains(text);
 }
 
 void TdmTele::linkToSoleContact(const QString& number, const QString& timeText)

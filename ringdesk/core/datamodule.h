@@ -49,11 +49,9 @@ public:
     RecordSet& aqyTem() { return *m_aqyTem; }
     RecordSet& aqyTele() { return *m_aqyTele; }
 
-    // The caller look-up's condition on Users (any of Tele1 … Tele6 contains the text).
-    SqlDialect::Condition telephoneContains(const QString& text) const
-    {
-        return m_dialect->telephoneContains(text, m_telephoneIndexed);
-    }
+    // The caller look-up's condition on Users (any of Tele1 … Tele6 contains the text): from the
+    // contact matcher's index when it has one for the text, else a scan of the columns.
+    SqlDialect::Condition telephoneContains(const QString& text) const;
 
     // The same-number look-up a feature installs (owned here); null: the contains rule alone.
     void setContactMatcher(std::unique_ptr<ContactMatcher> matcher) { m_contactMatcher = std::move(matcher); }
@@ -137,6 +135,5 @@ private:
     RecordSet* m_aqyTem = nullptr;
     RecordSet* m_aqyTele = nullptr;
     bool m_logsHaveUserId = false;  // once there, the column stays
-    bool m_telephoneIndexed = false;
     std::unique_ptr<ContactMatcher> m_contactMatcher;
 };

@@ -51,27 +51,17 @@ QString PostgresDialect::tablesAndViewsQuery() const
 
 QString PostgresDialect::containsTest(const QString& column, const QString& placeholder) const
 {
-    // Backslash is LIKE's escape here already; without an ESCAPE clause the trigram index applies.
+    // Backslash is LIKE's escape here already.
     return quote(column) + QStringLiteral(" LIKE ") + placeholder;
 }
 
-QStringList PostgresDialect::telephoneIndexStatements() const
+QStringList PostgresDialect::retiredTelephoneIndexStatements() const
 {
-    // pg_trgm lets LIKE '%…%' use an index. Creating the extension needs the right to create in the
-    // database; without it the look-up scans, which is slower but right. No pending list: contacts
-    // come one at a time, and a long pending list would make the planner scan the table instead.
-    QStringList s{QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")};
+    // The pg_trgm extension stays: other objects of the database may use it.
+    QStringList s;
     for (const QString& column : contactcolumns::telephoneFields())
-        s << QStringLiteral("CREATE INDEX IF NOT EXISTS \"ix_users_%1_trgm\" ON \"users\" USING gin "
-                            "(\"%1\" gin_trgm_ops) WITH (fastupdate = off)")
-                 .arg(column.toLower());
+        s << QStringLiteral("DROP INDEX IF EXISTS \"ix_users_%1_trgm\"").arg(column.toLower());
     return s;
-}
-
-QString PostgresDialect::telephoneIndexProbe() const
-{
-    return QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() "
-                          "AND indexname = 'ix_users_tele6_trgm'");
 }
 
 QString PostgresDialect::columnType(ColumnType type) const

@@ -17,8 +17,7 @@ public:
     QString dayOf(const QString& expression) const override;
     QString tablesAndViewsQuery() const override;
     QString containsTest(const QString& column, const QString& placeholder) const override;
-    QStringList telephoneIndexStatements() const override;
-    QString telephoneIndexProbe() const override;
+    QStringList retiredTelephoneIndexStatements() const override;
     QString columnType(ColumnType type) const override;
     bool logCall(QSqlDatabase& db, const QString& number, const QString& timeText, bool* stored,
                  QString* error) const override;

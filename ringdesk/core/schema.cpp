@@ -164,7 +164,7 @@ bool ensure(QSqlDatabase& db, const SqlDialect& dialect, QString* error)
     if (found < 0)
         return false;
     if (found > 0) {  // a database prepared elsewhere keeps its tables
-        ensureTelephoneIndex(db, dialect);
+        retireTelephoneIndex(db, dialect);
         return true;
     }
     if (!db.transaction()) {
@@ -178,10 +178,8 @@ bool ensure(QSqlDatabase& db, const SqlDialect& dialect, QString* error)
             const QString failure = q.lastError().text() + QStringLiteral("\n") + statement;
             db.rollback();
             // Another desk may have created the schema at the same moment.
-            if (anyClientTable(db, dialect, nullptr) > 0) {
-                ensureTelephoneIndex(db, dialect);
+            if (anyClientTable(db, dialect, nullptr) > 0)
                 return true;
-            }
             if (error)
                 *error = failure;
             return false;
@@ -193,39 +191,16 @@ bool ensure(QSqlDatabase& db, const SqlDialect& dialect, QString* error)
         db.rollback();
         return false;
     }
-    ensureTelephoneIndex(db, dialect);
     return true;
 }
 
-bool ensureTelephoneIndex(QSqlDatabase& db, const SqlDialect& dialect)
+void retireTelephoneIndex(QSqlDatabase& db, const SqlDialect& dialect)
 {
-    {
-        QSqlQuery probe(db);
-        if (probe.exec(dialect.telephoneIndexProbe()) && probe.next())
-            return true;
-    }
-    // The embedded engine builds it in one transaction; on the server each statement stands alone
-    // so that a missing extension right only costs the index.
-    const bool together = dialect.engine() == SqlEngine::Sqlite;
-    if (together && !db.transaction())
-        return false;
-    bool ok = true;
-    for (const QString& statement : dialect.telephoneIndexStatements()) {
+    for (const QString& statement : dialect.retiredTelephoneIndexStatements()) {
         QSqlQuery q(db);
-        if (!q.exec(statement)) {
+        if (!q.exec(statement))
             qWarning("telephone index: %s", qUtf8Printable(q.lastError().text()));
-            ok = false;
-            if (together)
-                break;
-        }
     }
-    if (together) {
-        if (ok)
-            ok = db.commit();
-        if (!ok)
-            db.rollback();
-    }
-    return ok;
 }
 
 }  // namespace schema

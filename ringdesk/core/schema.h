@@ -17,12 +17,15 @@ QStringList createStatements(const SqlDialect& dialect);
 // Names of the user tables and views of the connected database.
 QStringList tablesAndViews(QSqlDatabase& db, const SqlDialect& dialect, QString* error = nullptr);
 
-// Creates the schema when none of Users, Logs, State exists (in one transaction), then the telephone
-// index. True when the schema is there afterwards (created now or found); false with *error otherwise.
+// Creates the schema when none of Users, Logs, State exists (in one transaction); in a database that
+// has them, drops the telephone index of earlier versions. True when the schema is there afterwards
+// (created now or found); false with *error otherwise.
 bool ensure(QSqlDatabase& db, const SqlDialect& dialect, QString* error = nullptr);
 
-// Builds the trigram index of the contacts' telephone numbers when it is missing (also on a database
-// prepared elsewhere). False when it could not be built; the look-up then scans.
-bool ensureTelephoneIndex(QSqlDatabase& db, const SqlDialect& dialect);
+// Drops the trigram index of the six telephone columns that earlier versions built: every contact
+// write paid for it. The contact matcher indexes the contains rule instead, outside the writes
+// (ContactMatcher::containsCondition). An older desk on the same server builds the trigram index
+// again for itself, which costs only speed.
+void retireTelephoneIndex(QSqlDatabase& db, const SqlDialect& dialect);
 
 }  // namespace schema

@@ -15,9 +15,8 @@ QString SqlDialect::containsTest(const QString& column, const QString& placehold
     return quote(column) + QStringLiteral(" LIKE ") + placeholder + QStringLiteral(" ESCAPE '\\'");
 }
 
-SqlDialect::Condition SqlDialect::telephoneContains(const QString& text, bool indexed) const
+SqlDialect::Condition SqlDialect::telephoneContains(const QString& text) const
 {
-    Q_UNUSED(indexed);  // an index on the columns themselves serves this form
     Condition c;
     QStringList tests;
     const QStringList& columns = contactcolumns::telephoneFields();

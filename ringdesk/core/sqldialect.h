@@ -36,18 +36,16 @@ public:
     virtual QString dayOf(const QString& expression) const = 0;
     // "column contains the bound text", with the parameter bound to containsPattern(text).
     virtual QString containsTest(const QString& column, const QString& placeholder) const;
-    // "A contact's telephone column contains the text": a condition on Users and its bound values.
-    // Answered from a trigram index where the engine has one, else by a scan of the six columns.
+    // "A contact's telephone column contains the text": a condition on Users and its bound values,
+    // a scan of the six columns. A contact matcher may answer the same from its own index.
     struct Condition {
         QString sql;
         QList<QPair<QString, QVariant>> values;
     };
-    // indexed: whether the telephone index exists (schema::ensureTelephoneIndex answered true).
-    virtual Condition telephoneContains(const QString& text, bool indexed = true) const;
-    // Statements that build that index when it is missing (each run alone; failures leave the scan).
-    virtual QStringList telephoneIndexStatements() const = 0;
-    // A statement answering one row when the telephone index exists.
-    virtual QString telephoneIndexProbe() const = 0;
+    Condition telephoneContains(const QString& text) const;
+    // Statements that drop the trigram index of the six columns that earlier versions kept on Users
+    // (each harmless when it is missing): every contact write paid for it.
+    virtual QStringList retiredTelephoneIndexStatements() const = 0;
 
     // One row per user table and view: their names.
     virtual QString tablesAndViewsQuery() const = 0;

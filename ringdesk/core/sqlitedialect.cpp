@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ringdesk/core/sqlitedialect.h"
 
-#include "ringdesk/core/contactcolumns.h"
-
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -50,46 +48,13 @@ QString SqliteDialect::tablesAndViewsQuery() const
                           "ORDER BY name");
 }
 
-SqlDialect::Condition SqliteDialect::telephoneContains(const QString& text, bool indexed) const
+QStringList SqliteDialect::retiredTelephoneIndexStatements() const
 {
-    // The trigram index finds substrings of three characters or more; shorter texts are scanned.
-    if (!indexed || text.size() < 3)
-        return SqlDialect::telephoneContains(text, false);
-    QString phrase = text;
-    phrase.replace(u'"', QStringLiteral("\"\""));
-    Condition c;
-    c.sql = QStringLiteral("[ID] IN (SELECT rowid FROM [UsersTele] WHERE [UsersTele] MATCH :tele)");
-    c.values.append({QStringLiteral(":tele"), u'"' + phrase + u'"'});
-    return c;
-}
-
-QStringList SqliteDialect::telephoneIndexStatements() const
-{
-    // An external-content FTS5 table over the six numbers, kept in step by triggers.
-    const QStringList& telephones = contactcolumns::telephoneFields();
-    const QString cols = telephones.join(QStringLiteral(", "));
-    const QString oldCols = QStringLiteral("old.") + telephones.join(QStringLiteral(", old."));
-    const QString newCols = QStringLiteral("new.") + telephones.join(QStringLiteral(", new."));
-    const QString add = QStringLiteral("INSERT INTO [UsersTele] (rowid, ") + cols +
-                        QStringLiteral(") VALUES (new.ID, ") + newCols + QStringLiteral(");");
-    const QString remove = QStringLiteral("INSERT INTO [UsersTele] ([UsersTele], rowid, ") + cols +
-                           QStringLiteral(") VALUES ('delete', old.ID, ") + oldCols + QStringLiteral(");");
-    return {
-        QStringLiteral("CREATE VIRTUAL TABLE [UsersTele] USING fts5(") + cols +
-            QStringLiteral(", content='Users', content_rowid='ID', tokenize='trigram')"),
-        QStringLiteral("CREATE TRIGGER [UsersTele_ai] AFTER INSERT ON [Users] BEGIN ") + add +
-            QStringLiteral(" END"),
-        QStringLiteral("CREATE TRIGGER [UsersTele_ad] AFTER DELETE ON [Users] BEGIN ") + remove +
-            QStringLiteral(" END"),
-        QStringLiteral("CREATE TRIGGER [UsersTele_au] AFTER UPDATE ON [Users] BEGIN ") + remove + u' ' + add +
-            QStringLiteral(" END"),
-        QStringLiteral("INSERT INTO [UsersTele] ([UsersTele]) VALUES ('rebuild')"),
-    };
-}
-
-QString SqliteDialect::telephoneIndexProbe() const
-{
-    return QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'UsersTele_au'");
+    // The full-text table over the six columns and the triggers that fed it.
+    return {QStringLiteral("DROP TRIGGER IF EXISTS [UsersTele_ai]"),
+            QStringLiteral("DROP TRIGGER IF EXISTS [UsersTele_ad]"),
+            QStringLiteral("DROP TRIGGER IF EXISTS [UsersTele_au]"),
+            QStringLiteral("DROP TABLE IF EXISTS [UsersTele]")};
 }
 
 QString SqliteDialect::columnType(ColumnType type) const

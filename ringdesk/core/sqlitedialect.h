@@ -16,9 +16,7 @@ public:
     QString hourOf(const QString& expression) const override;
     QString dayOf(const QString& expression) const override;
     QString tablesAndViewsQuery() const override;
-    Condition telephoneContains(const QString& text, bool indexed = true) const override;
-    QStringList telephoneIndexStatements() const override;
-    QString telephoneIndexProbe() const override;
+    QStringList retiredTelephoneIndexStatements() const override;
     QString columnType(ColumnType type) const override;
     bool logCall(QSqlDatabase& db, const QString& number, const QString& timeText, bool* stored,
                  QString* error) const override;

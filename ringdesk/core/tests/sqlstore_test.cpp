@@ -351,9 +351,8 @@ TEST_P(SqlStoreTest, TelephoneSearchFindsANumberInAnyOfTheSixColumns)
         "INSERT INTO Users (Corp, Tele1, Tele4) VALUES ('a', '0755-26881234', '13912345678')"));
     exec(QStringLiteral("INSERT INTO Users (Corp, Tele6) VALUES ('b', '020-8765\"43')"));
     exec(QStringLiteral("INSERT INTO Users (Corp, Tele2) VALUES ('c', '88')"));
-    // Every answer is checked with the index and with the plain scan.
-    auto foundBy = [&](const QString& text, bool indexed) {
-        const SqlDialect::Condition c = d().telephoneContains(text, indexed);
+    auto found = [&](const QString& text) {
+        const SqlDialect::Condition c = d().telephoneContains(text);
         RecordSet rs(m_db->connectionName(), d());
         rs.setSql({QStringLiteral("SELECT Corp FROM Users"), QStringLiteral("WHERE ") + c.sql,
                    QStringLiteral("ORDER BY ID")});
@@ -365,27 +364,38 @@ TEST_P(SqlStoreTest, TelephoneSearchFindsANumberInAnyOfTheSixColumns)
             corps << RecordSet::textOf(rs.value(i, 0));
         return corps.join(u',');
     };
-    auto found = [&](const QString& text) {
-        const QString indexed = foundBy(text, true);
-        EXPECT_EQ(indexed, foundBy(text, false)) << text.toStdString();
-        return indexed;
-    };
     EXPECT_EQ(found(QStringLiteral("26881234")), QStringLiteral("a"));  // the local part of Tele1
     EXPECT_EQ(found(QStringLiteral("12345678")), QStringLiteral("a"));  // Tele4
     EXPECT_EQ(found(QStringLiteral("765\"4")), QStringLiteral("b"));    // a quote in the search text
     EXPECT_EQ(found(QStringLiteral("88")), QStringLiteral("a,c"));      // short texts too
     EXPECT_EQ(found(QStringLiteral("99999")), QString());
+}
 
-    // The index follows changes of the contacts.
-    exec(QStringLiteral("UPDATE Users SET Tele4 = '13600000000' WHERE Corp = 'a'"));
-    EXPECT_EQ(found(QStringLiteral("12345678")), QString());
-    EXPECT_EQ(found(QStringLiteral("36000")), QStringLiteral("a"));
-    exec(QStringLiteral("DELETE FROM Users WHERE Corp = 'b'"));
-    EXPECT_EQ(found(QStringLiteral("8765")), QString());
-    // Its own tables stay out of the table list.
+// Earlier versions kept a trigram index of the six columns, which every contact write paid for.
+TEST_P(SqlStoreTest, TheTrigramIndexOfEarlierVersionsIsDroppedWhenTheSchemaIsChecked)
+{
+    const bool pg = GetParam() == SqlEngine::Postgres;
+    QStringList earlier;
+    if (pg) {
+        earlier << QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm");
+        for (int k = 1; k <= 6; ++k)
+            earlier << QStringLiteral("CREATE INDEX ix_users_tele%1_trgm ON users USING gin (tele%1 gin_trgm_ops)")
+                           .arg(k);
+    } else {
+        earlier << QStringLiteral("CREATE VIRTUAL TABLE UsersTele USING fts5(Tele1, Tele2, Tele3, Tele4, Tele5, "
+                                  "Tele6, content='Users', content_rowid='ID', tokenize='trigram')");
+        for (const char* event : {"ai AFTER INSERT", "ad AFTER DELETE", "au AFTER UPDATE"})
+            earlier << QStringLiteral("CREATE TRIGGER UsersTele_%1 ON Users BEGIN SELECT 1; END")
+                           .arg(QLatin1String(event));
+    }
+    for (const QString& statement : earlier)
+        exec(statement);
+    const QString left = pg ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE '%trgm'")
+                            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'UsersTele%'");
+    ASSERT_GT(scalar(left).toInt(), 0);
     QSqlDatabase conn = db();
-    for (const QString& name : schema::tablesAndViews(conn, d()))
-        EXPECT_FALSE(name.startsWith(QStringLiteral("UsersTele"), Qt::CaseInsensitive)) << name.toStdString();
+    ASSERT_TRUE(schema::ensure(conn, d()));
+    EXPECT_EQ(scalar(left).toInt(), 0);
 }
 
 // --- call logging -----------------------------------------------------------------------------

@@ -17,6 +17,7 @@ const QString kAreaCode = QStringLiteral("区号");
 const QString kOutsideLine = QStringLiteral("出局号");
 const QString kIpPrefixes = QStringLiteral("IP长途前缀");
 const QString kBuiltWith = QStringLiteral("号码表规则");  // the rules the table was read under
+const QString kPartsCut = QStringLiteral("号码片段");     // "1" once the contains index was cut whole
 
 QStringList listOf(const QString& text)
 {
@@ -34,6 +35,10 @@ public:
     QList<qlonglong> sameNumber(const QString& delivered) override
     {
         return m_store->sameNumber(delivered);
+    }
+    std::optional<SqlDialect::Condition> containsCondition(const QString& text) override
+    {
+        return m_store->containsCondition(text);
     }
 
 private:
@@ -78,19 +83,29 @@ bool installMatching(TdmTele& dm, const UserNumberStore::Progress& progress, QSt
     dm.setContactMatcher({});
     const NumberRules rules = loadRules(dm);
     auto store = std::make_unique<UserNumberStore>(dm.connectionName(), dm.dialect(), NumberReader(rules));
-    bool isNew = false;
-    if (!store->ensureSchema(&isNew)) {
+    bool isNew = false, partsNew = false;
+    if (!store->ensureSchema(&isNew, &partsNew)) {
         if (error)
             *error = store->lastError();
         return false;
     }
+    // Pieces missing: a database of an earlier version, or a cut that did not finish.
+    const bool cutParts = partsNew || dm.ReadStateValue(kSection, kPartsCut, QString()) != QLatin1String("1");
     if (isNew || dm.ReadStateValue(kSection, kBuiltWith, QString()) != fingerprint(rules)) {
-        if (!store->build(progress)) {
+        if (!store->build(progress, cutParts)) {
             if (error)
                 *error = store->lastError();
             return false;
         }
         dm.WriteStateValue(kSection, kBuiltWith, fingerprint(rules));
+        dm.WriteStateValue(kSection, kPartsCut, QStringLiteral("1"));
+    } else if (cutParts) {
+        if (!store->buildParts(progress)) {
+            if (error)
+                *error = store->lastError();
+            return false;
+        }
+        dm.WriteStateValue(kSection, kPartsCut, QStringLiteral("1"));
     }
     dm.setContactMatcher(std::make_unique<StoreMatcher>(std::move(store)));
     return true;

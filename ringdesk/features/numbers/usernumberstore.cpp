@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ringdesk/features/numbers/usernumberstore.h"
 
+#include "ringdesk/features/numbers/telephoneparts.h"
+
 #include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,7 +39,7 @@ QStringList UserNumberStore::schemaStatements() const
     const SqlDialect& d = *m_dialect;
     const QString integer = d.columnType(SqlDialect::ColumnType::Integer);
     const QString text = d.columnType(SqlDialect::ColumnType::Text);
-    return {QStringLiteral("CREATE TABLE IF NOT EXISTS ") + d.quote("UserNumbers") + QStringLiteral(" (") +
+    QStringList s{QStringLiteral("CREATE TABLE IF NOT EXISTS ") + d.quote("UserNumbers") + QStringLiteral(" (") +
                 d.quote("UserID") + u' ' + integer + QStringLiteral(" NOT NULL, ") + d.quote("Field") + u' ' +
                 text + QStringLiteral(", ") + d.quote("Canonical") + u' ' + text + QStringLiteral(", ") +
                 d.quote("Extension") + u' ' + text + u')',
@@ -48,31 +50,39 @@ QStringList UserNumberStore::schemaStatements() const
                 QStringLiteral(" ON ") + d.quote("UserNumbers") + QStringLiteral(" (") + d.quote("UserID") + u')',
             QStringLiteral("CREATE TABLE IF NOT EXISTS ") + d.quote("UserNumbersDue") + QStringLiteral(" (") +
                 d.quote("UserID") + u' ' + integer + QStringLiteral(" NOT NULL)")};
+    return s + parts::tableStatements(d) + parts::indexStatements(d);
 }
 
 QStringList UserNumberStore::triggerStatements() const
+{
+    return dueTriggerStatements(QStringLiteral("UserNumbersDue"), QStringLiteral("numbers")) +
+           dueTriggerStatements(QStringLiteral("UserPartsDue"), QStringLiteral("parts"));
+}
+
+QStringList UserNumberStore::dueTriggerStatements(const QString& dueTable, const QString& stem) const
 {
     const SqlDialect& d = *m_dialect;
     QStringList teles;
     for (int k = 1; k <= kTeleColumns; ++k)
         teles << tele(k);
-    const QString due = QStringLiteral("INSERT INTO ") + d.quote("UserNumbersDue") + QStringLiteral(" (") +
+    const QString due = QStringLiteral("INSERT INTO ") + d.quote(dueTable) + QStringLiteral(" (") +
                         d.quote("UserID") + QStringLiteral(") VALUES ");
     const QString users = d.quote("Users");
     const QString id = d.quote("ID");
+    const QString triggerName = QStringLiteral("tr_Users_") + stem;
     if (d.engine() == SqlEngine::Sqlite) {
         auto trigger = [&](const QString& name, const QString& event, const QString& row) {
             return QStringLiteral("CREATE TRIGGER IF NOT EXISTS ") + d.quote(name) + QStringLiteral(" AFTER ") +
                    event + QStringLiteral(" ON ") + users + QStringLiteral(" BEGIN ") + due + u'(' + row +
                    u'.' + id + QStringLiteral("); END");
         };
-        return {trigger(QStringLiteral("tr_Users_numbers_insert"), QStringLiteral("INSERT"), QStringLiteral("NEW")),
-                trigger(QStringLiteral("tr_Users_numbers_update"),
+        return {trigger(triggerName + QStringLiteral("_insert"), QStringLiteral("INSERT"), QStringLiteral("NEW")),
+                trigger(triggerName + QStringLiteral("_update"),
                         QStringLiteral("UPDATE OF ") + teles.join(QStringLiteral(", ")), QStringLiteral("NEW")),
-                trigger(QStringLiteral("tr_Users_numbers_delete"), QStringLiteral("DELETE"), QStringLiteral("OLD"))};
+                trigger(triggerName + QStringLiteral("_delete"), QStringLiteral("DELETE"), QStringLiteral("OLD"))};
     }
-    const QString function = d.quote("UserNumbers_due");
-    const QString trigger = d.quote("tr_Users_numbers");
+    const QString function = d.quote(dueTable.chopped(3) + QStringLiteral("_due"));  // "UserNumbers_due"
+    const QString trigger = d.quote(triggerName);
     return {QStringLiteral("CREATE OR REPLACE FUNCTION ") + function +
                 QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                                "IF TG_OP = 'DELETE' THEN ") +
@@ -98,11 +108,13 @@ bool UserNumberStore::lockAgainstOtherDesks(QSqlDatabase& db)
     return false;
 }
 
-bool UserNumberStore::ensureSchema(bool* needsBuild)
+bool UserNumberStore::ensureSchema(bool* needsBuild, bool* needsPartsBuild)
 {
     m_error.clear();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    const bool existed = db.tables().contains(QStringLiteral("UserNumbers"), Qt::CaseInsensitive);
+    const QStringList tables = db.tables();
+    const bool existed = tables.contains(QStringLiteral("UserNumbers"), Qt::CaseInsensitive);
+    const bool partsExisted = tables.contains(QStringLiteral("UserParts"), Qt::CaseInsensitive);
     if (!db.transaction()) {
         m_error = db.lastError().text();
         return false;
@@ -124,6 +136,8 @@ bool UserNumberStore::ensureSchema(bool* needsBuild)
     }
     if (needsBuild)
         *needsBuild = !existed;
+    if (needsPartsBuild)
+        *needsPartsBuild = !partsExisted;
     return true;
 }
 
@@ -194,7 +208,7 @@ bool UserNumberStore::insertRows(QSqlDatabase& db, const QList<NumberRow>& rows)
     return true;
 }
 
-bool UserNumberStore::build(const Progress& progress)
+bool UserNumberStore::build(const Progress& progress, bool cutParts)
 {
     m_error.clear();
     const SqlDialect& d = *m_dialect;
@@ -216,6 +230,8 @@ bool UserNumberStore::build(const Progress& progress)
                       QStringLiteral("DROP INDEX IF EXISTS ") + d.quote("ix_UserNumbers_UserID")};
     for (const char* table : {"UserNumbers", "UserNumbersDue"})
         clear << QStringLiteral("DELETE FROM ") + d.quote(QString::fromLatin1(table));
+    if (cutParts)
+        clear << partsClearStatements();
     for (const QString& statement : clear) {
         QSqlQuery q(db);
         if (!q.exec(statement))
@@ -251,6 +267,15 @@ bool UserNumberStore::build(const Progress& progress)
             addRows(reader, contacts.at(i), rows);
         return rows;
     });
+    // The pieces need no reader: the engine cuts them while the pool reads the first chunks.
+    if (cutParts) {
+        QSqlQuery cut(db);
+        if (!cut.exec(parts::insertStatement(d))) {
+            reading.cancel();
+            reading.waitForFinished();
+            return fail(cut.lastError().text());
+        }
+    }
     for (int i = 0; i < chunks.size(); ++i) {
         const QList<NumberRow> rows = reading.resultAt(i);
         const bool stored = insertRows(db, rows);
@@ -264,6 +289,8 @@ bool UserNumberStore::build(const Progress& progress)
     // The planner learns the new table's size at once, not at the server's next round.
     QStringList afterRows = schemaStatements();
     afterRows << QStringLiteral("ANALYZE ") + d.quote("UserNumbers");
+    if (cutParts)
+        afterRows << QStringLiteral("ANALYZE ") + d.quote("UserParts");
     for (const QString& statement : afterRows) {
         QSqlQuery q(db);
         if (!q.exec(statement))
@@ -276,6 +303,53 @@ bool UserNumberStore::build(const Progress& progress)
     }
     if (progress)
         progress(total, total);
+    return true;
+}
+
+QStringList UserNumberStore::partsClearStatements() const
+{
+    // The indexes are made again after the rows, as for the numbers.
+    const SqlDialect& d = *m_dialect;
+    return parts::dropIndexStatements(d) + QStringList{QStringLiteral("DELETE FROM ") + d.quote("UserParts"),
+                                                       QStringLiteral("DELETE FROM ") + d.quote("UserPartsDue")};
+}
+
+bool UserNumberStore::buildParts(const Progress& progress)
+{
+    m_error.clear();
+    const SqlDialect& d = *m_dialect;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) {
+        m_error = db.lastError().text();
+        return false;
+    }
+    if (!lockAgainstOtherDesks(db))
+        return false;
+    // One statement does the work: the progress shows its start and its end.
+    if (progress && !progress(0, 1)) {
+        m_error = QStringLiteral("cancelled");
+        db.rollback();
+        return false;
+    }
+    QStringList statements = partsClearStatements();
+    statements << parts::insertStatement(d);
+    statements << schemaStatements();
+    statements << QStringLiteral("ANALYZE ") + d.quote("UserParts");
+    for (const QString& statement : statements) {
+        QSqlQuery q(db);
+        if (!q.exec(statement)) {
+            m_error = q.lastError().text();
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        m_error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    if (progress)
+        progress(1, 1);
     return true;
 }
 
@@ -293,8 +367,9 @@ bool UserNumberStore::catchUp()
     const SqlDialect& d = *m_dialect;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT DISTINCT ") + d.quote("UserID") + QStringLiteral(" FROM ") +
-                d.quote("UserNumbersDue"))) {
+    if (!q.exec(QStringLiteral("SELECT ") + d.quote("UserID") + QStringLiteral(" FROM ") + d.quote("UserNumbersDue") +
+                QStringLiteral(" UNION SELECT ") + d.quote("UserID") + QStringLiteral(" FROM ") +
+                d.quote("UserPartsDue"))) {
         m_error = q.lastError().text();
         return false;
     }
@@ -332,14 +407,16 @@ bool UserNumberStore::readContacts(const QList<qlonglong>& ids)
             return q.exec();
         };
         // The notes go first: a write after this reading notes its contact again.
-        QSqlQuery forget(db), drop(db), read(db);
+        for (const char* table : {"UserNumbersDue", "UserPartsDue", "UserNumbers", "UserParts"}) {
+            QSqlQuery forget(db);
+            if (!run(forget, QStringLiteral("DELETE FROM ") + d.quote(QString::fromLatin1(table)) +
+                                 QStringLiteral(" WHERE ") + d.quote("UserID") + QStringLiteral(" IN ") + in))
+                return fail(forget);
+        }
+        QSqlQuery cut(db), read(db);
+        if (!run(cut, parts::insertStatement(d, QStringLiteral("IN ") + in)))
+            return fail(cut);
         read.setForwardOnly(true);
-        if (!run(forget, QStringLiteral("DELETE FROM ") + d.quote("UserNumbersDue") + QStringLiteral(" WHERE ") +
-                             d.quote("UserID") + QStringLiteral(" IN ") + in))
-            return fail(forget);
-        if (!run(drop, QStringLiteral("DELETE FROM ") + d.quote("UserNumbers") + QStringLiteral(" WHERE ") +
-                           d.quote("UserID") + QStringLiteral(" IN ") + in))
-            return fail(drop);
         if (!run(read, QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                            d.quote("Users") + QStringLiteral(" WHERE ") + d.quote("ID") + QStringLiteral(" IN ") + in))
             return fail(read);
@@ -366,7 +443,8 @@ QList<qlonglong> UserNumberStore::sameNumber(const QString& text)
     const SqlDialect& d = *m_dialect;
     const CanonicalNumber n = m_reader.read(text);
     const QString fromDue = QStringLiteral("SELECT ") + d.quote("UserID") + QStringLiteral(", 1 FROM ") +
-                            d.quote("UserNumbersDue");
+                            d.quote("UserNumbersDue") + QStringLiteral(" UNION ALL SELECT ") + d.quote("UserID") +
+                            QStringLiteral(", 1 FROM ") + d.quote("UserPartsDue");
     const QString fromSame = QStringLiteral("SELECT ") + d.quote("UserID") + QStringLiteral(", 0 FROM ") +
                              d.quote("UserNumbers") + QStringLiteral(" WHERE ") + d.quote("Canonical") +
                              QStringLiteral(" = ?");
@@ -403,6 +481,11 @@ QList<qlonglong> UserNumberStore::sameNumber(const QString& text)
     std::sort(same.begin(), same.end());
     same.erase(std::unique(same.begin(), same.end()), same.end());
     return same;
+}
+
+std::optional<SqlDialect::Condition> UserNumberStore::containsCondition(const QString& text) const
+{
+    return parts::containsCondition(*m_dialect, text);
 }
 
 }  // namespace numbers

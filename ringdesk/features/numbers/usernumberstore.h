@@ -5,15 +5,18 @@
 #include "ringdesk/features/numbers/numberreader.h"
 
 #include <functional>
+#include <optional>
 
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
 // The canonical number of every telephone column of every contact, in UserNumbers(UserID, Field,
-// Canonical, Extension), indexed by Canonical. Triggers on Users note each written contact in
-// UserNumbersDue (whatever wrote it: this desk, an import, an older desk on the same server); the
-// reader cannot run there, so the look-up reads the noted contacts first.
+// Canonical, Extension), indexed by Canonical, and the pieces of every column's text that index the
+// contains rule (telephoneparts.h). Triggers on Users note each written contact in UserNumbersDue and
+// UserPartsDue (whatever wrote it: this desk, an import, an older desk on the same server); the
+// reader cannot run there, so the look-up reads the noted contacts first. The pieces have notes of
+// their own: an older desk reads and forgets the numbers' notes without cutting pieces.
 namespace numbers {
 
 // One row of UserNumbers.
@@ -29,16 +32,22 @@ public:
 
     UserNumberStore(QString connectionName, const SqlDialect& dialect, NumberReader reader);
 
-    // Creates the tables, indexes and triggers that are missing. needsBuild: the table was new.
-    bool ensureSchema(bool* needsBuild);
-    // Reads every contact anew, in one transaction; a cancelled or failed build leaves the table as
-    // it was.
-    bool build(const Progress& progress = {});
+    // Creates the tables, indexes and triggers that are missing. needsBuild: the numbers table was
+    // new; needsPartsBuild: the pieces table was (as in a database of an earlier version).
+    bool ensureSchema(bool* needsBuild, bool* needsPartsBuild = nullptr);
+    // Reads every contact anew, in one transaction, and with cutParts cuts their pieces anew too (the
+    // pieces do not depend on the number rules); a cancelled or failed build leaves the tables as
+    // they were.
+    bool build(const Progress& progress = {}, bool cutParts = true);
+    // Cuts the pieces of every contact anew (a build does it too), in one transaction.
+    bool buildParts(const Progress& progress = {});
     // Reads the contacts written since the last catch-up.
     bool catchUp();
     // Contacts with a number reading as the same canonical number as the text, lowest ID first,
     // after reading the contacts written since the last look-up.
     QList<qlonglong> sameNumber(const QString& text);
+    // The contains rule for the text from the pieces (see ContactMatcher::containsCondition).
+    std::optional<SqlDialect::Condition> containsCondition(const QString& text) const;
 
     const NumberReader& reader() const { return m_reader; }
     void setReader(NumberReader reader) { m_reader = std::move(reader); }
@@ -49,7 +58,11 @@ private:
     // the transaction rolled back when the lock cannot be taken.
     bool lockAgainstOtherDesks(QSqlDatabase& db);
     QStringList schemaStatements() const;
+    // Empties the pieces and their notes and drops their indexes (schemaStatements makes them again).
+    QStringList partsClearStatements() const;
     QStringList triggerStatements() const;
+    // Triggers that note every contact written in the due table; names from stem.
+    QStringList dueTriggerStatements(const QString& dueTable, const QString& stem) const;
     QString tele(int k) const;
     QString insertStatement() const;
     static QString idList(int count);

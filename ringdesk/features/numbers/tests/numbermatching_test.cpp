@@ -57,6 +57,35 @@ protected:
         }
         return out;
     }
+    // The contacts a contains condition selects, lowest first.
+    QList<qlonglong> selectedBy(const SqlDialect::Condition& c)
+    {
+        QSqlQuery query(m_dm->database());
+        query.prepare("SELECT " + q("ID") + " FROM " + q("Users") + " WHERE " + c.sql + " ORDER BY " + q("ID"));
+        for (const auto& v : c.values)
+            query.bindValue(v.first, v.second);
+        EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
+        QList<qlonglong> ids;
+        while (query.next())
+            ids << query.value(0).toLongLong();
+        return ids;
+    }
+    // The contains rule as the desk answers it (from the pieces when they can) and as a scan.
+    QList<qlonglong> containing(const QString& text) { return selectedBy(m_dm->telephoneContains(text)); }
+    QList<qlonglong> scanned(const QString& text) { return selectedBy(m_dm->dialect().telephoneContains(text)); }
+    // A write from another connection (an import, another desk), behind this desk's back.
+    void writeElsewhere(const QString& statement, const QVariantList& values)
+    {
+        {
+            QSqlDatabase other = m_db->openConnection(QStringLiteral("elsewhere"));
+            QSqlQuery query(other);
+            ASSERT_TRUE(query.prepare(statement));
+            for (const QVariant& v : values)
+                query.addBindValue(v);
+            ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("elsewhere"));
+    }
     QStringList canonicalOf(qlonglong id)
     {
         QSqlQuery query(m_dm->database());
@@ -305,6 +334,91 @@ TEST_F(NumberMatchingTest, NewRulesReadTheTableAgain)
     numbers::saveRules(*m_dm, beijing);
     install();
     EXPECT_EQ(canonicalOf(id), QStringList{QStringLiteral("+861066668888")});
+}
+
+// The pieces must find whatever the scan of the columns finds: texts at every position of a column,
+// with separators, letters, LIKE's wildcards, quotes, Chinese and characters beyond 16 bits.
+TEST_F(NumberMatchingTest, ContainsFromThePiecesFindsWhatTheScanFinds)
+{
+    const char* const saved[] = {
+        "0755-26881234",   "+86 755 2688 1234 转 8001", "13800138000", "（０２１）６６６６８８８８",
+        "Tel:13912345678 EXT 9", "50%_off\\\"x\"123456", "😀13800138000", "123456", "12345",
+        "0086-21-66668888/9", " 021 6666 8888 ",
+    };
+    for (const char* s : saved)
+        addContact(QString::fromUtf8(s), QString::fromUtf8(s));
+    install();
+    const char* const delivered[] = {
+        "26881234", "075526881234", "0755-2688", "755-26", "55-268", "2688 1234 转", "1234 转 8001",
+        "13800138000", "3800138000", "800138", "00138000", "６６６６８８８８", "tel:139", "TEL:1391", "ext 9",
+        "50%_of", "%_off\\", "\"x\"123", "😀1380013", "138001", "123456", "234567", " 021 66", "66668888/9",
+        "8888/9", "99999999", "0755-26881234-",
+    };
+    for (const char* d : delivered) {
+        const QString text = QString::fromUtf8(d);
+        EXPECT_EQ(containing(text), scanned(text)) << d;
+    }
+    EXPECT_EQ(containing(QStringLiteral("800138")).size(), 2);
+}
+
+// Edits, deletes and imports change what the contains rule finds, before and after the look-up
+// reads the written contacts.
+TEST_F(NumberMatchingTest, ContainsFollowsEditsDeletesAndImports)
+{
+    install();
+    const qlonglong id = addContact(QStringLiteral("甲"), QStringLiteral("0755-26881234"));
+    const auto contains = [](qlonglong contact) {
+        return QList{qMakePair(contact, ContactMatchKind::Contains)};
+    };
+    EXPECT_EQ(containing(QStringLiteral("26881234")), QList{id});  // not read yet
+    EXPECT_EQ(found(QStringLiteral("26881234")), contains(id));
+    EXPECT_EQ(exec("SELECT COUNT(*) FROM " + q("UserPartsDue")).toInt(), 0);
+
+    exec("UPDATE " + q("Users") + " SET " + q("Tele1") + " = ?, " + q("Tele6") + " = ? WHERE " + q("ID") + " = ?",
+         {QStringLiteral("0755-26889999"), QStringLiteral("020-87654321"), id});
+    EXPECT_TRUE(containing(QStringLiteral("26881234")).isEmpty());
+    EXPECT_EQ(containing(QStringLiteral("87654321")), QList{id});
+    EXPECT_TRUE(found(QStringLiteral("26881234")).isEmpty());
+    EXPECT_EQ(found(QStringLiteral("26889999")), contains(id));
+    EXPECT_EQ(found(QStringLiteral("87654321")), contains(id));
+
+    writeElsewhere("INSERT INTO " + q("Users") + " (" + q("User") + ", " + q("Tele5") + ") VALUES (?, ?)",
+                   {QStringLiteral("导入"), QStringLiteral("传真 0571-8765 4321")});
+    const qlonglong imported = exec("SELECT MAX(" + q("ID") + ") FROM " + q("Users")).toLongLong();
+    EXPECT_EQ(containing(QStringLiteral("8765 4321")), QList{imported});
+    EXPECT_EQ(found(QStringLiteral("0571-8765")), contains(imported));
+
+    writeElsewhere("DELETE FROM " + q("Users") + " WHERE " + q("ID") + " = ?", {id});
+    EXPECT_TRUE(containing(QStringLiteral("87654321")).isEmpty());
+    EXPECT_TRUE(found(QStringLiteral("26889999")).isEmpty());
+    EXPECT_EQ(exec("SELECT COUNT(*) FROM " + q("UserParts") + " WHERE " + q("UserID") + " = ?", {id}).toInt(), 0);
+}
+
+// A database that a desk of the previous version kept: numbers read, no pieces yet.
+TEST_F(NumberMatchingTest, PiecesAreCutAtFirstStartOnADatabaseWithoutThem)
+{
+    const qlonglong before = addContact(QStringLiteral("旧"), QStringLiteral("0755-26881234"));
+    install();
+    const bool pg = m_dm->dialect().engine() == SqlEngine::Postgres;
+    const QStringList withoutPieces =
+        pg ? QStringList{"DROP TRIGGER tr_users_parts ON users", "DROP FUNCTION userparts_due()",
+                         "DROP TABLE userparts", "DROP TABLE userpartsdue"}
+           : QStringList{"DROP TRIGGER tr_Users_parts_insert", "DROP TRIGGER tr_Users_parts_update",
+                         "DROP TRIGGER tr_Users_parts_delete", "DROP TABLE UserParts", "DROP TABLE UserPartsDue"};
+    for (const QString& statement : withoutPieces) {
+        QSqlQuery drop(m_dm->database());  // not prepared: the server prepares no DDL
+        ASSERT_TRUE(drop.exec(statement)) << drop.lastError().text().toStdString();
+    }
+    const qlonglong after = addContact(QStringLiteral("新"), QStringLiteral("0755-26884321"));
+    QList<int> steps;
+    QString error;
+    ASSERT_TRUE(numbers::installMatching(
+        *m_dm, [&](int done, int total) { steps << done << total; return true; }, &error))
+        << error.toStdString();
+    EXPECT_EQ(steps, (QList{0, 1, 1, 1}));
+    EXPECT_EQ(found(QStringLiteral("26881234")), (QList{qMakePair(before, ContactMatchKind::Contains)}));
+    EXPECT_EQ(found(QStringLiteral("26884321")), (QList{qMakePair(after, ContactMatchKind::Contains)}));
+    EXPECT_EQ(containing(QStringLiteral("0755-2688")), (QList{before, after}));
 }
 
 }  // namespace
