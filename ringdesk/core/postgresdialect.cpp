@@ -10,6 +10,14 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 
+void PostgresDialect::prepareSession(QSqlDatabase& db) const
+{
+    // The schema's "IF NOT EXISTS" and "IF EXISTS" statements answer with notices, which the client
+    // library would print on the desk's error output at every start.
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET client_min_messages = warning"));
+}
+
 QString PostgresDialect::quote(const QString& identifier) const
 {
     // Quoted always ("user" is reserved), folded to lower case as unquoted names are.

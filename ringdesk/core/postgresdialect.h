@@ -9,6 +9,7 @@ class PostgresDialect : public SqlDialect {
 public:
     SqlEngine engine() const override { return SqlEngine::Postgres; }
     QString driverName() const override { return QStringLiteral("QPSQL"); }
+    void prepareSession(QSqlDatabase& db) const override;
     QString quote(const QString& identifier) const override;
     QString firstRows(const QString& select, int n) const override;
     QString dateParam(const QString& placeholder) const override;

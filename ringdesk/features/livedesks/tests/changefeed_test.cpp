@@ -217,13 +217,21 @@ TEST_F(TwoDesksTest, OlderRowTriggersGiveWayAndAStatementOfManyRowsAnnouncesEach
     EXPECT_EQ(exec(announcers.arg(1)).toInt(), 0);  // no row trigger left
     EXPECT_EQ(exec(announcers.arg(0)).toInt(), 6);  // insert, update and delete on both tables
 
+    // Added in one transaction and heard by desk B first, so that their news cannot reach B late,
+    // inside the statements below.
     QList<int> ids;
-    for (int k = 0; k < 3; ++k)
-        ids << addContact(QStringLiteral("批量%1").arg(k));
+    const QList<int> added = seenByB("contacts", [&] {
+        QSqlDatabase db = m_dm->database();
+        db.transaction();
+        for (int k = 0; k < 3; ++k)
+            ids << addContact(QStringLiteral("批量%1").arg(k));
+        db.commit();
+    });
     auto sorted = [](QList<int> list) {
         std::sort(list.begin(), list.end());
         return list;
     };
+    ASSERT_EQ(sorted(added), ids);
     const QVariantList bound{ids[0], ids[1], ids[2]};
     const QString among = " WHERE " + q("ID") + " IN (?, ?, ?)";
     EXPECT_EQ(sorted(seenByB("contacts", [&] { exec("UPDATE " + q("Users") + " SET " + q("Addr") + " = 'x'" + among, bound); })),
