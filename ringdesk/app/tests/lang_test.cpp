@@ -139,9 +139,10 @@ TEST_F(RingdeskLanguageFiles, EveryLanguageOpensTheSameMenuWithTheSameLetter)
     for (const auto& [langId, ext] : {std::pair{"2052", ""}, std::pair{"1033", ".eng"}, std::pair{"1028", ".chs"}}) {
         SCOPED_TRACE(langId);
         langcheck::clearAppDir();
-        if (*ext)
+        if (*ext) {
             ASSERT_TRUE(QFile::copy(langcheck::shipped(kBase + QLatin1String(ext)),
                                     langcheck::appDir() + kBase + QLatin1String(ext)));
+        }
         setenv("RINGSUITE_LANGID", langId, 1);
         TranInit({QStringLiteral("prog")});
         m_db->writeIniSettings();

@@ -129,7 +129,7 @@ TEST_F(NetworkDesksE2E, EveryCallReachesBothDesksAndIsStoredOnce)
         return;
     ASSERT_TRUE(waitFor([&] { return display->viewableWindows(kTitle).size() == 2; }, 30000));
 
-    for (const QString number : {QStringLiteral("13800138000"), QStringLiteral("02088886666")}) {
+    for (const QString& number : {QStringLiteral("13800138000"), QStringLiteral("02088886666")}) {
         SCOPED_TRACE(number.toStdString());
         ASSERT_TRUE(sim.command(QStringLiteral("call ") + number));
         ASSERT_TRUE(waitFor([&] { return storedCalls(number) >= 1; }, 15000));

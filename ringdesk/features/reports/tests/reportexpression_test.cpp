@@ -139,8 +139,9 @@ TEST(ReportExpression, DeepNestingShowsTheErrorInPlaceInsteadOfOverflowingTheSta
         const QString expanded = expandText(c.text, makeContext(c.variables));
         EXPECT_TRUE(expanded.startsWith(c.expanded)) << expanded.left(200).toStdString();
         EXPECT_TRUE(expanded.endsWith(QStringLiteral(" b"))) << expanded.right(200).toStdString();
-        if (c.expanded.contains(u'['))
+        if (c.expanded.contains(u'[')) {
             EXPECT_TRUE(expanded.contains(QStringLiteral("嵌套超过 256 层"))) << expanded.toStdString();
+        }
     }
 }
 

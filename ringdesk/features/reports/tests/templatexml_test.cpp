@@ -106,8 +106,9 @@ TEST(TemplateXml, HostileTemplatesAreRefusedWithTheLimitTheyPass)
     for (const auto& c : cases) {
         const TemplateReadResult r = readTemplate(c.data);
         EXPECT_EQ(r.ok, c.reason == nullptr) << c.what << ": " << r.error.left(200).toStdString();
-        if (c.reason)
+        if (c.reason) {
             EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.reason))) << c.what << ": " << r.error.toStdString();
+        }
     }
 
     // Variables of the same name in any case stay one, the last value kept, even past the limit's count.
