@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace sheets {
@@ -80,8 +81,8 @@ bool SqliteRows::bindable(const QVariant& value)
     }
 }
 
-bool SqliteRows::insert(const QSqlDatabase& db, const QString& statement, const QList<QList<QVariant>>& rows,
-                        const QList<int>& columns, QString* error)
+bool SqliteRows::insert(const QSqlDatabase& db, const QString& head, const QString& tuple, int perStatement,
+                        const QList<QList<QVariant>>& rows, const QList<int>& columns, QString* error)
 {
     sqlite3* handle = handleOf(db);
     if (!handle) {
@@ -92,25 +93,33 @@ bool SqliteRows::insert(const QSqlDatabase& db, const QString& statement, const 
         *error = QString::fromUtf8(sqlite3_errmsg(handle));
         return false;
     };
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare16_v2(handle, statement.constData(), int(statement.size() * sizeof(QChar)), &raw, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_finalize(raw);
-        return failed();
-    }
     // Finalized before returning, so that no statement outlives the call or the connection.
-    const std::unique_ptr<sqlite3_stmt, Finalize> q(raw);
-    for (const QList<QVariant>& row : rows) {
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            if (bind(q.get(), int(i + 1), row[columns[i]]) != SQLITE_OK)
-                return failed();
-        if (sqlite3_step(q.get()) != SQLITE_DONE) {
-            // The step's own message; reset reports the same error again.
-            const bool ok = failed();
-            sqlite3_reset(q.get());
-            return ok;
-        }
+    using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+    auto prepare = [&](qsizetype n, Statement* statement) {
+        QString text = head;
+        for (qsizetype i = 0; i < n; ++i)
+            text += (i ? QStringLiteral(", ") : QString()) + tuple;
+        sqlite3_stmt* raw = nullptr;
+        const int rc = sqlite3_prepare16_v2(handle, text.constData(), int(text.size() * sizeof(QChar)), &raw, nullptr);
+        statement->reset(raw);
+        return rc == SQLITE_OK;
+    };
+    Statement full, last;
+    for (qsizetype start = 0; start < rows.size(); start += perStatement) {
+        const qsizetype n = std::min<qsizetype>(perStatement, rows.size() - start);
+        Statement& q = n == perStatement ? full : last;
+        if (!q && !prepare(n, &q))
+            return failed();
+        int p = 0;
+        for (qsizetype r = start; r < start + n; ++r)
+            for (int c : columns)
+                if (bind(q.get(), ++p, rows[r][c]) != SQLITE_OK)
+                    return failed();
+        const int rc = sqlite3_step(q.get());
+        const bool ok = rc == SQLITE_DONE || failed();  // the step's own message, before reset
         sqlite3_reset(q.get());
+        if (!ok)
+            return false;
     }
     return true;
 }

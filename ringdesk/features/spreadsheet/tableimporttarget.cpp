@@ -237,9 +237,9 @@ bool TableImportTarget::insertRows(const QVector<Row>& rows, const QVector<int>&
     const QString head = QStringLiteral("INSERT INTO ") + m_dialect.quote(m_table) + QStringLiteral(" (") +
                          names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
     const QString tuple = u'(' + marks.join(QStringLiteral(", ")) + u')';
-    if (m_direct && rows.size() > 1 && directlyBindable(rows, columns))
-        return SqliteRows::insert(m_db, head + tuple, rows, columns, &m_error) || abandon();
     const int perStatement = rowsPerStatement(columns.size());
+    if (m_direct && rows.size() > 1 && directlyBindable(rows, columns))
+        return SqliteRows::insert(m_db, head, tuple, perStatement, rows, columns, &m_error) || abandon();
     for (qsizetype start = 0; start < rows.size(); start += perStatement) {
         const int n = int(std::min<qsizetype>(perStatement, rows.size() - start));
         QSqlQuery& q = prepared(head + repeated(tuple, n));
