@@ -3,6 +3,7 @@
 
 #include "ringdesk/core/sqldialect.h"
 #include "ringdesk/features/spreadsheet/pgcopy.h"
+#include "ringdesk/features/spreadsheet/sqliterows.h"
 #include "ringdesk/features/spreadsheet/sqltable.h"
 
 #include <QSet>
@@ -64,6 +65,7 @@ bool TableImportTarget::open()
             m_fields << fieldOfColumn(record.field(i));
         }
     m_copy = m_dialect.engine() == SqlEngine::Postgres && PgCopy::usable(m_db);
+    m_direct = m_dialect.engine() == SqlEngine::Sqlite && SqliteRows::usable(m_db);
     return true;
 }
 
@@ -198,8 +200,12 @@ bool TableImportTarget::copyRows(const QVector<Row>& rows, const QVector<int>& c
     }
     const QString statement = QStringLiteral("COPY ") + m_dialect.quote(m_table) + QStringLiteral(" (") +
                               names.join(QStringLiteral(", ")) + QStringLiteral(") FROM STDIN");
-    if (PgCopy::copy(m_db, statement, data, &m_error))
-        return true;
+    return PgCopy::copy(m_db, statement, data, &m_error) || abandon();
+}
+
+bool TableImportTarget::abandon()
+{
+    // The rollback must not replace the reason.
     const QString why = m_error;
     if (m_inTransaction) {
         m_db.rollback();
@@ -207,6 +213,15 @@ bool TableImportTarget::copyRows(const QVector<Row>& rows, const QVector<int>& c
     }
     m_error = why;
     return false;
+}
+
+bool TableImportTarget::directlyBindable(const QVector<Row>& rows, const QVector<int>& columns)
+{
+    for (const Row& row : rows)
+        for (int c : columns)
+            if (!SqliteRows::bindable(row[c]))
+                return false;
+    return true;
 }
 
 bool TableImportTarget::insertRows(const QVector<Row>& rows, const QVector<int>& columns)
@@ -223,6 +238,8 @@ bool TableImportTarget::insertRows(const QVector<Row>& rows, const QVector<int>&
                          names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
     const QString tuple = u'(' + marks.join(QStringLiteral(", ")) + u')';
     const int perStatement = rowsPerStatement(columns.size());
+    if (m_direct && rows.size() > 1 && directlyBindable(rows, columns))
+        return SqliteRows::insert(m_db, head, tuple, perStatement, rows, columns, &m_error) || abandon();
     for (qsizetype start = 0; start < rows.size(); start += perStatement) {
         const int n = int(std::min<qsizetype>(perStatement, rows.size() - start));
         QSqlQuery& q = prepared(head + repeated(tuple, n));
@@ -348,8 +365,10 @@ bool TableImportTarget::storeAll(const QVector<ImportRecord>& records, const QSt
         } else {
             if (keyed)
                 insertOfKey.insert(key, int(inserts.size()));
-            inserts.append(Row(m_fields.size()));
-            mergeInto(inserts.last(), rows[i], insertGiven);
+            // A new record's row is taken as it is: it is read no more.
+            for (int f = 0; f < rows[i].size(); ++f)
+                insertGiven[f] = insertGiven[f] || rows[i][f].isValid();
+            inserts.append(std::move(rows[i]));
             ++*added;
         }
     }

@@ -47,6 +47,9 @@ private:
     bool lookUp(int keyField, const QStringList& keys, QHash<QString, QVariant>* ids);
     bool insertRows(const QVector<Row>& rows, const QVector<int>& columns);
     bool copyRows(const QVector<Row>& rows, const QVector<int>& columns);
+    static bool directlyBindable(const QVector<Row>& rows, const QVector<int>& columns);
+    // Rolls back after a write that set m_error; false.
+    bool abandon();
     bool updateRows(const QVector<QPair<QVariant, Row>>& rows, const QVector<int>& columns);
 
     QString m_connection;
@@ -58,6 +61,7 @@ private:
     QHash<QString, int> m_fieldByName;  // as the records name them
     std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
     bool m_copy = false;  // new rows go in through COPY (PostgreSQL)
+    bool m_direct = false;  // new rows go in through one statement bound straight (SQLite)
     bool m_inTransaction = false;
     QString m_error;
 };

@@ -23,7 +23,7 @@ QString tooLong(qint64 number, qint64 limit)
 // text's start may lose; later lines keep it.
 QString utf8Line(const char* data, qsizetype size, bool first)
 {
-    if (first)
+    if (first || !QByteArrayView(data, size).startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(data, size);
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);

@@ -52,10 +52,10 @@ int leadingSpaces(const QString& line)
 }
 
 // Pieces of a line between display columns: piece i runs from starts[i] to starts[i + 1]. A wide
-// character that starts inside a piece belongs to it whole.
-QStringList cutAt(const QString& line, const QVector<int>& starts)
+// character that starts inside a piece belongs to it whole. The pieces are views of the line.
+QList<QStringView> cutAt(QStringView line, const QVector<int>& starts)
 {
-    QStringList pieces(starts.size());
+    QList<QStringView> pieces(starts.size());
     int position = 0;
     int piece = -1;
     qsizetype pieceStart = 0;
@@ -71,7 +71,7 @@ QStringList cutAt(const QString& line, const QVector<int>& starts)
             ++next;
         if (next != piece) {
             if (piece >= 0)
-                pieces[piece] = line.mid(pieceStart, i - pieceStart);
+                pieces[piece] = line.sliced(pieceStart, i - pieceStart);
             piece = next;
             pieceStart = i;
         }
@@ -79,7 +79,7 @@ QStringList cutAt(const QString& line, const QVector<int>& starts)
         i += length;
     }
     if (piece >= 0)
-        pieces[piece] = line.mid(pieceStart);
+        pieces[piece] = line.sliced(pieceStart);
     return pieces;
 }
 
@@ -151,9 +151,10 @@ ImportOutcome detail::importLines(const NextLine& nextLine, ImportTarget& target
             ++number;
         }
         haveLine = false;
-        if (line.trimmed().isEmpty())
+        if (QStringView(line).trimmed().isEmpty())
             continue;
         ImportRecord record;
+        record.values.reserve(matched.isEmpty() ? byOrder.size() : used.size());
         QString problem, problemColumn, problemField;
         auto convert = [&](const QString& piece, const Field& f, int column) -> bool {
             if (piece.isEmpty()) {
@@ -172,10 +173,10 @@ ImportOutcome detail::importLines(const NextLine& nextLine, ImportTarget& target
         bool converted = true;
         if (!matched.isEmpty()) {
             // Lines keep their own leading spaces beyond the headings' indent: an empty first field stays empty.
-            const QString body = line.mid(std::min(indent, leadingSpaces(line)));
-            const QStringList pieces = cutAt(body, starts);
+            const QStringView body = QStringView(line).sliced(std::min(indent, leadingSpaces(line)));
+            const QList<QStringView> pieces = cutAt(body, starts);
             for (const auto& [h, f] : used)
-                if (!(converted = convert(pieces[h].trimmed(), f, starts[h] + indent + 1)))
+                if (!(converted = convert(pieces[h].trimmed().toString(), f, starts[h] + indent + 1)))
                     break;
         } else {
             const QStringList words = line.split(u' ', Qt::SkipEmptyParts);

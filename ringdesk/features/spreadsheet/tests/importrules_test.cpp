@@ -199,6 +199,21 @@ TEST_F(ImportRulesTest, TextEncodings)
     }
 }
 
+TEST_F(ImportRulesTest, OnlyTheFilesOwnMarkIsDroppedAndALaterLineKeepsItsOwn)
+{
+    for (const QByteArray& start : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        m_target.records.clear();
+        m_target.pending.clear();
+        const ImportOutcome out = importBytes(start + s("姓名  常用电话\n\uFEFF王小明  1\n李四    2\n").toUtf8());
+        ASSERT_TRUE(out.ok) << out.message.toStdString();
+        ASSERT_EQ(m_target.records.size(), 2);
+        EXPECT_EQ(value(0, "User"), QChar(0xFEFF) + s("王小明"));
+        EXPECT_EQ(value(0, "Tele1"), s("1"));
+        EXPECT_EQ(value(1, "User"), s("李四"));
+        EXPECT_EQ(value(1, "Tele1"), s("2"));
+    }
+}
+
 TEST_F(ImportRulesTest, BadTextFilesAreRefusedAndNothingIsStored)
 {
     struct Case {

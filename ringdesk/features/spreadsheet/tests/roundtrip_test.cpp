@@ -4,6 +4,7 @@
 #include "fixtures.h"
 #include "ringdesk/core/pagedquery.h"
 #include "ringdesk/core/schema.h"
+#include "ringdesk/features/numbers/usernumberstore.h"
 #include "ringdesk/features/spreadsheet/exportresult.h"
 #include "ringdesk/features/spreadsheet/importfile.h"
 #include "ringdesk/features/spreadsheet/sqltable.h"
@@ -264,6 +265,48 @@ TEST_F(SpreadsheetRoundTrip, ARowTheDatabaseRefusesInTheMiddleOfABatchIsNamedAnd
         EXPECT_EQ(in.added, before);
         EXPECT_EQ(contents().size(), before);
         EXPECT_TRUE(in.message.contains(QString::number(refusedRow))) << in.message.toStdString();
+        EXPECT_TRUE(in.message.contains(QLatin1String("refuse"))) << in.message.toStdString();
         exec("DELETE FROM " + q("Users"));
+    }
+}
+
+TEST_F(SpreadsheetRoundTrip, EveryImportedContactIsNotedForTheNumberAndPieceCatchUp)
+{
+    numbers::UserNumberStore store(m_db->connectionName(), m_db->dialect(), numbers::NumberReader());
+    bool needsBuild = false;
+    ASSERT_TRUE(store.ensureSchema(&needsBuild));
+    const int count = 300;  // more than one statement's worth of rows
+    for (const char* name : {"many.xlsx", "many.txt"}) {
+        SCOPED_TRACE(name);
+        const QString path = m_dir.filePath(QLatin1String(name));
+        QVector<QVariantList> rows{{s("姓名"), s("常用电话")}};
+        for (int i = 0; i < count; ++i)
+            rows.append({QStringLiteral("n%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("0755%1").arg(i + 1000)});
+        if (path.endsWith(QLatin1String(".xlsx"))) {
+            ASSERT_TRUE(fixtures::writeWorkbook(path, rows));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            for (const QVariantList& r : rows)
+                file.write((r[0].toString() + QStringLiteral("    ") + r[1].toString() + u'\n').toUtf8());
+        }
+        const ImportOutcome in = importFrom(path, QString());
+        ASSERT_TRUE(in.ok) << in.message.toStdString();
+        EXPECT_EQ(in.added, count);
+        for (const char* due : {"UserNumbersDue", "UserPartsDue"}) {
+            QSqlQuery query(m_db->db());
+            ASSERT_TRUE(query.exec("SELECT COUNT(*) FROM " + q("Users") + " WHERE " + q("ID") + " NOT IN (SELECT " +
+                                   q("UserID") + " FROM " + q(QLatin1String(due)) + ")"));
+            ASSERT_TRUE(query.next());
+            EXPECT_EQ(query.value(0).toInt(), 0) << due;
+        }
+        // The stored values are the file's: a number read back finds its contact.
+        QSqlQuery query(m_db->db());
+        ASSERT_TRUE(query.exec("SELECT " + q("User") + " FROM " + q("Users") + " WHERE " + q("Tele1") + " = '07551299'"));
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toString(), QStringLiteral("n0299"));
+        exec("DELETE FROM " + q("Users"));
+        exec("DELETE FROM " + q("UserNumbersDue"));
+        exec("DELETE FROM " + q("UserPartsDue"));
     }
 }
