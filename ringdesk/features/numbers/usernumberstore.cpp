@@ -108,6 +108,24 @@ bool UserNumberStore::lockAgainstOtherDesks(QSqlDatabase& db)
     return false;
 }
 
+bool UserNumberStore::runAndCommit(QSqlDatabase& db, const QStringList& statements)
+{
+    for (const QString& statement : statements) {
+        QSqlQuery q(db);
+        if (!q.exec(statement)) {
+            m_error = q.lastError().text() + u'\n' + statement;
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        m_error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
 bool UserNumberStore::ensureSchema(bool* needsBuild, bool* needsPartsBuild)
 {
     m_error.clear();
@@ -121,19 +139,8 @@ bool UserNumberStore::ensureSchema(bool* needsBuild, bool* needsPartsBuild)
     }
     if (!lockAgainstOtherDesks(db))
         return false;
-    for (const QString& statement : schemaStatements() + triggerStatements()) {
-        QSqlQuery q(db);
-        if (!q.exec(statement)) {
-            m_error = q.lastError().text() + u'\n' + statement;
-            db.rollback();
-            return false;
-        }
-    }
-    if (!db.commit()) {
-        m_error = db.lastError().text();
-        db.rollback();
+    if (!runAndCommit(db, schemaStatements() + triggerStatements()))
         return false;
-    }
     if (needsBuild)
         *needsBuild = !existed;
     if (needsPartsBuild)
@@ -291,16 +298,8 @@ bool UserNumberStore::build(const Progress& progress, bool cutParts)
     afterRows << QStringLiteral("ANALYZE ") + d.quote("UserNumbers");
     if (cutParts)
         afterRows << QStringLiteral("ANALYZE ") + d.quote("UserParts");
-    for (const QString& statement : afterRows) {
-        QSqlQuery q(db);
-        if (!q.exec(statement))
-            return fail(q.lastError().text());
-    }
-    if (!db.commit()) {
-        m_error = db.lastError().text();
-        db.rollback();
+    if (!runAndCommit(db, afterRows))
         return false;
-    }
     if (progress)
         progress(total, total);
     return true;
@@ -335,19 +334,8 @@ bool UserNumberStore::buildParts(const Progress& progress)
     statements << parts::insertStatement(d);
     statements << schemaStatements();
     statements << QStringLiteral("ANALYZE ") + d.quote("UserParts");
-    for (const QString& statement : statements) {
-        QSqlQuery q(db);
-        if (!q.exec(statement)) {
-            m_error = q.lastError().text();
-            db.rollback();
-            return false;
-        }
-    }
-    if (!db.commit()) {
-        m_error = db.lastError().text();
-        db.rollback();
+    if (!runAndCommit(db, statements))
         return false;
-    }
     if (progress)
         progress(1, 1);
     return true;

@@ -57,6 +57,9 @@ private:
     // PostgreSQL: waits for another desk's schema or build work in the open transaction; false with
     // the transaction rolled back when the lock cannot be taken.
     bool lockAgainstOtherDesks(QSqlDatabase& db);
+    // Runs the statements in the open transaction and commits it; on a failure the transaction is
+    // rolled back and error() says which statement failed and why.
+    bool runAndCommit(QSqlDatabase& db, const QStringList& statements);
     QStringList schemaStatements() const;
     // Empties the pieces and their notes and drops their indexes (schemaStatements makes them again).
     QStringList partsClearStatements() const;
