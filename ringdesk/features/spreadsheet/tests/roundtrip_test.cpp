@@ -109,6 +109,18 @@ protected:
         QueryTableReader reader(query);
         return exportFile(reader, contactGrid(), path);
     }
+    // Two columns of rows as a workbook (.xlsx) or as a text file of fields four blanks apart.
+    static bool writeTwoColumns(const QString& path, const QVector<QVariantList>& rows)
+    {
+        if (path.endsWith(QLatin1String(".xlsx")))
+            return fixtures::writeWorkbook(path, rows);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        for (const QVariantList& r : rows)
+            file.write((r[0].toString() + QStringLiteral("    ") + r[1].toString() + u'\n').toUtf8());
+        return true;
+    }
     ImportOutcome importFrom(const QString& path, const QString& key = QStringLiteral("User"))
     {
         TableImportTarget target(m_db->connectionName(), m_db->dialect(), QStringLiteral("Users"));
@@ -252,14 +264,7 @@ TEST_F(SpreadsheetRoundTrip, ARowTheDatabaseRefusesInTheMiddleOfABatchIsNamedAnd
             rows.append({QStringLiteral("c%1").arg(i, 5, 10, QLatin1Char('0')), s("公司")});
         rows.append({refused, s("公司")});
         rows.append({s("之后"), s("公司")});
-        if (path.endsWith(QLatin1String(".xlsx"))) {
-            ASSERT_TRUE(fixtures::writeWorkbook(path, rows));
-        } else {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            for (const QVariantList& r : rows)
-                file.write((r[0].toString() + QStringLiteral("    ") + r[1].toString() + u'\n').toUtf8());
-        }
+        ASSERT_TRUE(writeTwoColumns(path, rows));
         const ImportOutcome in = importFrom(path);
         EXPECT_FALSE(in.ok);
         EXPECT_EQ(in.added, before);
@@ -282,14 +287,7 @@ TEST_F(SpreadsheetRoundTrip, EveryImportedContactIsNotedForTheNumberAndPieceCatc
         QVector<QVariantList> rows{{s("姓名"), s("常用电话")}};
         for (int i = 0; i < count; ++i)
             rows.append({QStringLiteral("n%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("0755%1").arg(i + 1000)});
-        if (path.endsWith(QLatin1String(".xlsx"))) {
-            ASSERT_TRUE(fixtures::writeWorkbook(path, rows));
-        } else {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            for (const QVariantList& r : rows)
-                file.write((r[0].toString() + QStringLiteral("    ") + r[1].toString() + u'\n').toUtf8());
-        }
+        ASSERT_TRUE(writeTwoColumns(path, rows));
         const ImportOutcome in = importFrom(path, QString());
         ASSERT_TRUE(in.ok) << in.message.toStdString();
         EXPECT_EQ(in.added, count);
