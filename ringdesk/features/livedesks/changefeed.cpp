@@ -3,6 +3,7 @@
 
 #include "ringdesk/core/callrecords.h"
 #include "ringdesk/core/datamodule.h"
+#include "ringdesk/core/driverhandle.h"
 #include "ringdesk/features/livedesks/changefeedstore.h"
 
 #include <QAtomicInt>
@@ -44,16 +45,6 @@ std::optional<Change> parseChange(const QString& payload)
 namespace {
 
 QAtomicInt g_feeds;
-
-// The driver's libpq connection, to see whether the server is still there.
-PGconn* pgConnection(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    // The type is named after the struct behind libpq's typedef.
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(handle.data());
-}
 
 constexpr int kFirstRetryMs = 500;
 constexpr int kLongestRetryMs = 5000;
@@ -114,7 +105,7 @@ void ChangeFeed::watchConnection()
     // connection bad, which this notifier looks at once the driver has had its turn. It watches a
     // copy of the socket: libpq closes its own when the server is gone. Nothing is sent to the
     // server while all is well.
-    PGconn* conn = pgConnection(QSqlDatabase::database(m_connectionName, false));
+    PGconn* conn = postgresHandle(QSqlDatabase::database(m_connectionName, false));
     if (!conn || PQsocket(conn) < 0)
         return;
     m_watchFd = ::dup(PQsocket(conn));
@@ -129,7 +120,7 @@ void ChangeFeed::watchConnection()
 
 void ChangeFeed::checkConnection()
 {
-    PGconn* conn = pgConnection(QSqlDatabase::database(m_connectionName, false));
+    PGconn* conn = postgresHandle(QSqlDatabase::database(m_connectionName, false));
     if (conn && PQstatus(conn) == CONNECTION_OK) {
         if (m_watch)
             m_watch->setEnabled(true);
@@ -146,7 +137,7 @@ void ChangeFeed::reconnect()
     // The desk's own connection died with the listening one when the server restarted or ended
     // the desk's sessions: open it again under the same name, so its record sets carry on.
     QSqlDatabase main = m_dm.database();
-    if (PGconn* conn = pgConnection(main); !conn || PQstatus(conn) != CONNECTION_OK ||
+    if (PGconn* conn = postgresHandle(main); !conn || PQstatus(conn) != CONNECTION_OK ||
                                            !livedesks::store::backendPid(main)) {
         main.close();
         if (main.open())

@@ -2,6 +2,7 @@
 #include "ringdesk/features/maintenance/databasebackup.h"
 
 #include "ringdesk/core/datamodule.h"
+#include "ringdesk/core/driverhandle.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,10 +66,7 @@ QString serverBackupFile(const QString& folder, const QDate& day)
 
 bool backupSqlite(const QSqlDatabase& db, const QString& target, QString* error)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    sqlite3* source = nullptr;
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        source = *static_cast<sqlite3* const*>(handle.data());
+    sqlite3* source = sqliteHandle(db);
     if (!source) {
         setError(error, QStringLiteral("not an open SQLite connection"));
         return false;

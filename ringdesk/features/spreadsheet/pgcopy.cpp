@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ringdesk/features/spreadsheet/pgcopy.h"
 
+#include "ringdesk/core/driverhandle.h"
+
 #include <QSqlDriver>
 
 #include <algorithm>
@@ -15,12 +17,7 @@ namespace {
 // The driver's own connection; it stays the driver's (never closed here).
 PGconn* connectionOf(const QSqlDatabase& db)
 {
-    if (!db.isValid() || !db.isOpen() || db.driverName() != QLatin1String("QPSQL"))
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || std::strcmp(handle.typeName(), "PGconn*") != 0)
-        return nullptr;
-    return *static_cast<PGconn* const*>(handle.constData());
+    return db.isValid() && db.isOpen() ? postgresHandle(db) : nullptr;
 }
 
 QString messageOf(PGconn* connection)

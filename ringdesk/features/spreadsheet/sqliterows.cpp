@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ringdesk/features/spreadsheet/sqliterows.h"
 
+#include "ringdesk/core/driverhandle.h"
+
 #include <QSqlDriver>
 
 #include <sqlite3.h>
@@ -11,14 +13,6 @@
 namespace sheets {
 
 namespace {
-
-sqlite3* handleOf(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.data());
-}
 
 struct Finalize {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -60,7 +54,7 @@ int bind(sqlite3_stmt* statement, int index, const QVariant& value)
 
 bool SqliteRows::usable(const QSqlDatabase& db)
 {
-    return handleOf(db) != nullptr;
+    return sqliteHandle(db) != nullptr;
 }
 
 bool SqliteRows::bindable(const QVariant& value)
@@ -84,7 +78,7 @@ bool SqliteRows::bindable(const QVariant& value)
 bool SqliteRows::insert(const QSqlDatabase& db, const QString& head, const QString& tuple, int perStatement,
                         const QList<QList<QVariant>>& rows, const QList<int>& columns, QString* error)
 {
-    sqlite3* handle = handleOf(db);
+    sqlite3* handle = sqliteHandle(db);
     if (!handle) {
         *error = QStringLiteral("the connection is not a SQLite one");
         return false;
