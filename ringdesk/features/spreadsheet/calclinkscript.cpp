@@ -26,6 +26,7 @@ proc = None
 doc = None
 sheet = None
 desktop = None
+backup = None
 
 def prop(name, value):
     p = PropertyValue()
@@ -100,6 +101,36 @@ def write(req):
         sheet.getCellRangeByPosition(0, first, width - 1, first + len(rows) - 1).setDataArray(data)
     return {}
 
+def snapshot(req):
+    # A hidden copy of the sheet, so that an abandoned write can put back what it covered.
+    global backup
+    release({})
+    name = "~before-write"
+    while doc.Sheets.hasByName(name):
+        name += "~"
+    doc.Sheets.copyByName(sheet.Name, name, doc.Sheets.Count)
+    backup = doc.Sheets.getByName(name)
+    backup.IsVisible = False
+    return {}
+
+def restore(req):
+    # Rows row to last (from 0) as they were at the snapshot, formulas and formats with them.
+    first, last = int(req["row"]), int(req["last"])
+    if backup is not None and last >= first:
+        cursor = backup.createCursor()
+        cursor.gotoEndOfUsedArea(False)
+        width = max(int(req["columns"]), cursor.RangeAddress.EndColumn + 1)
+        source = backup.getCellRangeByPosition(0, first, width - 1, last).RangeAddress
+        sheet.copyRange(sheet.getCellByPosition(0, first).CellAddress, source)
+    return release({})
+
+def release(req):
+    global backup
+    if backup is not None:
+        doc.Sheets.removeByName(backup.Name)
+        backup = None
+    return {}
+
 def read(req):
     # At most count rows from row on; "ended" once column 1 is empty or the used area is over, and
     # "last" the used area's last row, so that the caller can tell how far it has come.
@@ -126,10 +157,10 @@ def inspect(req):
     code = doc.NumberFormats.getByKey(column.NumberFormat).FormatString
     return {"string": cell.String, "value": cell.Value, "color": cell.CharColor, "height": cell.CharHeight,
             "vert": int(cell.VertJustify), "format": code, "width": column.Width,
-            "title": doc.CurrentController.Frame.Title}
+            "title": doc.CurrentController.Frame.Title, "sheets": doc.Sheets.Count}
 
 def close(req):
-    global doc, desktop, proc
+    global doc, desktop, proc, backup
     try:
         doc.setModified(False)
         doc.close(True)
@@ -145,11 +176,12 @@ def close(req):
         except Exception:
             proc.kill()
             proc.wait()
-    doc = desktop = proc = None
+    doc = desktop = proc = backup = None
     return {}
 
 answer(ok=True, hello=1)
-ops = {"start": start, "title": title, "write": write, "read": read, "inspect": inspect, "close": close}
+ops = {"start": start, "title": title, "write": write, "snapshot": snapshot, "restore": restore,
+       "release": release, "read": read, "inspect": inspect, "close": close}
 for line in inp:
     line = line.strip()
     if not line:

@@ -200,17 +200,30 @@ bool SpreadsheetLink::writeTitle(const QString& title, const QVector<Field>& fie
                 &answer, m_options.callTimeoutMs);
 }
 
-bool SpreadsheetLink::writeAll(TableReader& table, int firstField, const Progress& progress)
+SheetWrite SpreadsheetLink::writeAll(TableReader& table, int firstField, const Progress& progress)
 {
     const QVector<Field> fields = table.fields();
     if (!table.rewind()) {
         m_error = table.error();
-        return false;
+        return SheetWrite::Failed;
     }
-    QJsonArray rows;
-    int nextRow = 2;  // row 3, counted from 0
-    qint64 done = 0;
     QJsonObject answer;
+    if (!call({{QStringLiteral("op"), QStringLiteral("snapshot")}}, &answer, m_options.callTimeoutMs))
+        return SheetWrite::Failed;
+    constexpr int kFirstRow = 2;  // row 3, counted from 0
+    int nextRow = kFirstRow;
+    // Puts back the rows written so far; an error of its own is not the one the user needs to see.
+    auto putBack = [&]() {
+        const QString error = m_error;
+        call({{QStringLiteral("op"), QStringLiteral("restore")},
+              {QStringLiteral("row"), kFirstRow},
+              {QStringLiteral("last"), nextRow - 1},
+              {QStringLiteral("columns"), std::max(0, int(fields.size()) - firstField)}},
+             &answer, m_options.callTimeoutMs);
+        m_error = error;
+    };
+    QJsonArray rows;
+    qint64 done = 0;
     auto flush = [&]() {
         if (rows.isEmpty())
             return true;
@@ -223,13 +236,21 @@ bool SpreadsheetLink::writeAll(TableReader& table, int firstField, const Progres
         rows = QJsonArray();
         return ok;
     };
+    auto release = [&]() {
+        return call({{QStringLiteral("op"), QStringLiteral("release")}}, &answer, m_options.callTimeoutMs);
+    };
     QVector<QVariant> values;
     while (table.next(values)) {
         if (nextRow + rows.size() >= kMaxSheetRows) {
-            flush();
+            if (!flush()) {
+                putBack();
+                return SheetWrite::Failed;
+            }
+            // The records that fit stay: the message says how many.
+            release();
             m_error = QStringLiteral("the sheet holds no more rows: only the first %1 records were written")
                           .arg(done);
-            return false;
+            return SheetWrite::Failed;
         }
         QJsonArray row;
         for (int i = firstField; i < fields.size(); ++i)
@@ -237,17 +258,26 @@ bool SpreadsheetLink::writeAll(TableReader& table, int firstField, const Progres
         rows.append(row);
         ++done;
         if (rows.size() >= kRowsPerCall) {
-            if (!flush())
-                return false;
-            if (progress && !progress(done, table.count()))
-                return true;
+            if (!flush()) {
+                putBack();
+                return SheetWrite::Failed;
+            }
+            if (progress && !progress(done, table.count())) {
+                putBack();
+                return SheetWrite::Cancelled;
+            }
         }
     }
     if (!table.error().isEmpty()) {
         m_error = table.error();
-        return false;
+        putBack();
+        return SheetWrite::Failed;
     }
-    return flush();
+    if (!flush()) {
+        putBack();
+        return SheetWrite::Failed;
+    }
+    return release() ? SheetWrite::Written : SheetWrite::Failed;
 }
 
 ImportOutcome SpreadsheetLink::readAll(ImportTarget& target, const QVector<Field>& fields, int firstField,

@@ -17,6 +17,8 @@ class QTemporaryDir;
 // a pipe to accept UNO connections. One link per process; it stays open from start to close.
 namespace sheets {
 
+enum class SheetWrite { Written, Cancelled, Failed };
+
 struct LinkOptions {
     QString soffice;         // empty: "soffice" (or "libreoffice") from PATH
     QString python;          // empty: the system's python3
@@ -42,8 +44,10 @@ public:
     // The title in A1 and the headings of the fields from firstField on in row 2; text columns get the
     // text format, date-time columns a date-time format and width.
     bool writeTitle(const QString& title, const QVector<Field>& fields, const Grid& grid, int firstField);
-    // Every record from the first, one row each from row 3, fields from firstField on.
-    bool writeAll(TableReader& table, int firstField, const Progress& progress = {});
+    // Every record from the first, one row each from row 3, fields from firstField on. Progress is told
+    // between blocks of rows. A cancel, or a record that cannot be read, puts the rows it covered back
+    // as they were, formulas and formats with them (Cancelled, or Failed with the error).
+    SheetWrite writeAll(TableReader& table, int firstField, const Progress& progress = {});
     // Rows from row 3 while column 1 is not empty, each a new record of the fields from firstField on
     // (empty cells write nothing). Stops at the first cell that cannot be converted. Progress is told
     // between blocks of rows (total: the rows up to the end of the sheet's used area); a cancel keeps

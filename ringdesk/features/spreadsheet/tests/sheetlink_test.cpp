@@ -106,7 +106,7 @@ TEST_F(SheetLinkTest, WritesTheContactsIntoCalcAndReadsThemBack)
     SpreadsheetLink link({QString(), QString(), true});
     ASSERT_TRUE(link.start(s("通讯录"))) << link.error().toStdString();
     ASSERT_TRUE(link.writeTitle(s("通讯录"), reader.fields(), grid, 1)) << link.error().toStdString();
-    ASSERT_TRUE(link.writeAll(reader, 1)) << link.error().toStdString();
+    ASSERT_EQ(link.writeAll(reader, 1), SheetWrite::Written) << link.error().toStdString();
 
     const QJsonObject a1 = link.inspect(1, 1);
     EXPECT_EQ(a1.value("string").toString(), s("通讯录"));
@@ -163,7 +163,7 @@ TEST_F(SheetLinkTest, ReadingTheSheetReportsProgressAndACancelKeepsOnlyWholeReco
     SpreadsheetLink link({QString(), QString(), true});
     ASSERT_TRUE(link.start(s("通讯录"))) << link.error().toStdString();
     ASSERT_TRUE(link.writeTitle(s("通讯录"), reader.fields(), {}, 1)) << link.error().toStdString();
-    ASSERT_TRUE(link.writeAll(reader, 1)) << link.error().toStdString();
+    ASSERT_EQ(link.writeAll(reader, 1), SheetWrite::Written) << link.error().toStdString();
     exec("DELETE FROM " + q("Users"));
 
     // Cancelled at the first report: the records read until then are stored whole, nothing after them.
@@ -202,6 +202,107 @@ TEST_F(SheetLinkTest, ReadingTheSheetReportsProgressAndACancelKeepsOnlyWholeReco
     for (int i = 1; i < reports.size(); ++i)
         EXPECT_GT(reports[i].first, reports[i - 1].first);
     EXPECT_EQ(contents(), all);
+}
+
+namespace {
+
+// A result whose reading breaks after some records, as a lost database connection does.
+class BreakingTable : public fixtures::VectorTable {
+public:
+    BreakingTable(QVector<Field> fields, QVector<QVector<QVariant>> rows, int breakAt)
+        : VectorTable(std::move(fields), std::move(rows)), m_breakAt(breakAt)
+    {
+    }
+    bool rewind() override
+    {
+        m_read = 0;
+        return VectorTable::rewind();
+    }
+    bool next(QVector<QVariant>& values) override { return m_read++ < m_breakAt && VectorTable::next(values); }
+    QString error() const override { return m_read > m_breakAt ? QStringLiteral("connection lost") : QString(); }
+
+private:
+    int m_breakAt;
+    int m_read = 0;
+};
+
+QVector<QVector<QVariant>> numberedRows(const QString& stem, int count)
+{
+    QVector<QVector<QVariant>> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append({i, stem + QString::number(i), QStringLiteral("note %1").arg(i)});
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(SheetLinkTest, WritingTheSheetReportsProgressAndAnAbandonedWritePutsTheSheetBack)
+{
+    if (!officeInstalled())
+        GTEST_SKIP() << "LibreOffice (soffice) or /usr/bin/python3 is not installed; scripts/setup installs them";
+    const QVector<Field> fields{{QStringLiteral("ID"), FieldKind::Other},
+                                {QStringLiteral("User"), FieldKind::Text},
+                                {QStringLiteral("Rema"), FieldKind::Text}};
+    constexpr int kMany = 1300;
+    SpreadsheetLink link({QString(), QString(), true});
+    ASSERT_TRUE(link.start(s("通讯录"))) << link.error().toStdString();
+    ASSERT_TRUE(link.writeTitle(s("通讯录"), fields, {}, 1)) << link.error().toStdString();
+    fixtures::VectorTable earlier(fields, numberedRows(s("旧"), 3));
+    ASSERT_EQ(link.writeAll(earlier, 1), SheetWrite::Written) << link.error().toStdString();
+    auto cellText = [&link](int row, int column) { return link.inspect(row, column).value("string").toString(); };
+    // What the sheet shows before each abandoned write, rows 3 to the last the big write reaches.
+    auto expectEarlierSheet = [&]() {
+        EXPECT_EQ(cellText(1, 1), s("通讯录"));
+        EXPECT_EQ(link.inspect(1, 1).value("color").toInt(), SpreadsheetLink::kTitleColor);
+        EXPECT_EQ(cellText(2, 1), QStringLiteral("User"));
+        EXPECT_EQ(cellText(3, 1), s("旧0"));
+        EXPECT_EQ(cellText(5, 2), QStringLiteral("note 2"));
+        for (int row : {6, 502, 503, kMany + 2})
+            EXPECT_EQ(cellText(row, 1), QString()) << row;
+        EXPECT_EQ(link.inspect(1, 1).value("sheets").toInt(), 1);  // no copy left behind
+    };
+
+    struct Case {
+        const char* what;
+        int breakAt;  // records read before the result breaks; -1: it does not
+        bool cancel;
+        SheetWrite expected;
+    };
+    const Case cases[] = {
+        {"cancelled at the first report", -1, true, SheetWrite::Cancelled},
+        {"the result breaks after some blocks", 1100, false, SheetWrite::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BreakingTable many(fields, numberedRows(QStringLiteral("n"), kMany), c.breakAt < 0 ? kMany : c.breakAt);
+        QList<QPair<qint64, qint64>> reports;
+        const SheetWrite result = link.writeAll(many, 1, [&](qint64 done, qint64 total) {
+            reports.append({done, total});
+            return !c.cancel;
+        });
+        EXPECT_EQ(result, c.expected);
+        ASSERT_FALSE(reports.isEmpty());
+        EXPECT_EQ(reports[0], qMakePair(qint64(500), qint64(kMany)));
+        if (c.expected == SheetWrite::Failed) {
+            EXPECT_EQ(link.error(), QStringLiteral("connection lost"));
+        }
+        expectEarlierSheet();
+    }
+
+    // Written whole: every record, reports rising to the last block.
+    fixtures::VectorTable many(fields, numberedRows(QStringLiteral("n"), kMany));
+    QList<qint64> done;
+    ASSERT_EQ(link.writeAll(many, 1,
+                            [&done](qint64 d, qint64) {
+                                done.append(d);
+                                return true;
+                            }),
+              SheetWrite::Written)
+        << link.error().toStdString();
+    EXPECT_EQ(done, (QList<qint64>{500, 1000}));
+    EXPECT_EQ(cellText(3, 1), QStringLiteral("n0"));
+    EXPECT_EQ(cellText(kMany + 2, 2), QStringLiteral("note %1").arg(kMany - 1));
+    EXPECT_EQ(link.inspect(1, 1).value("sheets").toInt(), 1);
 }
 
 TEST_F(SheetLinkTest, WithoutLibreOfficeOnlyTheMessageAppears)

@@ -68,8 +68,14 @@ bool SheetLinkCommands::run(QWidget* owner, SheetLinkCommand command, QAbstractI
         if (!paged)
             return m_link.isOpen();
         QueryTableReader reader(paged->query());
-        BusyCursor busy;
-        if (!m_link.writeAll(reader, kFirstField))
+        SheetWrite written = SheetWrite::Failed;
+        {
+            ProgressWindow progress(owner, TranText(QStringLiteral("WritingSheet"), QStringLiteral("正在写入…")));
+            BusyCursor busy;
+            written = m_link.writeAll(reader, kFirstField, progress.callback());
+        }
+        // A cancelled write has put the sheet back as it was: nothing to say.
+        if (written == SheetWrite::Failed)
             return failed();
         return true;
     }
