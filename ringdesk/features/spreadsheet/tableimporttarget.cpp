@@ -257,6 +257,9 @@ bool TableImportTarget::updateRows(const QVector<QPair<QVariant, Row>>& rows, co
 {
     if (columns.isEmpty() || rows.isEmpty())
         return true;
+    // One row alone gains nothing from a stream.
+    if (m_copy && rows.size() > 1)
+        return copyUpdates(rows, columns);
     // The server types the values of a VALUES list as text; only text and date-time columns take them.
     bool together = rows.size() > 1;
     for (int c : columns)
@@ -303,6 +306,45 @@ bool TableImportTarget::updateRows(const QVector<QPair<QVariant, Row>>& rows, co
             return fail(q);
     }
     return true;
+}
+
+bool TableImportTarget::copyUpdates(const QVector<QPair<QVariant, Row>>& rows, const QVector<int>& columns)
+{
+    // The values go by COPY into a scratch table typed like the table's own columns, which one UPDATE
+    // then joins by the generated key (each appears once). The scratch table goes with the transaction.
+    const QString table = m_dialect.quote(m_table);
+    const QString key = m_dialect.quote(m_key);
+    const QString scratch = m_dialect.quote(QStringLiteral("import_updates"));
+    QStringList names{key}, sets;
+    for (int c : columns) {
+        const QString name = m_dialect.quote(m_fields[c].name);
+        names << name;
+        // A value the record does not give keeps the stored one.
+        sets << name + QStringLiteral(" = COALESCE(v.") + name + QStringLiteral(", ") + table + u'.' + name + u')';
+    }
+    const QString list = names.join(QStringLiteral(", "));
+    QSqlQuery create(m_db);
+    if (!create.exec(QStringLiteral("CREATE TEMPORARY TABLE ") + scratch + QStringLiteral(" ON COMMIT DROP AS SELECT ") +
+                     list + QStringLiteral(" FROM ") + table + QStringLiteral(" WITH NO DATA")))
+        return fail(create);
+    QByteArray data;
+    data.reserve(rows.size() * (columns.size() + 1) * 16);
+    for (const auto& [id, row] : rows) {
+        PgCopy::appendValue(id, data);
+        for (int c : columns) {
+            data += '\t';
+            PgCopy::appendValue(row[c], data);
+        }
+        data += '\n';
+    }
+    if (!PgCopy::copy(m_db, QStringLiteral("COPY ") + scratch + QStringLiteral(" (") + list + QStringLiteral(") FROM STDIN"),
+                      data, &m_error))
+        return abandon();
+    QSqlQuery update(m_db);
+    return update.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                       QStringLiteral(" FROM ") + scratch + QStringLiteral(" AS v WHERE ") + table + u'.' + key +
+                       QStringLiteral(" = v.") + key) ||
+           fail(update);
 }
 
 bool TableImportTarget::storeAll(const QVector<ImportRecord>& records, const QString& keyField, qint64* added,

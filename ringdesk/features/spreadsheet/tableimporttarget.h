@@ -51,6 +51,7 @@ private:
     // Rolls back after a write that set m_error; false.
     bool abandon();
     bool updateRows(const QVector<QPair<QVariant, Row>>& rows, const QVector<int>& columns);
+    bool copyUpdates(const QVector<QPair<QVariant, Row>>& rows, const QVector<int>& columns);
 
     QString m_connection;
     QSqlDatabase m_db;

@@ -275,6 +275,51 @@ TEST_F(SpreadsheetRoundTrip, ARowTheDatabaseRefusesInTheMiddleOfABatchIsNamedAnd
     }
 }
 
+TEST_F(SpreadsheetRoundTrip, AnUpdateTheDatabaseRefusesInTheMiddleOfABatchIsNamedAndTheUpdatesBeforeItStay)
+{
+    const bool sqlite = m_db->dialect().engine() == SqlEngine::Sqlite;
+    const QString refused = s("拒收");
+    QSqlQuery ddl(m_db->db());
+    ASSERT_TRUE(ddl.exec(sqlite ? "CREATE TRIGGER refuse_corp BEFORE UPDATE ON " + q("Users") + " WHEN NEW." + q("Corp") +
+                                      " = '" + refused + "' BEGIN SELECT RAISE(ABORT, 'this company is refused'); END"
+                                : "ALTER TABLE " + q("Users") + " ADD CONSTRAINT refuse_corp CHECK (" + q("Corp") +
+                                      " <> '" + refused + "')"))
+        << ddl.lastError().text().toStdString();
+    const int count = 300;
+    for (int i = 0; i < count; ++i)
+        addContact({QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0')), s("旧")});
+    struct Refusal {
+        const char* name;
+        QString corp;
+        const char* reason;  // as the database words it
+    };
+    QList<Refusal> refusals{{"refused by a rule", refused, "refuse"}};
+    if (!sqlite)  // the server's columns hold at most 255 characters
+        refusals.append({"too long", QString(300, u'长'), "too long"});
+    const int middle = count / 2;
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        const QString path = m_dir.filePath(QStringLiteral("refused-update.xlsx"));
+        QFile::remove(path);
+        QVector<QVariantList> rows{{s("姓名"), s("公司名称")}};
+        for (int i = 0; i < count; ++i)
+            rows.append({QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0')),
+                         i == middle ? QVariant(r.corp) : QVariant(QStringLiteral("新%1").arg(i))});
+        ASSERT_TRUE(fixtures::writeWorkbook(path, rows));
+        const ImportOutcome in = importFrom(path);
+        EXPECT_FALSE(in.ok);
+        EXPECT_EQ(in.updated, middle);
+        EXPECT_TRUE(in.message.contains(QString::number(middle + 2))) << in.message.toStdString();
+        EXPECT_TRUE(in.message.contains(QLatin1String(r.reason))) << in.message.toStdString();
+        const QStringList stored = contents();
+        ASSERT_EQ(stored.size(), count);
+        EXPECT_EQ(stored[middle - 1], row({{"User", QStringLiteral("c%1").arg(middle - 1)}, {"Corp", s("新%1").arg(middle - 1)}}));
+        EXPECT_EQ(stored[middle], row({{"User", QStringLiteral("c%1").arg(middle)}, {"Corp", s("旧")}}));
+        EXPECT_EQ(stored[middle + 1], row({{"User", QStringLiteral("c%1").arg(middle + 1)}, {"Corp", s("旧")}}));
+        exec("UPDATE " + q("Users") + " SET " + q("Corp") + " = ?", {s("旧")});
+    }
+}
+
 TEST_F(SpreadsheetRoundTrip, EveryImportedContactIsNotedForTheNumberAndPieceCatchUp)
 {
     numbers::UserNumberStore store(m_db->connectionName(), m_db->dialect(), numbers::NumberReader());
