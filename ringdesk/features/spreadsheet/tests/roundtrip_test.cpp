@@ -320,6 +320,44 @@ TEST_F(SpreadsheetRoundTrip, AnUpdateTheDatabaseRefusesInTheMiddleOfABatchIsName
     }
 }
 
+// A re-import mostly repeats what is stored: on the server those contacts are not written again, so
+// that no row version, note or announcement is spent on them.
+TEST_F(SpreadsheetRoundTrip, AKeyedImportOnTheServerLeavesContactsGivenAsTheyAreUnwritten)
+{
+    if (m_db->dialect().engine() != SqlEngine::Postgres)
+        GTEST_SKIP() << "only the server's keyed import compares before writing";
+    numbers::UserNumberStore store(m_db->connectionName(), m_db->dialect(), numbers::NumberReader());
+    ASSERT_TRUE(store.ensureSchema(nullptr));
+    const QDateTime when(QDate(2024, 5, 1), QTime(8, 30, 15));
+    QVariantList same{s("甲"), s("甲公司"), QVariant(), s("111")};
+    while (same.size() < kFields.size() - 1)
+        same << QVariant();
+    same << SqlDialect::dateText(when);
+    addContact(same);
+    addContact({s("乙"), s("乙公司"), QVariant(), s("222")});
+    addContact({s("丙"), QVariant(), QVariant(), s("333")});
+    exec("DELETE FROM " + q("UserNumbersDue"));
+    const QString path = m_dir.filePath(QStringLiteral("again.xlsx"));
+    ASSERT_TRUE(fixtures::writeWorkbook(path, {{s("姓名"), s("公司名称"), s("常用电话"), s("创建日期")},
+                                               {s("甲"), s("甲公司"), s("111"), when},
+                                               {s("乙"), s("乙新"), s("222")},
+                                               {s("丙"), s("丙公司"), s("333")}}));
+    const ImportOutcome in = importFrom(path);
+    ASSERT_TRUE(in.ok) << in.message.toStdString();
+    EXPECT_EQ(in.updated, 3);
+    QSqlQuery noted(m_db->db());
+    ASSERT_TRUE(noted.exec("SELECT u." + q("User") + " FROM " + q("UserNumbersDue") + " d JOIN " + q("Users") +
+                           " u ON u." + q("ID") + " = d." + q("UserID") + " ORDER BY 1"));
+    QStringList written;
+    while (noted.next())
+        written << noted.value(0).toString();
+    EXPECT_EQ(written, (QStringList{s("丙"), s("乙")}));
+    EXPECT_EQ(contents(), (QStringList{row({{"User", s("丙")}, {"Corp", s("丙公司")}, {"Tele1", "333"}}),
+                                       row({{"User", s("乙")}, {"Corp", s("乙新")}, {"Tele1", "222"}}),
+                                       row({{"User", s("甲")}, {"Corp", s("甲公司")}, {"Tele1", "111"},
+                                            {"CDate", "2024-05-01 08:30:15"}})}));
+}
+
 TEST_F(SpreadsheetRoundTrip, EveryImportedContactIsNotedForTheNumberAndPieceCatchUp)
 {
     numbers::UserNumberStore store(m_db->connectionName(), m_db->dialect(), numbers::NumberReader());
