@@ -273,9 +273,13 @@ void measure(const QString& engine, QSqlDatabase db, int contacts)
             again.open();
             t0 = Clock::now();
             const double keyedCpu0 = cpuSeconds();
+            const double keyedServer0 = serverCpuSeconds(db);
             const sheets::ImportOutcome keyed = sheets::importFile(path, again, contactGrid(), QStringLiteral("User"));
-            std::printf("%-9s %-6s %8lld rows  keyed re-import %6.2f s  (processor %.2f s)%s\n", qPrintable(engine),
-                        qPrintable(suffix), keyed.updated, secondsSince(t0), cpuSeconds() - keyedCpu0,
+            const double keyedS = secondsSince(t0);
+            const double keyedServerS = keyedServer0 < 0 ? -1 : serverCpuSeconds(db) - keyedServer0;
+            std::printf("%-9s %-6s %8lld rows  keyed re-import %6.2f s  (processor %.2f s%s)%s\n", qPrintable(engine),
+                        qPrintable(suffix), keyed.updated, keyedS, cpuSeconds() - keyedCpu0,
+                        keyedServerS < 0 ? "" : qPrintable(QStringLiteral(", server %1 s").arg(keyedServerS, 0, 'f', 2)),
                         keyed.ok ? "" : " FAILED");
             if (!keyed.ok)
                 std::fprintf(stderr, "  %s\n", qPrintable(keyed.message));

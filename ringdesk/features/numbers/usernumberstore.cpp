@@ -81,17 +81,38 @@ QStringList UserNumberStore::dueTriggerStatements(const QString& dueTable, const
                         QStringLiteral("UPDATE OF ") + teles.join(QStringLiteral(", ")), QStringLiteral("NEW")),
                 trigger(triggerName + QStringLiteral("_delete"), QStringLiteral("DELETE"), QStringLiteral("OLD"))};
     }
-    const QString function = d.quote(dueTable.chopped(3) + QStringLiteral("_due"));  // "UserNumbers_due"
-    const QString trigger = d.quote(triggerName);
-    return {QStringLiteral("CREATE OR REPLACE FUNCTION ") + function +
+    // Inserts and deletes are noted once per statement from its transition table: a row trigger
+    // would start the function for each of an import's hundred thousand rows. The server takes no
+    // transition table on a trigger with a column list, so updates stay a row trigger.
+    const QString rowFunction = d.quote(dueTable.chopped(3) + QStringLiteral("_due"));  // "UserNumbers_due"
+    const QString statementFunction = d.quote(dueTable.chopped(3) + QStringLiteral("_due_statement"));
+    const QString fromRows = QStringLiteral("INSERT INTO ") + d.quote(dueTable) + QStringLiteral(" (") +
+                             d.quote("UserID") + QStringLiteral(") SELECT ") + id + QStringLiteral(" FROM ");
+    auto statementTrigger = [&](const QString& event, const QString& rows) {
+        return QStringLiteral("CREATE OR REPLACE TRIGGER ") + d.quote(triggerName + u'_' + event.toLower()) +
+               QStringLiteral(" AFTER ") + event + QStringLiteral(" ON ") + users + QStringLiteral(" REFERENCING ") +
+               rows + QStringLiteral(" FOR EACH STATEMENT EXECUTE FUNCTION ") + statementFunction +
+               QStringLiteral("()");
+    };
+    // An older desk replaces the row function with this same body and puts back its all-events row
+    // trigger under the old name at its start: contacts are then noted twice, which the catch-up
+    // reads as once. This version's start drops that trigger again.
+    return {QStringLiteral("CREATE OR REPLACE FUNCTION ") + rowFunction +
                 QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                                "IF TG_OP = 'DELETE' THEN ") +
                 due + QStringLiteral("(OLD.") + id + QStringLiteral("); RETURN OLD; END IF; ") + due +
                 QStringLiteral("(NEW.") + id + QStringLiteral("); RETURN NEW; END $$"),
-            QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger + QStringLiteral(" ON ") + users,
-            QStringLiteral("CREATE TRIGGER ") + trigger + QStringLiteral(" AFTER INSERT OR DELETE OR UPDATE OF ") +
-                teles.join(QStringLiteral(", ")) + QStringLiteral(" ON ") + users +
-                QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION ") + function + QStringLiteral("()")};
+            QStringLiteral("CREATE OR REPLACE FUNCTION ") + statementFunction +
+                QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                               "IF TG_OP = 'DELETE' THEN ") +
+                fromRows + QStringLiteral("old_rows; ELSE ") + fromRows +
+                QStringLiteral("new_rows; END IF; RETURN NULL; END $$"),
+            QStringLiteral("DROP TRIGGER IF EXISTS ") + d.quote(triggerName) + QStringLiteral(" ON ") + users,
+            statementTrigger(QStringLiteral("INSERT"), QStringLiteral("NEW TABLE AS new_rows")),
+            statementTrigger(QStringLiteral("DELETE"), QStringLiteral("OLD TABLE AS old_rows")),
+            QStringLiteral("CREATE OR REPLACE TRIGGER ") + d.quote(triggerName + QStringLiteral("_update")) +
+                QStringLiteral(" AFTER UPDATE OF ") + teles.join(QStringLiteral(", ")) + QStringLiteral(" ON ") +
+                users + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION ") + rowFunction + QStringLiteral("()")};
 }
 
 bool UserNumberStore::lockAgainstOtherDesks(QSqlDatabase& db)

@@ -164,6 +164,8 @@ bool TableImportTarget::store(const QVector<QPair<QString, QVariant>>& values, c
 bool TableImportTarget::lookUp(int keyField, const QStringList& keys, QHash<QString, QVariant>* ids)
 {
     // The lowest generated key per name, as the one-record look-up ordered by that key would find it.
+    if (m_copy && keys.size() > 1 && m_fields[keyField].kind == FieldKind::Text)
+        return copyLookUp(keyField, keys, ids);
     const QString column = m_dialect.quote(m_fields[keyField].name);
     const int chunk = keys.size() == 1 ? 1 : kKeysPerLookUp;
     QSqlQuery& q = prepared(QStringLiteral("SELECT ") + column + QStringLiteral(", MIN(") + m_dialect.quote(m_key) +
@@ -180,6 +182,38 @@ bool TableImportTarget::lookUp(int keyField, const QStringList& keys, QHash<QStr
             ids->insert(q.value(0).toString(), q.value(1));
         q.finish();
     }
+    return true;
+}
+
+bool TableImportTarget::copyLookUp(int keyField, const QStringList& keys, QHash<QString, QVariant>* ids)
+{
+    // A list of bound keys is planned from the table's statistics, which a large import has just made
+    // stale: each list of a few hundred keys then scans the whole table. A join of the batch's keys,
+    // sent by COPY, is one statement whatever the planner knows.
+    const QString table = m_dialect.quote(m_table);
+    const QString column = m_dialect.quote(m_fields[keyField].name);
+    const QString scratch = m_dialect.quote(QStringLiteral("import_keys"));
+    const QString key = m_dialect.quote(QStringLiteral("Key"));
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("CREATE TEMPORARY TABLE ") + scratch + QStringLiteral(" (") + key +
+                QStringLiteral(" text) ON COMMIT DROP")))
+        return fail(q);
+    QByteArray data;
+    data.reserve(keys.size() * 16);
+    for (const QString& k : keys) {
+        PgCopy::appendValue(k, data);
+        data += '\n';
+    }
+    if (!PgCopy::copy(m_db, QStringLiteral("COPY ") + scratch + QStringLiteral(" (") + key + QStringLiteral(") FROM STDIN"),
+                      data, &m_error))
+        return abandon();
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT t.") + column + QStringLiteral(", MIN(t.") + m_dialect.quote(m_key) +
+                QStringLiteral(") FROM ") + table + QStringLiteral(" AS t JOIN ") + scratch + QStringLiteral(" AS k ON t.") +
+                column + QStringLiteral(" = k.") + key + QStringLiteral(" GROUP BY t.") + column))
+        return fail(q);
+    while (q.next())
+        ids->insert(q.value(0).toString(), q.value(1));
     return true;
 }
 
@@ -257,6 +291,9 @@ bool TableImportTarget::updateRows(const QVector<QPair<QVariant, Row>>& rows, co
 {
     if (columns.isEmpty() || rows.isEmpty())
         return true;
+    // One row alone gains nothing from a stream.
+    if (m_copy && rows.size() > 1)
+        return copyUpdates(rows, columns);
     // The server types the values of a VALUES list as text; only text and date-time columns take them.
     bool together = rows.size() > 1;
     for (int c : columns)
@@ -303,6 +340,56 @@ bool TableImportTarget::updateRows(const QVector<QPair<QVariant, Row>>& rows, co
             return fail(q);
     }
     return true;
+}
+
+bool TableImportTarget::copyUpdates(const QVector<QPair<QVariant, Row>>& rows, const QVector<int>& columns)
+{
+    // The values go by COPY into a scratch table typed like the table's own columns, which one UPDATE
+    // then joins by the generated key (each appears once). The scratch table goes with the transaction.
+    const QString table = m_dialect.quote(m_table);
+    const QString key = m_dialect.quote(m_key);
+    const QString scratch = m_dialect.quote(QStringLiteral("import_updates"));
+    QStringList names{key}, stored, updated;
+    for (int c : columns) {
+        const QString name = m_dialect.quote(m_fields[c].name);
+        names << name;
+        stored << table + u'.' + name;
+        // A value the record does not give keeps the stored one.
+        updated << QStringLiteral("COALESCE(v.") + name + QStringLiteral(", ") + table + u'.' + name + u')';
+    }
+    // Text forms compare for every column type, and a value spelled otherwise (1.0 for 1) still writes.
+    QStringList sets, storedTexts, updatedTexts;
+    for (qsizetype i = 0; i < updated.size(); ++i) {
+        sets << names[i + 1] + QStringLiteral(" = ") + updated[i];
+        storedTexts << QStringLiteral("CAST(") + stored[i] + QStringLiteral(" AS text)");
+        updatedTexts << QStringLiteral("CAST(") + updated[i] + QStringLiteral(" AS text)");
+    }
+    const QString list = names.join(QStringLiteral(", "));
+    QSqlQuery create(m_db);
+    if (!create.exec(QStringLiteral("CREATE TEMPORARY TABLE ") + scratch + QStringLiteral(" ON COMMIT DROP AS SELECT ") +
+                     list + QStringLiteral(" FROM ") + table + QStringLiteral(" WITH NO DATA")))
+        return fail(create);
+    QByteArray data;
+    data.reserve(rows.size() * (columns.size() + 1) * 16);
+    for (const auto& [id, row] : rows) {
+        PgCopy::appendValue(id, data);
+        for (int c : columns) {
+            data += '\t';
+            PgCopy::appendValue(row[c], data);
+        }
+        data += '\n';
+    }
+    if (!PgCopy::copy(m_db, QStringLiteral("COPY ") + scratch + QStringLiteral(" (") + list + QStringLiteral(") FROM STDIN"),
+                      data, &m_error))
+        return abandon();
+    // A contact the file gives as it is stays unwritten: a re-import of an export mostly repeats the
+    // stored values, and each written row costs a new row version in every index, triggers and notes.
+    QSqlQuery update(m_db);
+    return update.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                       QStringLiteral(" FROM ") + scratch + QStringLiteral(" AS v WHERE ") + table + u'.' + key +
+                       QStringLiteral(" = v.") + key + QStringLiteral(" AND (") + storedTexts.join(QStringLiteral(", ")) +
+                       QStringLiteral(") IS DISTINCT FROM (") + updatedTexts.join(QStringLiteral(", ")) + u')') ||
+           fail(update);
 }
 
 bool TableImportTarget::storeAll(const QVector<ImportRecord>& records, const QString& keyField, qint64* added,

@@ -14,7 +14,8 @@ class SqlDialect;
 
 // Imported records go into one table; its generated key column is never written. Column names come
 // from the table itself; values are always bound. A batch of records is written with multi-row
-// statements prepared once and reused, and its keys are looked up together.
+// statements prepared once and reused, and its keys are looked up together; on PostgreSQL its new
+// rows and its updates travel by COPY.
 namespace sheets {
 
 class TableImportTarget : public ImportTarget {
@@ -45,12 +46,16 @@ private:
     Row rowOf(const QVector<QPair<QString, QVariant>>& values) const;
     // The stored records whose key column equals each key: key -> lowest generated key.
     bool lookUp(int keyField, const QStringList& keys, QHash<QString, QVariant>* ids);
+    // PostgreSQL, a text key: the same through a scratch table of the keys filled by COPY.
+    bool copyLookUp(int keyField, const QStringList& keys, QHash<QString, QVariant>* ids);
     bool insertRows(const QVector<Row>& rows, const QVector<int>& columns);
     bool copyRows(const QVector<Row>& rows, const QVector<int>& columns);
     static bool directlyBindable(const QVector<Row>& rows, const QVector<int>& columns);
     // Rolls back after a write that set m_error; false.
     bool abandon();
     bool updateRows(const QVector<QPair<QVariant, Row>>& rows, const QVector<int>& columns);
+    // PostgreSQL: the updates through a scratch table filled by COPY; rows that would not change stay unwritten.
+    bool copyUpdates(const QVector<QPair<QVariant, Row>>& rows, const QVector<int>& columns);
 
     QString m_connection;
     QSqlDatabase m_db;

@@ -86,6 +86,17 @@ protected:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("elsewhere"));
     }
+    // The contacts noted in a due table, each once, lowest first.
+    QList<qlonglong> noted(const char* dueTable)
+    {
+        QSqlQuery query(m_dm->database());
+        EXPECT_TRUE(query.exec("SELECT DISTINCT " + q("UserID") + " FROM " + q(dueTable) + " ORDER BY 1"))
+            << query.lastError().text().toStdString();
+        QList<qlonglong> ids;
+        while (query.next())
+            ids << query.value(0).toLongLong();
+        return ids;
+    }
     QStringList canonicalOf(qlonglong id)
     {
         QSqlQuery query(m_dm->database());
@@ -394,6 +405,91 @@ TEST_F(NumberMatchingTest, ContainsFollowsEditsDeletesAndImports)
     EXPECT_EQ(exec("SELECT COUNT(*) FROM " + q("UserParts") + " WHERE " + q("UserID") + " = ?", {id}).toInt(), 0);
 }
 
+// An import writes thousands of contacts in one statement: each of them is noted, whether the
+// engine's triggers fire per row or per statement.
+TEST_F(NumberMatchingTest, OneStatementOfManyContactsNotesEachOfThem)
+{
+    install();
+    writeElsewhere("INSERT INTO " + q("Users") + " (" + q("User") + ", " + q("Tele1") + ") VALUES (?, ?), (?, ?), (?, ?)",
+                   {QStringLiteral("甲"), QStringLiteral("021-61110001"), QStringLiteral("乙"),
+                    QStringLiteral("021-61110002"), QStringLiteral("丙"), QStringLiteral("0755-2611 0003")});
+    QList<qlonglong> ids;
+    {
+        QSqlQuery all(m_dm->database());
+        ASSERT_TRUE(all.exec("SELECT " + q("ID") + " FROM " + q("Users") + " ORDER BY 1"));
+        while (all.next())
+            ids << all.value(0).toLongLong();
+    }
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_EQ(noted("UserNumbersDue"), ids);
+    EXPECT_EQ(noted("UserPartsDue"), ids);
+    EXPECT_EQ(found(QStringLiteral("61110002")), (QList{qMakePair(ids[1], ContactMatchKind::SameNumber)}));
+    EXPECT_EQ(found(QStringLiteral("075526110003")), (QList{qMakePair(ids[2], ContactMatchKind::SameNumber)}));
+    EXPECT_EQ(containing(QStringLiteral("6111000")), ids.mid(0, 2));
+
+    writeElsewhere("UPDATE " + q("Users") + " SET " + q("Tele2") + " = " + q("Tele1") + ", " + q("Tele1") + " = ?",
+                   {QStringLiteral("13800138000")});
+    EXPECT_EQ(noted("UserNumbersDue"), ids);
+    EXPECT_EQ(found(QStringLiteral("13800138000")).size(), 3);
+
+    writeElsewhere("DELETE FROM " + q("Users"), {});
+    EXPECT_EQ(noted("UserNumbersDue"), ids);
+    EXPECT_EQ(noted("UserPartsDue"), ids);
+    EXPECT_TRUE(found(QStringLiteral("13800138000")).isEmpty());
+    EXPECT_TRUE(found(QStringLiteral("61110001")).isEmpty());
+    EXPECT_EQ(exec("SELECT COUNT(*) FROM " + q("UserNumbers")).toInt(), 0);
+    EXPECT_EQ(exec("SELECT COUNT(*) FROM " + q("UserParts")).toInt(), 0);
+}
+
+// A desk of the previous version on the same server puts back its row trigger for every event at
+// its start: contacts are then noted twice, which changes nothing but time, and the next start of
+// this version takes the row trigger away again.
+TEST_F(NumberMatchingTest, AnOlderDesksRowTriggerNotesTwiceAndGivesWayAtTheNextStart)
+{
+    if (m_dm->dialect().engine() != SqlEngine::Postgres)
+        GTEST_SKIP() << "only the server notes per statement";
+    install();
+    for (const char* stem : {"numbers", "parts"}) {
+        const QString due = QStringLiteral("INSERT INTO user%1due (userid) VALUES ").arg(QLatin1String(stem));
+        const QStringList olderDeskStart{
+            QStringLiteral("CREATE OR REPLACE FUNCTION user%1_due() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                           "IF TG_OP = 'DELETE' THEN %2(OLD.id); RETURN OLD; END IF; %2(NEW.id); RETURN NEW; END $$")
+                .arg(QLatin1String(stem), due),
+            QStringLiteral("DROP TRIGGER IF EXISTS tr_users_%1 ON users").arg(QLatin1String(stem)),
+            QStringLiteral("CREATE TRIGGER tr_users_%1 AFTER INSERT OR DELETE OR UPDATE OF tele1, tele2, tele3, tele4, "
+                           "tele5, tele6 ON users FOR EACH ROW EXECUTE FUNCTION user%1_due()")
+                .arg(QLatin1String(stem))};
+        for (const QString& statement : olderDeskStart) {
+            QSqlQuery older(m_dm->database());
+            ASSERT_TRUE(older.exec(statement)) << older.lastError().text().toStdString();
+        }
+    }
+    const auto notes = [this](const char* dueTable, qlonglong id) {
+        return exec("SELECT COUNT(*) FROM " + q(dueTable) + " WHERE " + q("UserID") + " = ?", {id}).toInt();
+    };
+    const qlonglong id = addContact(QStringLiteral("甲"), QStringLiteral("021-66668888"));
+    EXPECT_EQ(notes("UserNumbersDue", id), 2);
+    EXPECT_EQ(notes("UserPartsDue", id), 2);
+    EXPECT_EQ(found(QStringLiteral("66668888")), (QList{qMakePair(id, ContactMatchKind::SameNumber)}));
+    EXPECT_EQ(canonicalOf(id), QStringList{QStringLiteral("+862166668888")});
+    EXPECT_TRUE(noted("UserNumbersDue").isEmpty());
+    EXPECT_TRUE(noted("UserPartsDue").isEmpty());
+    exec("UPDATE " + q("Users") + " SET " + q("Tele1") + " = ? WHERE " + q("ID") + " = ?",
+         {QStringLiteral("0755-26881234"), id});
+    EXPECT_EQ(found(QStringLiteral("075526881234")), (QList{qMakePair(id, ContactMatchKind::SameNumber)}));
+    EXPECT_EQ(containing(QStringLiteral("2688")), QList{id});
+
+    install();
+    EXPECT_EQ(exec("SELECT COUNT(*) FROM pg_trigger WHERE tgname IN ('tr_users_numbers', 'tr_users_parts')").toInt(), 0);
+    const qlonglong later = addContact(QStringLiteral("乙"), QStringLiteral("021-55557777"));
+    EXPECT_EQ(notes("UserNumbersDue", later), 1);
+    EXPECT_EQ(notes("UserPartsDue", later), 1);
+    exec("DELETE FROM " + q("Users") + " WHERE " + q("ID") + " = ?", {id});
+    EXPECT_EQ(notes("UserNumbersDue", id), 1);
+    EXPECT_TRUE(found(QStringLiteral("075526881234")).isEmpty());
+    EXPECT_EQ(found(QStringLiteral("55557777")), (QList{qMakePair(later, ContactMatchKind::SameNumber)}));
+}
+
 // A database that a desk of the previous version kept: numbers read, no pieces yet.
 TEST_F(NumberMatchingTest, PiecesAreCutAtFirstStartOnADatabaseWithoutThem)
 {
@@ -401,8 +497,9 @@ TEST_F(NumberMatchingTest, PiecesAreCutAtFirstStartOnADatabaseWithoutThem)
     install();
     const bool pg = m_dm->dialect().engine() == SqlEngine::Postgres;
     const QStringList withoutPieces =
-        pg ? QStringList{"DROP TRIGGER tr_users_parts ON users", "DROP FUNCTION userparts_due()",
-                         "DROP TABLE userparts", "DROP TABLE userpartsdue"}
+        pg ? QStringList{"DROP TRIGGER tr_users_parts_insert ON users", "DROP TRIGGER tr_users_parts_update ON users",
+                         "DROP TRIGGER tr_users_parts_delete ON users", "DROP FUNCTION userparts_due()",
+                         "DROP FUNCTION userparts_due_statement()", "DROP TABLE userparts", "DROP TABLE userpartsdue"}
            : QStringList{"DROP TRIGGER tr_Users_parts_insert", "DROP TRIGGER tr_Users_parts_update",
                          "DROP TRIGGER tr_Users_parts_delete", "DROP TABLE UserParts", "DROP TABLE UserPartsDue"};
     for (const QString& statement : withoutPieces) {

@@ -275,6 +275,89 @@ TEST_F(SpreadsheetRoundTrip, ARowTheDatabaseRefusesInTheMiddleOfABatchIsNamedAnd
     }
 }
 
+TEST_F(SpreadsheetRoundTrip, AnUpdateTheDatabaseRefusesInTheMiddleOfABatchIsNamedAndTheUpdatesBeforeItStay)
+{
+    const bool sqlite = m_db->dialect().engine() == SqlEngine::Sqlite;
+    const QString refused = s("拒收");
+    QSqlQuery ddl(m_db->db());
+    ASSERT_TRUE(ddl.exec(sqlite ? "CREATE TRIGGER refuse_corp BEFORE UPDATE ON " + q("Users") + " WHEN NEW." + q("Corp") +
+                                      " = '" + refused + "' BEGIN SELECT RAISE(ABORT, 'this company is refused'); END"
+                                : "ALTER TABLE " + q("Users") + " ADD CONSTRAINT refuse_corp CHECK (" + q("Corp") +
+                                      " <> '" + refused + "')"))
+        << ddl.lastError().text().toStdString();
+    const int count = 300;
+    for (int i = 0; i < count; ++i)
+        addContact({QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0')), s("旧")});
+    struct Refusal {
+        const char* name;
+        QString corp;
+        const char* reason;  // as the database words it
+    };
+    QList<Refusal> refusals{{"refused by a rule", refused, "refuse"}};
+    if (!sqlite)  // the server's columns hold at most 255 characters
+        refusals.append({"too long", QString(300, u'长'), "too long"});
+    const int middle = count / 2;
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        const QString path = m_dir.filePath(QStringLiteral("refused-update.xlsx"));
+        QFile::remove(path);
+        QVector<QVariantList> rows{{s("姓名"), s("公司名称")}};
+        for (int i = 0; i < count; ++i)
+            rows.append({QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0')),
+                         i == middle ? QVariant(r.corp) : QVariant(QStringLiteral("新%1").arg(i))});
+        ASSERT_TRUE(fixtures::writeWorkbook(path, rows));
+        const ImportOutcome in = importFrom(path);
+        EXPECT_FALSE(in.ok);
+        EXPECT_EQ(in.updated, middle);
+        EXPECT_TRUE(in.message.contains(QString::number(middle + 2))) << in.message.toStdString();
+        EXPECT_TRUE(in.message.contains(QLatin1String(r.reason))) << in.message.toStdString();
+        const QStringList stored = contents();
+        ASSERT_EQ(stored.size(), count);
+        EXPECT_EQ(stored[middle - 1], row({{"User", QStringLiteral("c%1").arg(middle - 1)}, {"Corp", s("新%1").arg(middle - 1)}}));
+        EXPECT_EQ(stored[middle], row({{"User", QStringLiteral("c%1").arg(middle)}, {"Corp", s("旧")}}));
+        EXPECT_EQ(stored[middle + 1], row({{"User", QStringLiteral("c%1").arg(middle + 1)}, {"Corp", s("旧")}}));
+        exec("UPDATE " + q("Users") + " SET " + q("Corp") + " = ?", {s("旧")});
+    }
+}
+
+// A re-import mostly repeats what is stored: on the server those contacts are not written again, so
+// that no row version, note or announcement is spent on them.
+TEST_F(SpreadsheetRoundTrip, AKeyedImportOnTheServerLeavesContactsGivenAsTheyAreUnwritten)
+{
+    if (m_db->dialect().engine() != SqlEngine::Postgres)
+        GTEST_SKIP() << "only the server's keyed import compares before writing";
+    numbers::UserNumberStore store(m_db->connectionName(), m_db->dialect(), numbers::NumberReader());
+    ASSERT_TRUE(store.ensureSchema(nullptr));
+    const QDateTime when(QDate(2024, 5, 1), QTime(8, 30, 15));
+    QVariantList same{s("甲"), s("甲公司"), QVariant(), s("111")};
+    while (same.size() < kFields.size() - 1)
+        same << QVariant();
+    same << SqlDialect::dateText(when);
+    addContact(same);
+    addContact({s("乙"), s("乙公司"), QVariant(), s("222")});
+    addContact({s("丙"), QVariant(), QVariant(), s("333")});
+    exec("DELETE FROM " + q("UserNumbersDue"));
+    const QString path = m_dir.filePath(QStringLiteral("again.xlsx"));
+    ASSERT_TRUE(fixtures::writeWorkbook(path, {{s("姓名"), s("公司名称"), s("常用电话"), s("创建日期")},
+                                               {s("甲"), s("甲公司"), s("111"), when},
+                                               {s("乙"), s("乙新"), s("222")},
+                                               {s("丙"), s("丙公司"), s("333")}}));
+    const ImportOutcome in = importFrom(path);
+    ASSERT_TRUE(in.ok) << in.message.toStdString();
+    EXPECT_EQ(in.updated, 3);
+    QSqlQuery noted(m_db->db());
+    ASSERT_TRUE(noted.exec("SELECT u." + q("User") + " FROM " + q("UserNumbersDue") + " d JOIN " + q("Users") +
+                           " u ON u." + q("ID") + " = d." + q("UserID") + " ORDER BY 1"));
+    QStringList written;
+    while (noted.next())
+        written << noted.value(0).toString();
+    EXPECT_EQ(written, (QStringList{s("丙"), s("乙")}));
+    EXPECT_EQ(contents(), (QStringList{row({{"User", s("丙")}, {"Corp", s("丙公司")}, {"Tele1", "333"}}),
+                                       row({{"User", s("乙")}, {"Corp", s("乙新")}, {"Tele1", "222"}}),
+                                       row({{"User", s("甲")}, {"Corp", s("甲公司")}, {"Tele1", "111"},
+                                            {"CDate", "2024-05-01 08:30:15"}})}));
+}
+
 TEST_F(SpreadsheetRoundTrip, EveryImportedContactIsNotedForTheNumberAndPieceCatchUp)
 {
     numbers::UserNumberStore store(m_db->connectionName(), m_db->dialect(), numbers::NumberReader());
