@@ -23,6 +23,7 @@
 #include "ringdesk/features/spreadsheet/textfilelines.h"
 #include "ringdesk/features/spreadsheet/xlsxreader.h"
 #include "ringdesk/features/livedesks/changefeedstore.h"
+#include "ringdesk/features/statistics/hourlycallcounts.h"
 #include "ringdesk/features/numbers/usernumberstore.h"
 
 #include <chrono>
@@ -198,7 +199,7 @@ double fileReadSeconds(const QString& path)
     return secondsSince(t0);
 }
 
-// The triggers a desk puts on the contact table.
+// The triggers a desk puts on the contact table (the hourly counts once its statistics were opened).
 bool installDeskTriggers(QSqlDatabase& db, const SqlDialect& d, QString* error)
 {
     numbers::UserNumberStore numbers(db.connectionName(), d, numbers::NumberReader());
@@ -206,6 +207,8 @@ bool installDeskTriggers(QSqlDatabase& db, const SqlDialect& d, QString* error)
         *error = numbers.lastError();
         return false;
     }
+    if (!HourlyCallCounts(db, d).ensure(error))
+        return false;
     return d.engine() != SqlEngine::Postgres || livedesks::store::installAnnouncer(db, error);
 }
 

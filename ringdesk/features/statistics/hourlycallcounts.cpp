@@ -31,6 +31,11 @@ QString quoted(const SqlDialect& d, const QString& text)
     return out + text.mid(at);
 }
 
+// The triggers that count the calls of contacts added and deleted; earlier versions ran a trigger per
+// contact under other names, which a desk of this version replaces.
+constexpr const char* kContactsAdded = "tr_Users_hourly_added";
+constexpr const char* kContactsRemoved = "tr_Users_hourly_removed";
+
 }  // namespace
 
 HourlyCallCounts::HourlyCallCounts(QSqlDatabase db, const SqlDialect& dialect) : m_db(std::move(db)), m_d(dialect)
@@ -89,11 +94,16 @@ QStringList HourlyCallCounts::sqliteTriggers() const
         return quoted(m_d, QStringLiteral("CREATE TRIGGER IF NOT EXISTS {%1} AFTER %2 BEGIN %3 END")
                                .arg(QLatin1String(name), event, body));
     };
+    // A contact no call links to changes nothing: most contacts of an import are such, and the check is
+    // one look-up in the calls' link index where the update would group their calls.
+    const auto linked = [](const char* row) {
+        return QStringLiteral(" WHEN EXISTS (SELECT 1 FROM {Logs} l WHERE l.{UserID} = %1.{ID})").arg(QLatin1String(row));
+    };
     return {trigger("tr_Logs_hourly_insert", QStringLiteral("INSERT ON {Logs}"), add),
             trigger("tr_Logs_hourly_delete", QStringLiteral("DELETE ON {Logs}"), remove),
             trigger("tr_Logs_hourly_update", QStringLiteral("UPDATE OF {CTime}, {Done}, {UserID} ON {Logs}"), remove + add),
-            trigger("tr_Users_hourly_insert", QStringLiteral("INSERT ON {Users}"), contactCalls("NEW", "+")),
-            trigger("tr_Users_hourly_delete", QStringLiteral("DELETE ON {Users}"), contactCalls("OLD", "-")),
+            trigger(kContactsAdded, QStringLiteral("INSERT ON {Users}") + linked("NEW"), contactCalls("NEW", "+")),
+            trigger(kContactsRemoved, QStringLiteral("DELETE ON {Users}") + linked("OLD"), contactCalls("OLD", "-")),
             trigger("tr_Users_hourly_update", QStringLiteral("UPDATE OF {ID} ON {Users}"),
                     contactCalls("OLD", "-") + contactCalls("NEW", "+"))};
 }
@@ -135,17 +145,38 @@ QStringList HourlyCallCounts::postgresTriggers() const
                        "IF TG_OP = 'UPDATE' AND OLD.{ID} = NEW.{ID} THEN RETURN NULL; END IF; "
                        "IF TG_OP <> 'INSERT' THEN %1END IF; IF TG_OP <> 'DELETE' THEN %2END IF; RETURN NULL; END $$")
             .arg(contactCalls("OLD", "-"), contactCalls("NEW", "+"));
+    // Contacts added or deleted are counted once per statement, joined with their calls: a row
+    // trigger would run for each of an import's hundred thousand contacts.
+    const auto statementCalls = [](const char* rows, const char* sign) {
+        return QStringLiteral("FOR g IN SELECT CAST(l.{CTime} AS date) AS d, CAST(EXTRACT(HOUR FROM l.{CTime}) AS integer) "
+                              "AS h, COUNT(*) AS n FROM %1 c JOIN {Logs} l ON l.{UserID} = c.{ID} "
+                              "WHERE l.{CTime} IS NOT NULL GROUP BY 1, 2 LOOP UPDATE {CallsPerHour} SET {Known} = {Known} "
+                              "%2 g.n WHERE {Day} = g.d AND {Hour} = g.h; END LOOP; ")
+            .arg(QLatin1String(rows), QLatin1String(sign));
+    };
+    const QString contactStatements =
+        QStringLiteral("CREATE OR REPLACE FUNCTION {CallsPerHour_contact_rows}() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                       "DECLARE g record; BEGIN IF TG_OP = 'DELETE' THEN %1ELSE %2END IF; RETURN NULL; END $$")
+            .arg(statementCalls("old_contacts", "-"), statementCalls("new_contacts", "+"));
+    const auto onContacts = [](const char* name, const char* event, const char* rows) {
+        return QStringLiteral("CREATE OR REPLACE TRIGGER {%1} AFTER %2 ON {Users} REFERENCING %3 FOR EACH STATEMENT "
+                              "EXECUTE FUNCTION {CallsPerHour_contact_rows}()")
+            .arg(QLatin1String(name), QLatin1String(event), QLatin1String(rows));
+    };
     const auto onCalls = [](const char* name, const char* event, const char* tables) {
         return QStringLiteral("CREATE OR REPLACE TRIGGER {%1} AFTER %2 ON {Logs} REFERENCING %3 FOR EACH STATEMENT "
                               "EXECUTE FUNCTION {CallsPerHour_calls}()")
             .arg(QLatin1String(name), QLatin1String(event), QLatin1String(tables));
     };
     QStringList statements{
-        calls, contacts,
+        calls, contacts, contactStatements,
         onCalls("tr_Logs_hourly_insert", "INSERT", "NEW TABLE AS new_calls"),
         onCalls("tr_Logs_hourly_delete", "DELETE", "OLD TABLE AS old_calls"),
         onCalls("tr_Logs_hourly_update", "UPDATE", "OLD TABLE AS old_calls NEW TABLE AS new_calls"),
-        QStringLiteral("CREATE OR REPLACE TRIGGER {tr_Users_hourly} AFTER INSERT OR DELETE OR UPDATE OF {ID} ON {Users} "
+        onContacts(kContactsAdded, "INSERT", "NEW TABLE AS new_contacts"),
+        onContacts(kContactsRemoved, "DELETE", "OLD TABLE AS old_contacts"),
+        // The server takes no transition table on a trigger with a column list: a changed key stays per row.
+        QStringLiteral("CREATE OR REPLACE TRIGGER {tr_Users_hourly} AFTER UPDATE OF {ID} ON {Users} "
                        "FOR EACH ROW EXECUTE FUNCTION {CallsPerHour_contacts}()")};
     for (QString& statement : statements)
         statement = quoted(m_d, statement);
@@ -183,9 +214,32 @@ bool HourlyCallCounts::lockAgainstOtherWriters(QString* error)
     return true;
 }
 
+bool HourlyCallCounts::hasCurrentTriggers() const
+{
+    QSqlQuery q(m_db);
+    if (m_d.engine() == SqlEngine::Postgres) {
+        q.prepare(QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgname = ? AND tgrelid = to_regclass(?)"));
+        q.addBindValue(QString::fromLatin1(kContactsAdded));
+        q.addBindValue(m_d.quote(QStringLiteral("Users")));
+    } else {
+        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?"));
+        q.addBindValue(QString::fromLatin1(kContactsAdded));
+    }
+    return q.exec() && q.next();
+}
+
+// Triggers of earlier versions that the current ones replace (on PostgreSQL they are replaced in place).
+QStringList HourlyCallCounts::retiredTriggerStatements() const
+{
+    if (m_d.engine() == SqlEngine::Postgres)
+        return {};
+    return {quoted(m_d, QStringLiteral("DROP TRIGGER IF EXISTS {tr_Users_hourly_insert}")),
+            quoted(m_d, QStringLiteral("DROP TRIGGER IF EXISTS {tr_Users_hourly_delete}"))};
+}
+
 bool HourlyCallCounts::ensure(QString* error)
 {
-    if (exists())
+    if (exists() && hasCurrentTriggers())
         return true;
     if (!m_db.transaction()) {
         if (error)
@@ -193,14 +247,18 @@ bool HourlyCallCounts::ensure(QString* error)
         return false;
     }
     bool ok = lockAgainstOtherWriters(error);
-    if (ok && !exists()) {  // another desk may have made it while this one waited
-        const QStringList triggers = m_d.engine() == SqlEngine::Postgres ? postgresTriggers() : sqliteTriggers();
-        for (const QString& statement : createStatements() + triggers + QStringList{fillStatement()}) {
-            QSqlQuery q(m_db);
-            if (!q.exec(statement)) {
-                ok = fail(q, statement, error);
-                break;
-            }
+    // Another desk may have made or renewed them while this one waited.
+    QStringList statements;
+    const QStringList triggers = m_d.engine() == SqlEngine::Postgres ? postgresTriggers() : sqliteTriggers();
+    if (!exists())
+        statements = createStatements() + triggers + QStringList{fillStatement()};
+    else if (!hasCurrentTriggers())
+        statements = retiredTriggerStatements() + triggers;  // in one transaction: no change counted twice or lost
+    for (const QString& statement : ok ? statements : QStringList()) {
+        QSqlQuery q(m_db);
+        if (!q.exec(statement)) {
+            ok = fail(q, statement, error);
+            break;
         }
     }
     if (ok && m_db.commit())

@@ -26,6 +26,8 @@ public:
 
 private:
     bool exists() const;
+    bool hasCurrentTriggers() const;
+    QStringList retiredTriggerStatements() const;
     bool lockAgainstOtherWriters(QString* error);
     QStringList createStatements() const;
     QStringList sqliteTriggers() const;

@@ -182,6 +182,13 @@ TEST_F(HourlyCallCountsTest, EveryChangeOfTheCallLogOrTheContactsKeepsTheCountsR
         {"contact deleted", [&] { exec("DELETE FROM " + q("Users") + " WHERE " + id + " = 1"); }},
         {"missing contact added", [&] { contact(99); }},
         {"contact's key changed", [&] { exec("UPDATE " + q("Users") + " SET " + id + " = 7 WHERE " + id + " = 2"); }},
+        {"contacts with calls and without deleted in one statement",
+         [&] { exec("DELETE FROM " + q("Users") + " WHERE " + id + " IN (7, 99, 123)"); }},
+        {"contacts with calls and without added in one statement",
+         [&] {
+             exec("INSERT INTO " + q("Users") + " (" + id + ", " + q("User") + ") VALUES (1, 'a'), (7, 'b'), (99, 'c'), "
+                  "(123, 'd')");
+         }},
         {"call deleted", [&] { exec("DELETE FROM " + logs + " WHERE " + id + " = ?", {idOf("2024-02-29 23:59:59")}); }},
         {"another desk logs calls",
          [&] {
@@ -201,6 +208,40 @@ TEST_F(HourlyCallCountsTest, EveryChangeOfTheCallLogOrTheContactsKeepsTheCountsR
     }
     other = {};
     QSqlDatabase::removeDatabase(QStringLiteral("otherDesk"));
+}
+
+TEST_F(HourlyCallCountsTest, CountsMadeByAnEarlierVersionGetTheCurrentTriggersAndStayRight)
+{
+    QString error;
+    ASSERT_TRUE(HourlyCallCounts(m_db->db(), d()).ensure(&error)) << error.toStdString();
+    fillAroundMidnight();
+    // As an earlier version left them: the contact triggers per row under the names it used, here
+    // with bodies that would spoil the counts if they stayed.
+    // Statements of definition cannot be prepared on the server.
+    const auto define = [this](const QString& sql) {
+        QSqlQuery query(m_db->db());
+        ASSERT_TRUE(query.exec(sql)) << query.lastError().text().toStdString() << " in " << sql.toStdString();
+    };
+    const QString users = q("Users"), spoil = "UPDATE " + q("CallsPerHour") + " SET " + q("Known") + " = " + q("Known") + " + 1000";
+    for (const char* current : {"tr_Users_hourly_added", "tr_Users_hourly_removed"})
+        define("DROP TRIGGER " + q(current) + (kTestEngine == SqlEngine::Postgres ? " ON " + users : QString()));
+    if (kTestEngine == SqlEngine::Postgres) {
+        define("CREATE FUNCTION " + q("spoil") + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " + spoil +
+             "; RETURN NULL; END $$");
+        define("CREATE OR REPLACE TRIGGER " + q("tr_Users_hourly") + " AFTER INSERT OR DELETE OR UPDATE OF " + q("ID") +
+             " ON " + users + " FOR EACH ROW EXECUTE FUNCTION " + q("spoil") + "()");
+    } else {
+        for (const char* retired : {"tr_Users_hourly_insert", "tr_Users_hourly_delete"})
+            define(QStringLiteral("CREATE TRIGGER ") + q(retired) + " AFTER " +
+                 QLatin1String(QByteArray(retired).endsWith("insert") ? "INSERT" : "DELETE") + " ON " + users + " BEGIN " + spoil +
+                 "; END");
+    }
+    ASSERT_TRUE(HourlyCallCounts(m_db->db(), d()).ensure(&error)) << error.toStdString();
+    exec("DELETE FROM " + users + " WHERE " + q("ID") + " = 1");
+    expectSameAsPlain("contact deleted after the triggers were renewed");
+    contact(1);
+    contact(99);
+    expectSameAsPlain("contacts added after the triggers were renewed");
 }
 
 }  // namespace
