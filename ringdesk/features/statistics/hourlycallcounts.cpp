@@ -132,32 +132,32 @@ QStringList HourlyCallCounts::postgresTriggers() const
                        "{Handled} = c.{Handled} + excluded.{Handled}, {Known} = c.{Known} + excluded.{Known}; END IF; "
                        "RETURN NULL; END $$")
             .arg(grouped("old_calls"), grouped("new_calls"));
-    const auto contactCalls = [](const char* row, const char* sign) {
+    // The known calls of each hour moved by the calls of the contacts that the source gives.
+    const auto contactCalls = [](const QString& source, const char* sign) {
         return QStringLiteral("FOR g IN SELECT CAST(l.{CTime} AS date) AS d, CAST(EXTRACT(HOUR FROM l.{CTime}) AS integer) "
-                              "AS h, COUNT(*) AS n FROM {Logs} l WHERE l.{UserID} = %1.{ID} AND l.{CTime} IS NOT NULL "
-                              "GROUP BY 1, 2 LOOP UPDATE {CallsPerHour} SET {Known} = {Known} %2 g.n "
-                              "WHERE {Day} = g.d AND {Hour} = g.h; END LOOP; ")
-            .arg(QLatin1String(row), QLatin1String(sign));
+                              "AS h, COUNT(*) AS n FROM %1 AND l.{CTime} IS NOT NULL GROUP BY 1, 2 LOOP "
+                              "UPDATE {CallsPerHour} SET {Known} = {Known} %2 g.n WHERE {Day} = g.d AND {Hour} = g.h; "
+                              "END LOOP; ")
+            .arg(source, QLatin1String(sign));
+    };
+    const auto ofRow = [](const char* row) {
+        return QStringLiteral("{Logs} l WHERE l.{UserID} = %1.{ID}").arg(QLatin1String(row));
+    };
+    const auto ofRows = [](const char* rows) {
+        return QStringLiteral("%1 c JOIN {Logs} l ON l.{UserID} = c.{ID} WHERE TRUE").arg(QLatin1String(rows));
     };
     const QString contacts =
         QStringLiteral("CREATE OR REPLACE FUNCTION {CallsPerHour_contacts}() RETURNS trigger LANGUAGE plpgsql AS $$ "
                        "DECLARE g record; BEGIN "
                        "IF TG_OP = 'UPDATE' AND OLD.{ID} = NEW.{ID} THEN RETURN NULL; END IF; "
                        "IF TG_OP <> 'INSERT' THEN %1END IF; IF TG_OP <> 'DELETE' THEN %2END IF; RETURN NULL; END $$")
-            .arg(contactCalls("OLD", "-"), contactCalls("NEW", "+"));
+            .arg(contactCalls(ofRow("OLD"), "-"), contactCalls(ofRow("NEW"), "+"));
     // Contacts added or deleted are counted once per statement, joined with their calls: a row
     // trigger would run for each of an import's hundred thousand contacts.
-    const auto statementCalls = [](const char* rows, const char* sign) {
-        return QStringLiteral("FOR g IN SELECT CAST(l.{CTime} AS date) AS d, CAST(EXTRACT(HOUR FROM l.{CTime}) AS integer) "
-                              "AS h, COUNT(*) AS n FROM %1 c JOIN {Logs} l ON l.{UserID} = c.{ID} "
-                              "WHERE l.{CTime} IS NOT NULL GROUP BY 1, 2 LOOP UPDATE {CallsPerHour} SET {Known} = {Known} "
-                              "%2 g.n WHERE {Day} = g.d AND {Hour} = g.h; END LOOP; ")
-            .arg(QLatin1String(rows), QLatin1String(sign));
-    };
     const QString contactStatements =
         QStringLiteral("CREATE OR REPLACE FUNCTION {CallsPerHour_contact_rows}() RETURNS trigger LANGUAGE plpgsql AS $$ "
                        "DECLARE g record; BEGIN IF TG_OP = 'DELETE' THEN %1ELSE %2END IF; RETURN NULL; END $$")
-            .arg(statementCalls("old_contacts", "-"), statementCalls("new_contacts", "+"));
+            .arg(contactCalls(ofRows("old_contacts"), "-"), contactCalls(ofRows("new_contacts"), "+"));
     const auto onContacts = [](const char* name, const char* event, const char* rows) {
         return QStringLiteral("CREATE OR REPLACE TRIGGER {%1} AFTER %2 ON {Users} REFERENCING %3 FOR EACH STATEMENT "
                               "EXECUTE FUNCTION {CallsPerHour_contact_rows}()")
