@@ -214,16 +214,21 @@ bool HourlyCallCounts::lockAgainstOtherWriters(QString* error)
     return true;
 }
 
-bool HourlyCallCounts::hasCurrentTriggers() const
+bool HourlyCallCounts::isCurrent() const
 {
+    if (!exists())
+        return false;
+    // The name as the catalogue keeps it: the dialect's quoting, which may fold its case, undone.
+    QString stored = m_d.quote(QString::fromLatin1(kContactsAdded));
+    stored = stored.mid(1, stored.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
     QSqlQuery q(m_db);
     if (m_d.engine() == SqlEngine::Postgres) {
         q.prepare(QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgname = ? AND tgrelid = to_regclass(?)"));
-        q.addBindValue(QString::fromLatin1(kContactsAdded));
+        q.addBindValue(stored);
         q.addBindValue(m_d.quote(QStringLiteral("Users")));
     } else {
         q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?"));
-        q.addBindValue(QString::fromLatin1(kContactsAdded));
+        q.addBindValue(stored);
     }
     return q.exec() && q.next();
 }
@@ -239,7 +244,7 @@ QStringList HourlyCallCounts::retiredTriggerStatements() const
 
 bool HourlyCallCounts::ensure(QString* error)
 {
-    if (exists() && hasCurrentTriggers())
+    if (isCurrent())
         return true;
     if (!m_db.transaction()) {
         if (error)
@@ -252,7 +257,7 @@ bool HourlyCallCounts::ensure(QString* error)
     const QStringList triggers = m_d.engine() == SqlEngine::Postgres ? postgresTriggers() : sqliteTriggers();
     if (!exists())
         statements = createStatements() + triggers + QStringList{fillStatement()};
-    else if (!hasCurrentTriggers())
+    else if (!isCurrent())
         statements = retiredTriggerStatements() + triggers;  // in one transaction: no change counted twice or lost
     for (const QString& statement : ok ? statements : QStringList()) {
         QSqlQuery q(m_db);

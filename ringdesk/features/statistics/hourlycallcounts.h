@@ -19,6 +19,8 @@ public:
     // Creates the table and triggers when missing and then counts the calls already stored, in one
     // transaction; nothing to do when they exist.
     bool ensure(QString* error = nullptr);
+    // Whether the table and this version's triggers are there (ensure has nothing to do).
+    bool isCurrent() const;
     // Adds the days from … to (both included) to the totals, hours and days of out.
     bool read(const QDate& from, const QDate& to, CallStatistics* out, QString* error = nullptr) const;
 
@@ -26,7 +28,6 @@ public:
 
 private:
     bool exists() const;
-    bool hasCurrentTriggers() const;
     QStringList retiredTriggerStatements() const;
     bool lockAgainstOtherWriters(QString* error);
     QStringList createStatements() const;

@@ -145,6 +145,7 @@ TEST_F(HourlyCallCountsTest, CallsStoredBeforeTheTableAreCountedWhenItIsMade)
     QString error;
     ASSERT_TRUE(HourlyCallCounts(m_db->db(), d()).ensure(&error)) << error.toStdString();
     expectSameAsPlain("made over stored calls");
+    EXPECT_TRUE(HourlyCallCounts(m_db->db(), d()).isCurrent());
     ASSERT_TRUE(HourlyCallCounts(m_db->db(), d()).ensure(&error)) << error.toStdString();  // counts nothing twice
     expectSameAsPlain("ensured again");
     EXPECT_EQ(kept(QDate(2024, 3, 1), QDate(2024, 3, 1)).total, 4);
@@ -236,7 +237,9 @@ TEST_F(HourlyCallCountsTest, CountsMadeByAnEarlierVersionGetTheCurrentTriggersAn
                  QLatin1String(QByteArray(retired).endsWith("insert") ? "INSERT" : "DELETE") + " ON " + users + " BEGIN " + spoil +
                  "; END");
     }
+    EXPECT_FALSE(HourlyCallCounts(m_db->db(), d()).isCurrent());
     ASSERT_TRUE(HourlyCallCounts(m_db->db(), d()).ensure(&error)) << error.toStdString();
+    EXPECT_TRUE(HourlyCallCounts(m_db->db(), d()).isCurrent());  // the next start has nothing to do
     exec("DELETE FROM " + users + " WHERE " + q("ID") + " = 1");
     expectSameAsPlain("contact deleted after the triggers were renewed");
     contact(1);
