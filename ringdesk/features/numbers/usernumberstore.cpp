@@ -129,6 +129,15 @@ bool UserNumberStore::lockAgainstOtherDesks(QSqlDatabase& db)
     return false;
 }
 
+bool UserNumberStore::commit(QSqlDatabase& db)
+{
+    if (db.commit())
+        return true;
+    m_error = db.lastError().text();
+    db.rollback();
+    return false;
+}
+
 bool UserNumberStore::runAndCommit(QSqlDatabase& db, const QStringList& statements)
 {
     for (const QString& statement : statements) {
@@ -139,12 +148,7 @@ bool UserNumberStore::runAndCommit(QSqlDatabase& db, const QStringList& statemen
             return false;
         }
     }
-    if (!db.commit()) {
-        m_error = db.lastError().text();
-        db.rollback();
-        return false;
-    }
-    return true;
+    return commit(db);
 }
 
 bool UserNumberStore::ensureSchema(bool* needsBuild, bool* needsPartsBuild)
@@ -438,12 +442,7 @@ bool UserNumberStore::readContacts(const QList<qlonglong>& ids)
             return false;
         }
     }
-    if (!db.commit()) {
-        m_error = db.lastError().text();
-        db.rollback();
-        return false;
-    }
-    return true;
+    return commit(db);
 }
 
 QList<qlonglong> UserNumberStore::sameNumber(const QString& text)

@@ -60,6 +60,8 @@ private:
     // Runs the statements in the open transaction and commits it; on a failure the transaction is
     // rolled back and error() says which statement failed and why.
     bool runAndCommit(QSqlDatabase& db, const QStringList& statements);
+    // Commits, or rolls back and keeps the reason.
+    bool commit(QSqlDatabase& db);
     QStringList schemaStatements() const;
     // Empties the pieces and their notes and drops their indexes (schemaStatements makes them again).
     QStringList partsClearStatements() const;

@@ -204,9 +204,8 @@ bool TableImportTarget::copyLookUp(int keyField, const QStringList& keys, QHash<
         PgCopy::appendValue(k, data);
         data += '\n';
     }
-    if (!PgCopy::copy(m_db, QStringLiteral("COPY ") + scratch + QStringLiteral(" (") + key + QStringLiteral(") FROM STDIN"),
-                      data, &m_error))
-        return abandon();
+    if (!copyInto(scratch, {key}, data))
+        return false;
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT t.") + column + QStringLiteral(", MIN(t.") + m_dialect.quote(m_key) +
                 QStringLiteral(") FROM ") + table + QStringLiteral(" AS t JOIN ") + scratch + QStringLiteral(" AS k ON t.") +
@@ -232,9 +231,14 @@ bool TableImportTarget::copyRows(const QVector<Row>& rows, const QVector<int>& c
         }
         data += '\n';
     }
-    const QString statement = QStringLiteral("COPY ") + m_dialect.quote(m_table) + QStringLiteral(" (") +
-                              names.join(QStringLiteral(", ")) + QStringLiteral(") FROM STDIN");
-    return PgCopy::copy(m_db, statement, data, &m_error) || abandon();
+    return copyInto(m_dialect.quote(m_table), names, data);
+}
+
+bool TableImportTarget::copyInto(const QString& table, const QStringList& columns, const QByteArray& rows)
+{
+    const QString statement = QStringLiteral("COPY ") + table + QStringLiteral(" (") +
+                              columns.join(QStringLiteral(", ")) + QStringLiteral(") FROM STDIN");
+    return PgCopy::copy(m_db, statement, rows, &m_error) || abandon();
 }
 
 bool TableImportTarget::abandon()
@@ -379,9 +383,8 @@ bool TableImportTarget::copyUpdates(const QVector<QPair<QVariant, Row>>& rows, c
         }
         data += '\n';
     }
-    if (!PgCopy::copy(m_db, QStringLiteral("COPY ") + scratch + QStringLiteral(" (") + list + QStringLiteral(") FROM STDIN"),
-                      data, &m_error))
-        return abandon();
+    if (!copyInto(scratch, names, data))
+        return false;
     // A contact the file gives as it is stays unwritten: a re-import of an export mostly repeats the
     // stored values, and each written row costs a new row version in every index, triggers and notes.
     QSqlQuery update(m_db);

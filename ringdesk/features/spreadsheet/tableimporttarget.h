@@ -50,6 +50,8 @@ private:
     bool copyLookUp(int keyField, const QStringList& keys, QHash<QString, QVariant>* ids);
     bool insertRows(const QVector<Row>& rows, const QVector<int>& columns);
     bool copyRows(const QVector<Row>& rows, const QVector<int>& columns);
+    // Sends rows in COPY's text form into the columns of a table (names quoted); a refusal rolls back.
+    bool copyInto(const QString& table, const QStringList& columns, const QByteArray& rows);
     static bool directlyBindable(const QVector<Row>& rows, const QVector<int>& columns);
     // Rolls back after a write that set m_error; false.
     bool abandon();

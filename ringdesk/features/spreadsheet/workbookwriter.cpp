@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace sheets {
 
@@ -212,27 +213,27 @@ bool WorkbookWriter::text(int column, QStringView text)
     else
         put(" t=\"inlineStr\"><is><t>");
     char* out = m_buffer.data() + m_used;
+    auto entity = [&out](std::string_view name) {
+        std::memcpy(out, name.data(), name.size());
+        out += name.size();
+    };
     const char16_t* in = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = in[i];
         if (c < 0x80) {
             switch (c) {
             case u'&':
-                std::memcpy(out, "&amp;", 5);
-                out += 5;
+                entity("&amp;");
                 break;
             case u'<':
-                std::memcpy(out, "&lt;", 4);
-                out += 4;
+                entity("&lt;");
                 break;
             case u'>':
-                std::memcpy(out, "&gt;", 4);
-                out += 4;
+                entity("&gt;");
                 break;
             case u'\r':
                 // A bare carriage return would be read back as a line feed.
-                std::memcpy(out, "&#13;", 5);
-                out += 5;
+                entity("&#13;");
                 break;
             default:
                 // XML carries no other control characters.
